@@ -246,7 +246,11 @@ void ArchiveController::SubDBCheckVersion(const QString &file, std::function<voi
 bool ArchiveController::settleVersionCheck(const QString &file, const Result<bool> &searchRebuilt)
 {
     if (!searchRebuilt) {
-        tellRefusal(searchRebuilt.error());
+        // An upgrade's write SQLite refused is told in words first.
+        Error told = searchRebuilt.error();
+        if (told.code != 0)
+            told.text = WriteFailure::message(told);
+        tellRefusal(told);
         return false;
     }
     // A rebuild during the opening of this very file spares the start-up its
@@ -688,10 +692,14 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
         m_RebuildAfterCheck = rebuildIndex;
     else
         resumeIndexRebuild(rebuildIndex);
-    // Said once, before any write is refused in the same words.
-    if (archiveReadOnly())
+    // Said once, before any write is refused in the same words; not again
+    // when the same file opens again read only (after its backup).
+    if (!archiveReadOnly()) {
+        m_ReadOnlyTold.clear();
+    } else if (std::exchange(m_ReadOnlyTold, session->file()) != session->file()) {
         BVMsg::Info(QFileInfo(session->file()).fileName(), Languages::text(QuickCheck::Cons_ReadOnlyArchive),
                     shell.dialogParent());
+    }
 }
 
 void ArchiveController::SubArchiveDamaged(const Error &error)

@@ -49,6 +49,8 @@ public:
     // flag lets it leave, and nothing of it arrives.
     void fileWork(std::function<std::function<void()>(const std::atomic<bool> &cancel)> work);
     bool fileWorkRunning() const { return m_FileWorkRunning; }
+    bool fileStepRunning() const override { return fileWorkRunning(); }
+    bool refuseWrite() override;
     bool closeAfterFileWork() override;
     void SubEnableArchiveButton() override;
     // The toolbar's database menu: New..., the archive files, Rename, Show.
@@ -178,6 +180,9 @@ private:
     Worker *m_PageCheck = nullptr;     // the check of the open file beside the window
     QString m_CheckedFile;             // the open file whose writes the check holds; "" none
     QString m_ReadOnlyFile;            // the open file found read only; "" none
+    // The read-only file the user was told of: opened again as it was (after
+    // a backup), it is not told again.
+    QString m_ReadOnlyTold;
     // The open file is read only: its writes are held until it closes.
     void holdReadOnly(const QString &file);
     void releaseReadOnly();

@@ -16,6 +16,7 @@
 #include "archive/archivesession.h"
 #include "archive/filetypesdb.h"
 #include "archive/openingcheck.h"
+#include "archive/quickcheck.h"
 #include "archive/worker.h"
 #include "archive/winadddb.h"
 #include "kit/bvmsg.h"
@@ -279,6 +280,11 @@ void ArchiveController::SubRestore()
         Beep::sound();
         return;
     }
+    // A restore replaces the archive's file in its folder: a file or a
+    // folder that may not be written takes no restore, and the user is told
+    // so before being asked anything.
+    if (refuseWrite())
+        return;
     if (BVMsg::Ask(Languages::text(Languages::Cons_ConfirmRestore), Languages::text(Languages::Cons_Caution))
         != QLatin1String("yes"))
         return;
@@ -329,6 +335,20 @@ void ArchiveController::fileWork(std::function<std::function<void()>(const std::
                           }
                           then();
                       });
+}
+
+bool ArchiveController::refuseWrite()
+{
+    // The archive is closed, or about to be replaced: a write would be lost.
+    if (fileWorkRunning()) {
+        Beep::sound();
+        return true;
+    }
+    if (!archiveReadOnly())
+        return false;
+    // In the words of every write the archive refuses.
+    BVMsg::Error(Languages::text(Languages::Cons_Error), Languages::text(QuickCheck::Cons_ReadOnlyArchive));
+    return true;
 }
 
 bool ArchiveController::closeAfterFileWork()
@@ -404,7 +424,9 @@ void ArchiveController::ButtonDBOption_Action(MenuButton *)
         WinAddDB::Open(*this, 0);
     else if (tag == QLatin1String("File"))
         SubDBOpen(chosen->property("fileName").toString());
-    else if (tag == QLatin1String("Rename") && archiveOpen(*this))
+    // A rename writes the archive's folder: a read-only archive is told so
+    // before the window opens.
+    else if (tag == QLatin1String("Rename") && archiveOpen(*this) && !refuseWrite())
         WinAddDB::Open(*this, 1);
     if (shell.currentPage() == 2)
         refillIntakeList(*this);

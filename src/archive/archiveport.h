@@ -44,6 +44,16 @@ public:
     // replaced or switched: a rebuild, its check, or writes in line
     // (ArchiveSession::writingAside).
     virtual bool archiveBusy() const = 0;
+    // A backup's or a restore's steps on whole files run (fileWork): the
+    // open archive is closed meanwhile, or about to be replaced, and no
+    // command may write to it until the step ends.
+    virtual bool fileStepRunning() const = 0;
+    // Every command that writes to the open archive asks first, before any
+    // question, dialog or page of its own: true when it may not write now,
+    // the user told why in one message: a read-only archive in the sentence
+    // its opening said (QuickCheck::Cons_ReadOnlyArchive), a file step with
+    // a beep.
+    virtual bool refuseWrite() = 0;
     // A read of the open archive failed (its list, its counts, its opening,
     // the viewer's pages, the preferences' and the sync window's figures,
     // an export, a copy to another archive, a write that met damaged

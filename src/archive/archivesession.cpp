@@ -86,7 +86,7 @@ Database &ArchiveSession::connection() const { return *m_db; }
 
 QString ArchiveSession::errorMessage() const { return m_db->ErrorMessage(); }
 
-Error ArchiveSession::errorOf(const Database &connection) { return {connection.ErrorMessage(), connection.ErrorCode()}; }
+Error ArchiveSession::errorOf(const Database &connection) { return runError(connection); }
 
 bool ArchiveSession::inTransaction() const { return m_db->inTransaction(); }
 

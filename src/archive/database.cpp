@@ -564,6 +564,9 @@ void Database::setError(int code, const QString &message)
 {
     m_errorCode = code == 0 ? SQLITE_ERROR : code;
     m_errorMessage = message;
+    // The connection's last error is this one when its primary code agrees.
+    const int extended = m_db ? sqlite3_extended_errcode(m_db) : 0;
+    m_extendedCode = (extended & 0xff) == m_errorCode ? extended : m_errorCode;
 }
 
 bool Database::open(int flags)

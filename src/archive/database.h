@@ -219,6 +219,10 @@ public:
     bool Error() const { return m_errorCode != 0; }
     QString ErrorMessage() const { return m_errorMessage; }
     int ErrorCode() const { return m_errorCode; }
+    // SQLite's extended code of the same failure, which tells the kinds of
+    // one code apart (275 a CHECK constraint, 2067 a UNIQUE one, 1299 NOT
+    // NULL); the code itself for an error of this class's own.
+    int ExtendedErrorCode() const { return m_extendedCode; }
     qint64 LastRowID() const;
     int ChangedRows() const;
 
@@ -292,7 +296,7 @@ private:
     void reportStatements(bool report);
     bool endTransaction(const QString &statement);
     void setError(int code, const QString &message);
-    void clearError() { m_errorCode = 0; m_errorMessage.clear(); }
+    void clearError() { m_errorCode = 0; m_extendedCode = 0; m_errorMessage.clear(); }
     bool open(int flags);
     static int onBusy(void *self, int attempt);
     static int onProgress(void *self);
@@ -328,6 +332,7 @@ private:
     bool m_holdsWrites = false;       // not refused by OpeningCheck::holdWrites
     qint64 m_waitStartedMs = 0;
     int m_errorCode = 0;
+    int m_extendedCode = 0;
     QString m_errorMessage;
     // The queries run lately, compiled once: the list reads the same few
     // statements over and over (each batch, each keystroke) with other

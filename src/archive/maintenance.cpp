@@ -197,8 +197,9 @@ QString errorTitle() { return QStringLiteral("Update Index error:"); }
 
 QString stoppedText(const Error &failure, qint64 saved)
 {
+    const QString detail = WriteFailure::detail(failure);
     return Languages::fillFirst(Languages::text(Cons_PassStopped), u"$$", QString::number(saved))
-        + QStringLiteral("\r\r") + failure.text;
+        + QStringLiteral("\r\r") + (detail.isEmpty() ? failure.text : detail);
 }
 
 bool rewriteDatesAndSearch(Database &db, const QLocale &locale) { return walkAll(db, datesAndSearch(db, locale)); }

@@ -80,7 +80,8 @@ inline constexpr Languages::Text Cons_PassStopped{u"Main.Cons_PassStopped",
 // Every text above, for the checks of the translation tables.
 inline constexpr Languages::Text Texts[] = {Cons_PassStopped};
 // The words of a failure after `saved` records were committed:
-// Cons_PassStopped with their number, then the failure's text after a blank line.
+// Cons_PassStopped with their number, then after a blank line SQLite's words
+// as WriteFailure::detail gives them (a text of our own as it is).
 QString stoppedText(const Error &failure, qint64 saved);
 
 // The rebuild of every search text after a schema upgrade: the dates and

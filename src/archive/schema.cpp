@@ -10,6 +10,7 @@
 #include "archive/archivecheck.h"
 #include "archive/archivenames.h"
 #include "archive/database.h"
+#include "archive/writerun.h"
 #include "kit/languages.h"
 #include "platform/fileops.h"
 
@@ -122,7 +123,9 @@ Result<void> createArchive(Database &db, const QString &dbPath, const QString &n
     if (ArchiveNames::placeOf(file) != ArchiveNames::Place::Free)
         return Error{QString(), EEXIST};
 
+    // What befell the creation in words, SQLite's own only after them.
     const auto titled = [](Error error, const QString &title) {
+        error.text = WriteFailure::message(error);
         error.title = title;
         return error;
     };

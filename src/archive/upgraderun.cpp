@@ -5,6 +5,8 @@
 #include "archive/database.h"
 #include "archive/laststamp.h"
 #include "archive/openingcheck.h"
+#include "archive/quickcheck.h"
+#include "archive/writerun.h"
 
 namespace UpgradeRun {
 namespace {
@@ -48,7 +50,11 @@ Chained chain(const QString &file, const QMap<QString, bool> &totals, Track &tra
     Database db(file);
     prepare(db, cancel);
     if (!db.Connect()) {
-        out.upgraded.end = Error{db.ErrorMessage(), 0, QStringLiteral("Open Database error:")};
+        // In words, SQLite's own after them.
+        const QString detail = WriteFailure::detail(runError(db));
+        out.upgraded.end = Error{Languages::text(QuickCheck::Cons_ArchiveUnreadable)
+                                     + (detail.isEmpty() ? QString() : QStringLiteral("\r\r") + detail),
+                                 0, QStringLiteral("Open Database error:")};
         return out;
     }
     LegacyChain::Hooks hooks;

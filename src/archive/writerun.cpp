@@ -7,7 +7,6 @@
 #include <sqlite3.h>
 
 #include <mutex>
-#include <optional>
 
 namespace {
 
@@ -58,15 +57,38 @@ void ScopedSavepoint::rollback()
     m_state = State::Done;
 }
 
-Error runError(const Database &db) { return {db.ErrorMessage(), db.ErrorCode()}; }
+Error runError(const Database &db)
+{
+    Error error{db.ErrorMessage(), db.ErrorCode()};
+    error.extended = db.ExtendedErrorCode();
+    return error;
+}
 
 namespace {
 
-// The words of the SQLite codes that tell what befell a write; nothing for
-// the others.
-std::optional<Languages::Text> wordsOf(int code)
+// The kind of rule that refused a row, by SQLite's extended code.
+Languages::Text refusalOf(int extended)
 {
-    switch (code) {
+    switch (extended) {
+    case SQLITE_CONSTRAINT_CHECK:
+        return WriteFailure::Cons_RefusedCheck;
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_ROWID:
+        return WriteFailure::Cons_RefusedUnique;
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return WriteFailure::Cons_RefusedNotNull;
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+        return WriteFailure::Cons_RefusedForeignKey;
+    default:
+        return WriteFailure::Cons_RefusedRule;
+    }
+}
+
+// What befell a write, by SQLite's code.
+Languages::Text wordsOf(const Error &failure)
+{
+    switch (failure.code) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return WriteFailure::Cons_ArchiveInUse;
@@ -81,16 +103,23 @@ std::optional<Languages::Text> wordsOf(int code)
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
         return WriteFailure::Cons_ArchiveDamaged;
+    case SQLITE_NOMEM:
+        return WriteFailure::Cons_ArchiveNoMemory;
+    case SQLITE_TOOBIG:
+        return WriteFailure::Cons_ValueTooLarge;
+    case SQLITE_CONSTRAINT:
+        return refusalOf(failure.extended);
     default:
-        return std::nullopt;
+        return WriteFailure::Cons_ArchiveNotWritten;
     }
 }
 
-// The archive's own rules speak for themselves (a trigger's RAISE text), as
-// does a write held back for the page check or refused by a read-only archive.
-bool keepsItsText(const Error &failure)
+// Texts of our own, already in the interface's words: a step that failed
+// before SQLite was asked, a write held back for the page check or refused
+// on a read-only archive.
+bool isOurText(const Error &failure)
 {
-    return failure.code == 0 || failure.code == SQLITE_CONSTRAINT || failure.code == QuickCheck::CheckUnderWayCode
+    return failure.code == 0 || failure.code == QuickCheck::CheckUnderWayCode
         || failure.code == QuickCheck::ReadOnlyArchiveCode;
 }
 
@@ -98,20 +127,29 @@ bool keepsItsText(const Error &failure)
 
 QString WriteFailure::text(const Error &failure, const QString &lang)
 {
-    if (const auto words = wordsOf(failure.code))
-        return Languages::text(*words, lang);
-    return failure.text.isEmpty() ? Languages::text(Cons_ArchiveNotWritten, lang) : failure.text;
+    if (isOurText(failure) && !failure.text.isEmpty())
+        return failure.text;
+    return Languages::text(wordsOf(failure), lang);
 }
 
-QString WriteFailure::detail(const Error &failure) { return keepsItsText(failure) ? QString() : failure.text; }
+QString WriteFailure::detail(const Error &failure, const QString &lang)
+{
+    if (isOurText(failure) || failure.text.isEmpty())
+        return {};
+    return Languages::fillFirst(Languages::text(Cons_Detail, lang), u"$$", failure.text);
+}
 
 QString WriteFailure::message(const Error &failure, const QString &lang)
 {
-    const QString technical = detail(failure);
-    if (technical.isEmpty())
-        return text(failure, lang);
-    const auto words = wordsOf(failure.code);
-    return Languages::text(words ? *words : Cons_ArchiveNotWritten, lang) + QStringLiteral("\r\r") + technical;
+    const QString technical = detail(failure, lang);
+    return technical.isEmpty() ? text(failure, lang) : text(failure, lang) + QStringLiteral("\r\r") + technical;
+}
+
+QString WriteFailure::message(const Error &failure, const Languages::Text &kept, const QString &lang)
+{
+    const QString technical = detail(failure, lang);
+    const QString said = text(failure, lang) + u'\r' + Languages::text(kept, lang);
+    return technical.isEmpty() ? said : said + QStringLiteral("\r\r") + technical;
 }
 
 Result<void> runInSavepoint(Database &db, const QString &name, const std::function<bool()> &steps)

@@ -43,33 +43,47 @@ private:
     State m_state = State::Failed;
 };
 
-// The connection's error as a run's result: its text and SQLite's code.
+// The connection's error as a run's result: its text, SQLite's code and
+// its extended code.
 Error runError(const Database &db);
 
-// What the user is told of a write the archive refused, by SQLite's code
-// (runError's); a refusal of the archive's own rules (a constraint, a
-// trigger) keeps its text, and an empty one says that nothing was written:
+// What the user is told of a write the archive refused. text() says what
+// befell it, in the interface's language, by SQLite's code (runError's) and,
+// for a refused row, by the kind of rule that refused it; each says that
+// nothing was saved:
 //   5 busy, 6 locked                      -> Cons_ArchiveInUse
 //   13 full                               -> Cons_ArchiveDiskFull
 //   8 read-only, 14 cannot open, 3 denied -> Cons_ArchiveReadOnly
 //   10 disk I/O                           -> Cons_ArchiveDiskError
 //   11 damaged, 26 not a database         -> Cons_ArchiveDamaged
-//   {"item refused", 19}                  -> "item refused"
-//   {Cons_CheckUnderWay, QuickCheck::CheckUnderWayCode} -> Cons_CheckUnderWay alone
+//   7 out of memory                       -> Cons_ArchiveNoMemory
+//   18 too big                            -> Cons_ValueTooLarge
+//   19 constraint, by its extended code: 275 CHECK -> Cons_RefusedCheck,
+//      2067 UNIQUE, 1555 PRIMARY KEY -> Cons_RefusedUnique, 1299 NOT NULL ->
+//      Cons_RefusedNotNull, 787 FOREIGN KEY -> Cons_RefusedForeignKey,
+//      any other (a trigger's, none known) -> Cons_RefusedRule
+//   any other code of SQLite's            -> Cons_ArchiveNotWritten
+// A text of our own is shown as it is, alone: one without a code (the
+// words of a step that failed before SQLite), a write held back for the
+// page check or refused on a read-only archive:
+//   {"Nom trop long", 0}                  -> "Nom trop long"
+//   {Cons_CheckUnderWay, QuickCheck::CheckUnderWayCode} -> Cons_CheckUnderWay
 //   {"", 0}                               -> Cons_ArchiveNotWritten
 namespace WriteFailure {
 
 QString text(const Error &failure, const QString &lang = {});
-// SQLite's own words, shown after text()'s as the technical detail; "" when
-// text() shows them already (a refusal of the archive's own rules) or there
-// are none:
-//   {"database or disk is full", 13} -> "database or disk is full"
-//   {"item refused", 19}             -> ""
-QString detail(const Error &failure);
-// The whole message: text(), then detail() after a blank line.
-//   {"database or disk is full", 13} -> Cons_ArchiveDiskFull + "\r\rdatabase or disk is full"
-//   {"no such table: Item", 1}       -> Cons_ArchiveNotWritten + "\r\rno such table: Item"
+// SQLite's own words, the technical detail shown after text()'s, after
+// Cons_Detail; "" when text() is a text of our own or SQLite said nothing:
+//   {"database or disk is full", 13} -> "Détail technique : database or disk is full"
+//   {"Nom trop long", 0}             -> ""
+QString detail(const Error &failure, const QString &lang = {});
+// The whole message: text(), then what the user still has (`kept`, on a
+// line of its own), then detail() after a blank line.
+//   {"database or disk is full", 13} -> Cons_ArchiveDiskFull + "\r\rDétail technique : database or disk is full"
+//   {"CHECK constraint failed: short_name", 19, ext 275}, kept Cons_FormKept
+//     -> Cons_RefusedCheck + "\r" + Cons_FormKept + "\r\rDétail technique : CHECK constraint failed: short_name"
 QString message(const Error &failure, const QString &lang = {});
+QString message(const Error &failure, const Languages::Text &kept, const QString &lang = {});
 
 // Another connection holds the write lock: a program that keeps it may not
 // have written yet (no journal), and from here it cannot be told whether it
@@ -87,6 +101,27 @@ inline constexpr Languages::Text Cons_ArchiveNotWritten{u"Main.Cons_ArchiveNotWr
 inline constexpr Languages::Text Cons_ArchiveDamaged{u"Main.Cons_ArchiveDamagedWrite",
     u"La base de données est endommagée : rien n'a été enregistré. Restaurez-la à partir d'une sauvegarde "
     u"(« Restaurer la base de données... »)."};
+inline constexpr Languages::Text Cons_ArchiveNoMemory{u"Main.Cons_ArchiveNoMemory",
+    u"La mémoire a manqué pour écrire dans la base de données : rien n'a été enregistré. Fermez d'autres programmes, puis réessayez."};
+inline constexpr Languages::Text Cons_ValueTooLarge{u"Main.Cons_ValueTooLarge",
+    u"Une valeur est trop grande pour la base de données : rien n'a été enregistré."};
+// A row refused by a rule of the archive file's own schema (a file made or
+// changed by another program may carry rules ours never asks for).
+inline constexpr Languages::Text Cons_RefusedCheck{u"Main.Cons_RefusedCheck",
+    u"Une règle propre à cette base de données (une contrainte CHECK) refuse ces données : rien n'a été enregistré."};
+inline constexpr Languages::Text Cons_RefusedUnique{u"Main.Cons_RefusedUnique",
+    u"La base de données n'admet ces données qu'une seule fois et les contient déjà (une contrainte UNIQUE) : rien n'a été enregistré."};
+inline constexpr Languages::Text Cons_RefusedNotNull{u"Main.Cons_RefusedNotNull",
+    u"La base de données exige ici une valeur qui manque (une contrainte NOT NULL) : rien n'a été enregistré."};
+inline constexpr Languages::Text Cons_RefusedForeignKey{u"Main.Cons_RefusedForeignKey",
+    u"Ces données renvoient à une entrée que la base de données ne contient pas (une contrainte FOREIGN KEY) : rien n'a été enregistré."};
+inline constexpr Languages::Text Cons_RefusedRule{u"Main.Cons_RefusedRule",
+    u"Une règle de la base de données refuse ces données : rien n'a été enregistré."};
+// SQLite's own words, after the sentence; "$$" stands for them.
+inline constexpr Languages::Text Cons_Detail{u"Main.Cons_WriteDetail", u"Détail technique : $$"};
+// What the user still has after a refused save of the record editor.
+inline constexpr Languages::Text Cons_FormKept{u"Main.Cons_FormKept",
+    u"La fiche reste dans le formulaire, telle que vous l'avez saisie."};
 // The one message of a close whose writes in line failed: the heading, one
 // line per change not saved, then the cause of the first failure.
 inline constexpr Languages::Text Cons_NotSavedAtClose{u"Main.Cons_NotSavedAtClose",
@@ -99,8 +134,10 @@ inline constexpr Languages::Text Cons_ChangeSettings{u"Main.Cons_ChangeSettings"
     u"des réglages gardés dans la base de données"};
 // Every text above, for the checks of the translation tables.
 inline constexpr Languages::Text Texts[] = {Cons_ArchiveInUse, Cons_ArchiveDiskFull, Cons_ArchiveReadOnly,
-    Cons_ArchiveDiskError, Cons_ArchiveNotWritten, Cons_ArchiveDamaged, Cons_NotSavedAtClose, Cons_ChangeRecords,
-    Cons_ChangeTags, Cons_ChangeFolders, Cons_ChangeCategories, Cons_ChangeSettings};
+    Cons_ArchiveDiskError, Cons_ArchiveNotWritten, Cons_ArchiveDamaged, Cons_ArchiveNoMemory, Cons_ValueTooLarge,
+    Cons_RefusedCheck, Cons_RefusedUnique, Cons_RefusedNotNull, Cons_RefusedForeignKey, Cons_RefusedRule, Cons_Detail,
+    Cons_FormKept, Cons_NotSavedAtClose, Cons_ChangeRecords, Cons_ChangeTags, Cons_ChangeFolders,
+    Cons_ChangeCategories, Cons_ChangeSettings};
 
 } // namespace WriteFailure
 

@@ -28,6 +28,7 @@
 #include "doclist/doclistcontroller.h"
 #include "mainwindow/menuenabling.h"
 #include "output/copyto.h"
+#include "archive/archiveport.h"
 #include "editor/editorport.h"
 #include "kit/windowcontrols.h"
 #include "kit/windowshell.h"
@@ -152,7 +153,7 @@ void DocListController::SubListMenuAction(qint64 row, const QString &tag, const 
 void DocListController::SubGroupItems()
 {
     const qint64 selected = ui.BVListItems->SelCount();
-    if (selected < 2)
+    if (selected < 2 || ports.archive->refuseWrite())
         return;
     const QString title = Languages::fillFirst(Languages::text(Languages::Cons_ConfirmGroup), u"$$",
                                                QString::number(selected));

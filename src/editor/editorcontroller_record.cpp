@@ -26,6 +26,8 @@
 #include "app/app.h"
 #include "app/forms.h"
 #include "app/settings.h"
+#include "archive/archiveport.h"
+#include "archive/backup.h"
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
 #include "archive/savedates.h"
@@ -130,7 +132,7 @@ void removeSavedIntakeRow(EditorController &m, const QString &path, int deleteFa
         return;
     const IntakeRow row = m.ports.intake->scanList()->Row(index);
     if (deleteFailure != 0)
-        BVMsg::Warning(Languages::text(Languages::Cons_RemoveError), row.path + u' ' + QString::number(deleteFailure));
+        BVMsg::Warning(Languages::text(Languages::Cons_RemoveError), row.path + u'\r' + Backup::causeText(deleteFailure));
     m.ports.intake->SubForgetScanPath(row.path);
     m.ports.intake->SubRemoveScanRow(index);
 }
@@ -782,7 +784,9 @@ void showEditedPages(EditorController &m, const Result<QVector<IntakeRow>> &page
     if (!pages) {
         // A page that cannot be listed would be dropped by the next save of
         // the pages: the record is not edited at all.
-        BVMsg::Error(Languages::text(Languages::Cons_Error), pages.error().text);
+        BVMsg::Error(Languages::text(Languages::Cons_Error),
+                     Languages::text(MainTexts::Cons_PagesNotListed) + QStringLiteral("\r\r")
+                         + Languages::fillFirst(Languages::text(WriteFailure::Cons_Detail), u"$$", pages.error().text));
         m.ports.intake->SubClearScanRows();
         m.setDataNotSaved(false);
         m.SubAddCancel();
@@ -840,6 +844,8 @@ void EditorController::SubConnectEditor()
 
 void EditorController::ButtonAdd_Action()
 {
+    if (ports.archive->refuseWrite())
+        return;
     ports.docList->clearSelection();
     readScanList(*this, true);
 }
@@ -855,7 +861,7 @@ void EditorController::ButtonEdit_Action()
 void EditorController::ButtonSave_Action()
 {
     // A save still writing takes no second one.
-    if (saving(*this))
+    if (saving(*this) || ports.archive->refuseWrite())
         return;
     if (refuseUnreadFields(*this))
         return;
@@ -924,6 +930,9 @@ void EditorController::SubClearForm(const QDate &invoiceDate)
 
 void EditorController::SubRecordEdit(const QString &id)
 {
+    // The form is for saving: it does not open on an archive that takes no write.
+    if (ports.archive->refuseWrite())
+        return;
     m_RecordID = id;
     m_RecordEdit = true;
     m_DataNotSaved = false;
@@ -1075,10 +1084,16 @@ void EditorController::SubPopupType()
     ui.PopupType->setCurrentIndex(FolderPopup::selection(rows, remembered, navigation));
 }
 
-void EditorController::SubUpdateTypeAll(const QString &code) { moveToFolder(*this, selectedRows(*this), code); }
+void EditorController::SubUpdateTypeAll(const QString &code)
+{
+    if (!ports.archive->refuseWrite())
+        moveToFolder(*this, selectedRows(*this), code);
+}
 
 void EditorController::SubUpdateCategory(const QString &category)
 {
+    if (ports.archive->refuseWrite())
+        return;
     runCheckedBatch(
         *this, selectedRows(*this),
         [category](Database &db, const QVector<qint64> &ids, const SaveDates::Loaded &loaded, QVector<qint64> *changed) {

@@ -26,6 +26,7 @@
 #include "kit/languages.h"
 #include "editor/editorcontroller.h"
 #include "editor/editorsteps.h"
+#include "archive/archiveport.h"
 #include "doclist/doclistport.h"
 #include "kit/windowcontrols.h"
 #include "kit/windowshell.h"
@@ -279,4 +280,9 @@ void EditorController::SubRefreshTAG(bool selectTagRow)
     ports.navigation->SubRefreshBranch(QStringLiteral("TAG"), selectTagRow);
 }
 
-void EditorController::SubOpenWinTags() { WinTags::Open(*this); }
+void EditorController::SubOpenWinTags()
+{
+    // The tag window writes the records' tags.
+    if (!ports.archive->refuseWrite())
+        WinTags::Open(*this);
+}

@@ -237,7 +237,7 @@ PageRun insertPages(Database &db, qint64 itemId, const QVector<IntakeRow> &rows,
     std::lock_guard lock(db.mutex());
     ScopedSavepoint pages(db, kPagesSavepoint);
     if (!pages.begun()) {
-        run.error = WriteFailure::message(runError(db));
+        run.error = WriteFailure::message(runError(db), WriteFailure::Cons_FormKept);
         return run;
     }
     // Undoes the whole run: nothing of it is stored, so no file may be deleted.
@@ -279,7 +279,7 @@ PageRun insertPages(Database &db, qint64 itemId, const QVector<IntakeRow> &rows,
                             && db.InsertRecord(QStringLiteral("DocIndex"),
                                                {{QStringLiteral("ItemID"), itemId}, {QStringLiteral("OCR"), text}});
         if (!stored) {
-            run.error = WriteFailure::message(runError(db));
+            run.error = WriteFailure::message(runError(db), WriteFailure::Cons_FormKept);
             run.failedPath = row.path;
             return fail();
         }
@@ -288,7 +288,7 @@ PageRun insertPages(Database &db, qint64 itemId, const QVector<IntakeRow> &rows,
             run.nonEmptyRows.append(i);
     }
     if (!pages.release()) {
-        run.error = WriteFailure::message(runError(db));
+        run.error = WriteFailure::message(runError(db), WriteFailure::Cons_FormKept);
         return fail();
     }
     run.ok = true;
@@ -300,7 +300,7 @@ NewRecord addRecord(Database &db, const ItemRow &row, const QVector<IntakeRow> &
 {
     NewRecord result;
     if (!db.Connect()) {
-        result.error = WriteFailure::message(runError(db));
+        result.error = WriteFailure::message(runError(db), WriteFailure::Cons_FormKept);
         return result;
     }
     // One run: a record is never left committed without its pages, which
@@ -323,7 +323,7 @@ NewRecord addRecord(Database &db, const ItemRow &row, const QVector<IntakeRow> &
         // The row's own failure or the run's (its begin, the stamp, the
         // commit, which undo the page rows too) is the run's error.
         if (result.stage == NewRecord::ItemFailed || result.pages.ok)
-            result.error = WriteFailure::message(run.error());
+            result.error = WriteFailure::message(run.error(), WriteFailure::Cons_FormKept);
         result.pages.ok = false;
         result.pages.storedRows.clear();
         result.pages.nonEmptyRows.clear();
@@ -415,8 +415,9 @@ Result<QVector<IntakeRow>> writeCachedPages(Database &db, const QString &id, con
     const std::function<qint64()> clock = counter ? counter : microsecondClock;
     qint64 lastStamp = -1;
     // Every page is listed, also one whose bytes are empty: the edit's save
-    // replaces the record's pages by the listed ones.
-    db.SQLSelectEach(QStringLiteral("SELECT Image,page,Typ,FileName FROM Scan where ItemID=? order by page"),
+    // replaces the record's pages by the listed ones, so a listing the
+    // archive cut short is a failure, never a shorter list.
+    const bool listed = db.SQLSelectEach(QStringLiteral("SELECT Image,page,Typ,FileName FROM Scan where ItemID=? order by page"),
                      {*number}, [&](const RecordSet &page) {
                          if (!QFileInfo(cachesPath).isDir()) {
                              fileError = FileOps::makeFolder(cachesPath);
@@ -449,6 +450,8 @@ Result<QVector<IntakeRow>> writeCachedPages(Database &db, const QString &id, con
                      });
     if (fileError != FileOps::NoError)
         return Error{QStringLiteral("IOException in class RecordEdit: ") + QString::number(fileError), fileError};
+    if (!listed)
+        return runError(db);
     return rows;
 }
 
@@ -514,7 +517,7 @@ Error pageFailure(const PageRun &run, const QString &error)
 Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSources &sources, const QLocale &locale)
 {
     if (!db.Connect())
-        return Error{WriteFailure::message(runError(db)), NotConnected};
+        return Error{WriteFailure::message(runError(db), WriteFailure::Cons_FormKept), NotConnected};
     const std::optional<qint64> id = recordNumber(save.recordId);
 
     EditSaved saved;
@@ -532,7 +535,7 @@ Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSourc
         if (!save.overwrite) {
             const Result<QVector<qint64>> changed = SaveDates::changedSince(db, save.loaded);
             if (!changed) {
-                failed = Error{WriteFailure::message(changed.error()), RunFailed};
+                failed = Error{WriteFailure::message(changed.error(), WriteFailure::Cons_FormKept), RunFailed};
                 return false;
             }
             if (!changed->isEmpty()) {
@@ -555,7 +558,7 @@ Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSourc
         if (save.merge) {
             ScopedSavepoint merge(db, kMergeSavepoint);
             if (!merge.begun() || !save.merge(db) || !merge.release()) {
-                failed = Error{WriteFailure::message(runError(db)), MergeFailed};
+                failed = Error{WriteFailure::message(runError(db), WriteFailure::Cons_FormKept), MergeFailed};
                 return false;
             }
         }
@@ -577,7 +580,7 @@ Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSourc
             rowWritten = whole && db.Update(*whole);
         }
         if (!rowWritten) {
-            failed = Error{WriteFailure::message(runError(db)), RowFailed};
+            failed = Error{WriteFailure::message(runError(db), WriteFailure::Cons_FormKept), RowFailed};
             return false;
         }
         saved.categoriesChanged = categoriesChange(db, *id, categoriesBefore, save.row.category);
@@ -586,7 +589,7 @@ Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSourc
         saved.copiedBack = copyBackUnchecked(save.rows, save.scanFolder);
         if (!db.SQLExecute(QStringLiteral("DELETE FROM DocIndex where ItemID=?"), {*id})
             || !db.SQLExecute(QStringLiteral("DELETE FROM Scan where ItemID=?"), {*id})) {
-            failed = pageFailure(PageRun(), WriteFailure::message(runError(db)));
+            failed = pageFailure(PageRun(), WriteFailure::message(runError(db), WriteFailure::Cons_FormKept));
             return false;
         }
         const PageRun pages = insertPages(db, *id, save.rows, sources);
@@ -607,7 +610,7 @@ Result<EditSaved> saveEdited(Database &db, const EditSave &save, const PageSourc
         FileOps::remove(copy);
     if (failed)
         return *failed;
-    return Error{WriteFailure::message(run.error()), RunFailed};
+    return Error{WriteFailure::message(run.error(), WriteFailure::Cons_FormKept), RunFailed};
 }
 
 Result<void> updateTypeAll(const QString &file, const QVector<qint64> &ids, const QString &code, const QDateTime &now,

@@ -61,8 +61,7 @@ Error thrown(bool outOfMemory)
 {
     return Error(Languages::text(MessageTitles::Cons_UpdateIndexError) + u' '
                  + (outOfMemory ? Languages::text(MessageTitles::Cons_NotEnoughMemory)
-                                : Languages::fillFirst(Languages::text(MessageTitles::Cons_ErrorCode), u"$$",
-                                                       QString::number(-1))));
+                                : Languages::text(IndexRebuild::Cons_Unexpected)));
 }
 
 // A statement's failure: what befell it in words first, SQLite's own after

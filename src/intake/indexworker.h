@@ -114,8 +114,12 @@ inline constexpr Languages::Text Cons_SkippedPages{u"Main.Cons_DBIndexSkipped",
     u"L'indexation a été effectuée, mais $$ page(s) PDF n'ont pas pu être lues en entier (endommagées, protégées "
     u"par un mot de passe, ou demandant trop de mémoire ou de temps) : elles sont indexées sans leur texte, ou sans "
     u"tout leur texte. Leurs enregistrements se retrouvent toujours par leurs autres champs."};
+// The end of a run an unexpected failure stopped (an exception of the PDF
+// library's, not one of memory).
+inline constexpr Languages::Text Cons_Unexpected{u"Main.Cons_DBIndexUnexpected",
+    u"une erreur inattendue a interrompu la lecture des documents : l'index reste tel qu'il était."};
 // Every text above, for the checks of the translation tables.
-inline constexpr Languages::Text Texts[] = {Cons_SkippedPages};
+inline constexpr Languages::Text Texts[] = {Cons_SkippedPages, Cons_Unexpected};
 
 } // namespace IndexRebuild
 

@@ -46,6 +46,8 @@
 #include "viewer/bvpreview.h"
 #include "viewer/docview.h"
 #include "app/appport.h"
+#include "archive/archiveport.h"
+#include "archive/backup.h"
 #include "doclist/doclistport.h"
 #include "editor/editorport.h"
 #include "kit/windowcontrols.h"
@@ -521,6 +523,9 @@ void IntakeController::Event_DropObject(const QStringList &items)
 {
     if (items.isEmpty() || items.first().isEmpty() || m_SelfDraged)
         return;
+    // A drop opens the add page, for a new record.
+    if (shell.currentPage() != 2 && ports.archive->refuseWrite())
+        return;
     QStringList refused;
     for (const QString &item : items) {
         if (shell.currentPage() != 2) {
@@ -629,8 +634,7 @@ void IntakeController::SubDelScan(qint64 row, bool toTrash)
     if (removal == ScanFolder::Removal::DeleteFile || removal == ScanFolder::Removal::TrashFile) {
         const int code = ScanFolder::removeFile(r.path, toTrash);
         if (code != 0)
-            BVMsg::Warning(Languages::text(Languages::Cons_RemoveError),
-                           r.path + QStringLiteral(": ") + QString::number(code));
+            BVMsg::Warning(Languages::text(Languages::Cons_RemoveError), r.path + u'\r' + Backup::causeText(code));
     }
     m_DicScanPath.remove(r.path);
     list->RemoveRow(int(row));

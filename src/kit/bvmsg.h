@@ -33,7 +33,7 @@ QString Ask2(const QString &title, const QString &text, QWidget *parent = nullpt
 // Database", "Error: 104") are shown in the interface language; any other
 // title as it is given. Scripts see the title as given.
 //   "AccessDenied" -> "Accès refusé" (fr), "Access denied" (en)
-//   "Error: 104" -> "Erreur : 104"   "Fournisseur" -> "Fournisseur"
+//   "Error: 104" -> "Erreur de fichier (code 104)"   "Fournisseur" -> "Fournisseur"
 QString shownTitle(const QString &title, const QString &lang = {});
 
 // The texts of those fixed titles, kit/messagetitles.h's, named here too

@@ -24,7 +24,9 @@ inline constexpr Languages::Text Cons_AccessDenied{u"BVMsg.Cons_AccessDenied", u
 inline constexpr Languages::Text Cons_NotEnoughMemory{u"BVMsg.Cons_NotEnoughMemory", u"Mémoire insuffisante"};
 inline constexpr Languages::Text Cons_FileInUse{u"BVMsg.Cons_FileInUse", u"Fichier en cours d'utilisation"};
 inline constexpr Languages::Text Cons_InvalidName{u"BVMsg.Cons_InvalidName", u"Nom non valide"};
-inline constexpr Languages::Text Cons_ErrorCode{u"BVMsg.Cons_ErrorCode", u"Erreur : $$"};
+// The title of a file error no other title names: what failed, in words,
+// before the code.
+inline constexpr Languages::Text Cons_ErrorCode{u"BVMsg.Cons_ErrorCode", u"Erreur de fichier (code $$)"};
 // Every text above, for the checks of the translation tables.
 inline constexpr Languages::Text Texts[] = {Cons_CreateDB, Cons_CreateNewDB, Cons_OpenDBError, Cons_UpdateDBError,
     Cons_UpdateIndexError, Cons_DBFolderError, Cons_DestDoesNotExist, Cons_FileNotFound, Cons_AccessDenied,

@@ -70,6 +70,7 @@ MenuEnabling::Input enablingInput(Main &m)
     in.dontDisplayMSG = m.settings().DontDisplayMSG;
     in.archiveOpen = !m.session().file().isEmpty();
     in.archiveBusy = m.archive().archiveBusy();
+    in.fileStep = m.archive().fileStepRunning();
     return in;
 }
 
@@ -221,6 +222,8 @@ bool Main::_WindowPrefs_Action()
 
 bool Main::_FichierAdd_Action()
 {
+    if (archive().refuseWrite())
+        return true;
     intake().SubReadScanList(true);
     return true;
 }

@@ -22,6 +22,15 @@ inline constexpr Languages::Text Cons_UnreadDate{u"Main.Cons_UnreadDate",
 inline constexpr Languages::Text Cons_UnreadTitle{u"Main.Cons_UnreadTitle", u"Ce document n'a pas été enregistré."};
 inline constexpr Languages::Text Cons_FieldTooLongTitle{u"Main.Cons_FieldTooLongTitle",
     u"Texte trop long pour être modifié"};
+// The pages of a record opened for editing could not all be read from the
+// archive or written to the caches folder.
+inline constexpr Languages::Text Cons_PagesNotListed{u"Main.Cons_PagesNotListed",
+    u"Les pages de ce document n'ont pas pu être préparées pour le formulaire : il n'est pas ouvert pour "
+    u"modification, et rien n'a été changé."};
+// A page for the document view could not be written to the caches folder
+// ($$ the cause in words).
+inline constexpr Languages::Text Cons_ViewNotPrepared{u"Main.Cons_ViewNotPrepared",
+    u"Le document n'a pas pu être préparé pour l'affichage : $$"};
 inline constexpr Languages::Text Cons_FieldTooLong{u"Main.Cons_FieldTooLong",
     u"$$ : ce texte a plus de ## caractères, plus que le formulaire ne peut en modifier. Seul son début est "
     u"affiché ; il ne peut pas être modifié ici, et il reste entier à l'enregistrement."};
@@ -63,7 +72,8 @@ inline constexpr Languages::Text Cons_EarlierOldKept{u"Main.Cons_EarlierOldKept"
     u"précédente reste gardée sous le nom $$."};
 // Every text above, for the checks of the translation tables.
 inline constexpr Languages::Text Texts[] = {Cons_RecordGone, Cons_ArchiveUnreachable, Cons_Saving,
-    Cons_UnreadAmount, Cons_UnreadDate, Cons_UnreadTitle, Cons_FieldTooLongTitle, Cons_FieldTooLong, Cons_ScanSkippedHidden, Cons_ScanSkippedNotUtf8,
+    Cons_UnreadAmount, Cons_UnreadDate, Cons_UnreadTitle, Cons_FieldTooLongTitle, Cons_PagesNotListed,
+    Cons_ViewNotPrepared, Cons_FieldTooLong, Cons_ScanSkippedHidden, Cons_ScanSkippedNotUtf8,
     Cons_ScanSkippedTitle, Cons_ScanSkipped, Cons_SyncWithItself, Cons_BackupOntoArchive, Cons_BackupNotReopened,
     Cons_RestoreFromArchive, Cons_RestoreNotOpened, Cons_EarlierOldKept};
 

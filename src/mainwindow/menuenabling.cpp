@@ -18,25 +18,27 @@ QVector<QPair<QString, bool>> states(const Input &in)
     const bool any = in.selCount > 0;
     const bool listPage = in.page == 0;
     const bool fileFree = in.archiveOpen && !in.archiveBusy;
+    // A write now would go to a closed file, or to one about to be replaced.
+    const bool writable = !in.fileStep;
     return {
         {QStringLiteral("HelpResetMSG"), in.dontDisplayMSG},
-        {QStringLiteral("FichierTags"), any},
+        {QStringLiteral("FichierTags"), any && writable},
         // Also when the list lost the focus (to the menu bar, after a menu
         // closed with Escape): its own pass does not run then.
         {QStringLiteral("FichierDisplay"), singleRow(in) && listPage},
         {QStringLiteral("EditPrefs"), true},
         {QStringLiteral("FichierExport"), any && listPage},
-        {QStringLiteral("FichierCategory"), any && listPage},
-        {QStringLiteral("FichierTypeDoc"), any && listPage},
+        {QStringLiteral("FichierCategory"), any && listPage && writable},
+        {QStringLiteral("FichierTypeDoc"), any && listPage && writable},
         {QStringLiteral("FichierPrint"), any && listPage},
-        {QStringLiteral("FichierGroup"), in.selCount > 1 && in.selCount < 24 && listPage},
-        {QStringLiteral("FichierAdd"), in.buttonAdd},
-        {QStringLiteral("FichierEdit"), in.buttonEdit},
-        {QStringLiteral("FichierRemove"), in.buttonDelete},
+        {QStringLiteral("FichierGroup"), in.selCount > 1 && in.selCount < 24 && listPage && writable},
+        {QStringLiteral("FichierAdd"), in.buttonAdd && writable},
+        {QStringLiteral("FichierEdit"), in.buttonEdit && writable},
+        {QStringLiteral("FichierRemove"), in.buttonDelete && writable},
         {QStringLiteral("FichierBackup"), fileFree},
         {QStringLiteral("FichierRestore"), fileFree},
         {QStringLiteral("FichierSync"), fileFree},
-        {QStringLiteral("FichierEmptyTrash"), in.archiveOpen},
+        {QStringLiteral("FichierEmptyTrash"), in.archiveOpen && writable},
     };
 }
 

@@ -23,6 +23,7 @@ struct Input
     bool dontDisplayMSG = false;
     bool archiveOpen = true;   // an archive is open (a refused opening leaves none)
     bool archiveBusy = false;  // a text-index rebuild, a maintenance pass or the page check holds the archive's file
+    bool fileStep = false;     // a backup's or a restore's file step runs: the archive is closed or being replaced
 };
 
 // The items the pass sets, in the order it sets them, with their state:
@@ -34,6 +35,9 @@ struct Input
 //   FichierBackup, FichierRestore and FichierSync while an archive is open
 //   and no rebuild or pass holds its file (they would replace or copy it
 //   under that run); FichierEmptyTrash while an archive is open.
+//   During a file step every item that writes (FichierTags, FichierCategory,
+//   FichierTypeDoc, FichierGroup, FichierAdd, FichierEdit, FichierRemove,
+//   FichierEmptyTrash) is off, whatever its rule says.
 QVector<QPair<QString, bool>> states(const Input &in);
 
 // Whether exactly one row is selected (count 1 and a selected index).

@@ -363,6 +363,9 @@ void NavigationController::SubNavigationAction(int row, const QString &tag)
     NavList *nav = navigationList();
     const QString code = nav->cell(row, CellCode);
     const QString key = NavMenus::tagKey(tag);
+    // Every entry but the notice of a folder that cannot go writes.
+    if (key != QLatin1String("NoDelFolder") && ports.archive->refuseWrite())
+        return;
     if (key == QLatin1String("EmptyTrash")) {
         SubConfirmEmptyTrash();
     } else if (key == QLatin1String("Rename")) {
@@ -617,7 +620,7 @@ void NavigationController::SubRefresh()
 void NavigationController::ButtonDelete_Action()
 {
     const qint64 first = ports.docList->documentList()->ListIndex();
-    if (first < 0)
+    if (first < 0 || ports.archive->refuseWrite())
         return;
     ports.editor->setRecordID(ports.docList->documentList()->Cell(first, DocRow::CellID));
     if (ports.docList->documentList()->Cell(first, DocRow::CellInTrash) == QLatin1String("X"))
@@ -628,6 +631,8 @@ void NavigationController::ButtonDelete_Action()
 
 void NavigationController::SubConfirmDel()
 {
+    if (ports.archive->refuseWrite())
+        return;
     const qint64 selected = ports.docList->documentList()->SelCount();
     const bool several = selected > 1;
     const QString title = several ? Languages::fillFirst(Languages::text(Languages::Cons_ConfirmDelAll), u"$$",
@@ -644,6 +649,8 @@ void NavigationController::SubConfirmDel()
 
 void NavigationController::SubRecoverTrash()
 {
+    if (ports.archive->refuseWrite())
+        return;
     if (ports.docList->documentList()->SelCount() > 0)
         writeTrash(*this, ports.docList->selectedIds(), false);
     else
@@ -652,6 +659,8 @@ void NavigationController::SubRecoverTrash()
 
 void NavigationController::SubConfirmDelFromTrash()
 {
+    if (ports.archive->refuseWrite())
+        return;
     const QString title = ports.docList->documentList()->SelCount() > 1 ? Languages::text(Languages::Cons_ConfirmDelAllFromTrash)
                                                        : Languages::text(Languages::Cons_ConfirmDelFromTrash);
     if (BVMsg::Delete(title, Languages::text(Languages::Cons_Caution)) != QLatin1String("yes"))
@@ -665,7 +674,7 @@ void NavigationController::SubConfirmDelFromTrash()
 void NavigationController::SubRemoveSelection()
 {
     const qint64 current = ports.docList->documentList()->ListIndex();
-    if (current < 0 || current >= ports.docList->documentList()->ListCount())
+    if (current < 0 || current >= ports.docList->documentList()->ListCount() || ports.archive->refuseWrite())
         return;
     ports.editor->setRecordID(ports.docList->documentList()->Cell(current, DocRow::CellID));
     QVector<qint64> toTrash;
@@ -713,6 +722,8 @@ void NavigationController::SubRemoveSelection()
 
 void NavigationController::SubConfirmEmptyTrash()
 {
+    if (ports.archive->refuseWrite())
+        return;
     if (BVMsg::Delete(Languages::text(Languages::Cons_ConfirmDelTrash), Languages::text(Languages::Cons_Caution))
         != QLatin1String("yes"))
         return;
@@ -927,8 +938,9 @@ void NavigationController::SubUpdateBookColor(const QString &code, qint64 colorC
 
 void NavigationController::TimerOpenWinAddFolder_Action()
 {
-    WinAddFolder::AddFolder(*this);
     ui.TimerOpenWinAddFolder->stop();
+    if (!ports.archive->refuseWrite())
+        WinAddFolder::AddFolder(*this);
 }
 
 NavigationController::NavigationController(WindowShell &shell, NavigationControls &ui, ArchiveSession &session, ControllerPorts &ports)

@@ -8,6 +8,7 @@
 
 #include <atomic>
 
+#include "kit/languages.h"
 #include "platform/result.h"
 
 class Database;
@@ -88,11 +89,32 @@ QString targetFile(const QString &dbPath, const QString &target);
 //
 // At the end every "DBLastChange" row of the target gets the run's moment
 // (one is added when there is none) and the run is committed. A failure
-// returns the connection's error of the statement that failed
-// ("interrupted" for a cancel).
+// returns its message in words, SQLite's own after them: a write into the
+// target as WriteFailure::message tells it, with Cons_TargetKept; a read of
+// the source with Cons_SourceNotRead. Damage met in the source keeps
+// SQLite's error as it is (ArchiveCheck::isDamage), for the window to tell
+// it as every read of the open archive does.
 Result<Copied> run(Database &source, Database &target, const Request &request);
 // The same from the archive file `sourceFile` (read only) into `targetFile`,
 // each on a connection of the run's own: a run off the window's thread.
 Result<Copied> run(const QString &sourceFile, const QString &targetFile, const Request &request);
+
+// What a refused copy leaves: the target as it was (the run is one transaction).
+inline constexpr Languages::Text Cons_TargetKept{u"Main.Cons_CopyTargetKept",
+    u"La base de données de destination est restée telle qu'elle était."};
+inline constexpr Languages::Text Cons_SourceNotRead{u"Main.Cons_CopySourceNotRead",
+    u"La base de données ouverte n'a pas pu être lue : rien n'a été copié."};
+// The target is the open archive's own file (under another name or path).
+inline constexpr Languages::Text Cons_OntoItself{u"Main.Cons_CopyOntoItself",
+    u"La base de données de destination est celle que vous copiez : rien n'a été copié."};
+inline constexpr Languages::Text Cons_Cancelled{u"Main.Cons_CopyCancelled",
+    u"La copie a été interrompue : rien n'a été copié."};
+// A target the system lets this program read and not write ($$ its name).
+inline constexpr Languages::Text Cons_TargetReadOnly{u"Main.Cons_CopyTargetReadOnly",
+    u"La base de données « $$ » est en lecture seule : son fichier ou son dossier ne peut pas être modifié. "
+    u"Rien n'a été copié."};
+// Every text above, for the checks of the translation tables.
+inline constexpr Languages::Text Texts[] = {Cons_TargetKept, Cons_SourceNotRead, Cons_OntoItself, Cons_Cancelled,
+    Cons_TargetReadOnly};
 
 } // namespace CopyTo

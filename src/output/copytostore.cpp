@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/forms.h"
+#include "archive/archivecheck.h"
 #include "archive/database.h"
 #include "archive/itemslices.h"
 #include "archive/writerun.h"
@@ -101,7 +102,7 @@ public:
         if (!m_source.Connect())
             return fail(m_source);
         if (sameFile(m_source.DatabaseFile(), m_target.DatabaseFile()))
-            return failWith(QStringLiteral("The target is the archive being copied"));
+            return failWith(Error{Languages::text(Cons_OntoItself)});
         if (!m_target.Connect())
             return fail(m_target);
         // Everything written into the target is one run, rolled back when
@@ -119,7 +120,7 @@ public:
                 return fail(m_source);
             for (const Row &row : rows) {
                 if (m_request.cancel && m_request.cancel->load())
-                    return failWith(QStringLiteral("interrupted"));
+                    return failWith(Error{Languages::text(Cons_Cancelled)});
                 if (!copyRow(row))
                     return m_error;
                 if (m_request.done)
@@ -129,7 +130,7 @@ public:
         m_source.Rollback();
         const ::Result<void> committed = run.commit(m_request.now);
         if (!committed)
-            return failWith(Error{WriteFailure::message(committed.error())});
+            return failWith(Error{WriteFailure::message(committed.error(), Cons_TargetKept)});
         return m_result;
     }
 
@@ -154,12 +155,19 @@ private:
     }
 
     // Ends the run with the error of `db`; the target's run is undone as
-    // it ends. The source's error keeps SQLite's code, for the window to
-    // tell a damaged archive as every read does; the target's is worded
-    // here, as a write's.
+    // it ends. Damage of the source keeps SQLite's code, for the window to
+    // tell a damaged archive as every read does; any other failure is
+    // worded here.
     Error fail(Database &db)
     {
-        return failWith(&db == &m_source ? runError(db) : Error{WriteFailure::message(runError(db))});
+        const Error error = runError(db);
+        if (&db == &m_target)
+            return failWith(Error{WriteFailure::message(error, Cons_TargetKept)});
+        if (ArchiveCheck::isDamage(error))
+            return failWith(error);
+        const QString detail = WriteFailure::detail(error);
+        return failWith(Error{Languages::text(Cons_SourceNotRead)
+                              + (detail.isEmpty() ? QString() : QStringLiteral("\r\r") + detail)});
     }
     Error failWith(const Error &error)
     {

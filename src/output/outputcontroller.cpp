@@ -18,6 +18,7 @@
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "kit/runprogress.h"
+#include "platform/beep.h"
 #include "output/outputcontroller.h"
 #include "output/copyto.h"
 #include "archive/archiveport.h"
@@ -30,6 +31,18 @@ void OutputController::SubCopyItemsTo(const QString &target, std::function<void(
     // The run's moment is taken before anything else, the check included.
     const QDateTime now = QDateTime::currentDateTime();
     const QString file = CopyTo::targetFile(App::DBPath, target);
+    // The open archive is closed, or about to be replaced.
+    if (ports.archive->fileStepRunning()) {
+        Beep::sound();
+        return;
+    }
+    // A target that takes no write is refused before its check and the
+    // panel, in words that name it.
+    if (OpeningCheck::readOnly(file)) {
+        then(Error{Languages::fillFirst(Languages::text(CopyTo::Cons_TargetReadOnly), u"$$",
+                                        ArchiveNames::baseName(QFileInfo(file).fileName()))});
+        return;
+    }
 
     CopyTo::Request request;
     request.now = now;

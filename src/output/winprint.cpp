@@ -66,7 +66,7 @@ QString WinPrint::printFolder()
 
 void WinPrint::showCopyError(const QString &path, int code)
 {
-    BVMsg::Error(WinAddDB::fileErrorTitle(code), WinAddDB::fileErrorText(code) + u'\r' + QDir::toNativeSeparators(path));
+    BVMsg::Error(WinAddDB::fileErrorTitle(code), QDir::toNativeSeparators(path) + u'\r' + WinAddDB::fileErrorText(code));
 }
 
 void WinPrint::showUnreadable(const QStringList &labels, const QList<qint64> &unreadable, const QString &error)

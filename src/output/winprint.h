@@ -117,7 +117,7 @@ public:
     static TextPlaces textPlaces(int messageNeeds, int infoNeeds);
 
     // A file of print, open, share or drag-out that could not be written:
-    // the file error's title (see FileOps) over the file's path.
+    // the file error's title (see FileOps) over the file's path and its cause in words.
     static void showCopyError(const QString &path, int code);
     // Records of a print, open or share run that could not be read: their
     // labels (the `unreadable` indexes of `labels`, ten at most) under

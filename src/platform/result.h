@@ -7,8 +7,9 @@
 
 // Why something failed: the text for the user (a connection's error, a
 // platform error's words), a code where the cause has one (SQLite's result
-// code, a FileOps code; 0 otherwise), and the title of its message where
-// the step that failed chose one.
+// code, a FileOps code; 0 otherwise), SQLite's extended code of a failed
+// statement (0 otherwise), and the title of its message where the step
+// that failed chose one.
 struct Error
 {
     Error() = default;
@@ -20,6 +21,7 @@ struct Error
     QString text;
     int code = 0;
     QString title;
+    int extended = 0;
 };
 
 // The result of everything that can fail: a value, or the error that took

@@ -92,6 +92,8 @@ void WinPrefs::ButtonVacuum_Action()
         Beep::sound();
         return;
     }
+    if (m.ports.archive->refuseWrite())
+        return;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     ButtonVacuum->setEnabled(false);
     ButtonDBFolder->setEnabled(false);

@@ -6,7 +6,9 @@
 #include "app/settings.h"
 #include "archive/archiveport.h"
 #include "archive/archivesession.h"
+#include "archive/backup.h"
 #include "archive/readworker.h"
+#include "archive/writerun.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "intake/docfiles.h"
@@ -18,6 +20,7 @@
 #include "kit/menubutton.h"
 #include "kit/pictures.h"
 #include "mainwindow/canvas.h"
+#include "mainwindow/maintexts.h"
 #include "viewer/viewercontroller.h"
 #include "viewer/bvpreview.h"
 #include "viewer/docview.h"
@@ -82,10 +85,15 @@ QString selectedIntakePath(const ViewerController &m)
     return row < 0 ? QString() : list->Cell(row, DocRow::CellCompany);
 }
 
+// What failed in words; the operation and its code after them, as the detail.
 void ioError(const QString &operation, int code)
 {
     BVMsg::Error(Languages::text(Languages::Cons_Error),
-                 QStringLiteral("IOException in class ") + operation + QStringLiteral(": ") + QString::number(code));
+                 Languages::fillFirst(Languages::text(MainTexts::Cons_ViewNotPrepared), u"$$", Backup::causeText(code))
+                     + QStringLiteral("\r\r")
+                     + Languages::fillFirst(Languages::text(WriteFailure::Cons_Detail), u"$$",
+                                            QStringLiteral("IOException in class ") + operation + QStringLiteral(": ")
+                                                + QString::number(code)));
 }
 
 // One page back or forward in the selected record, shown in the preview

@@ -36,6 +36,7 @@
 #include "common/testbytes.h"
 #include "common/testsql.h"
 #include "common/testwait.h"
+#include "common/writewords.h"
 #include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
 #include "editor/bvrename.h"
@@ -343,7 +344,7 @@ TEST_F(SessionClose, AQuitWhoseWritesInLineAllFailSaysSoOnce)
                + Languages::text(WriteFailure::Cons_ChangeSettings) + QStringLiteral("\r\r")
                + QStringLiteral("Un autre programme, ou une autre copie de Kartovex, écrit en ce moment dans la base "
                                 "de données : rien n'a été enregistré. Réessayez quand il aura terminé.")
-               + QStringLiteral("\r\rdatabase is locked"))
+               + QStringLiteral("\r\r") + detailLine("database is locked"))
                   .toStdString());
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Typ='IN' AND Color=7")), 0);
 }

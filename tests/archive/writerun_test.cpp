@@ -244,4 +244,77 @@ TEST_F(WriteRun, EachStepIsCommittedOnItsOwnAndAnOpenOneGoesAtTheEnd)
     EXPECT_EQ(committed(), QStringList({"first", "second"}));
 }
 
+
+// A row the archive's own rules refuse is told by the kind of rule, in the
+// interface's words that say nothing was saved; SQLite's English sentence
+// follows only as the technical detail, never alone. So is a failure
+// SQLite gives no words of ours to (a table the file lacks).
+TEST_F(WriteRun, ARefusedRowIsToldInWordsWithSQLitesSentenceAsTheDetail)
+{
+    ASSERT_TRUE(TestSql::exec(db, "CREATE TABLE Parent (ID INTEGER PRIMARY KEY)"));
+    ASSERT_TRUE(TestSql::exec(db, "CREATE TABLE Ruled (Name VarChar NOT NULL CONSTRAINT short_name "
+                                  "CHECK (length(Name) <= 5), Code VarChar UNIQUE, "
+                                  "ParentID Integer REFERENCES Parent (ID))"));
+    ASSERT_TRUE(TestSql::exec(db, "INSERT INTO Ruled (Name, Code) VALUES ('a', 'X1')"));
+    ASSERT_TRUE(TestSql::exec(db, "CREATE TABLE Config (Name VarChar, Value VarChar)"));
+    ASSERT_TRUE(TestSql::commit(db));
+    struct Case
+    {
+        const char *name;
+        const char *sql;
+        Languages::Text told;
+        const char *sqliteWords;
+    };
+    const Case cases[] = {
+        {"a CHECK constraint", "INSERT INTO Ruled (Name) VALUES ('Garage du Nord')", WriteFailure::Cons_RefusedCheck,
+         "CHECK constraint failed: short_name"},
+        {"a UNIQUE constraint", "INSERT INTO Ruled (Name, Code) VALUES ('b', 'X1')", WriteFailure::Cons_RefusedUnique,
+         "UNIQUE constraint failed: Ruled.Code"},
+        {"a NOT NULL constraint", "INSERT INTO Ruled (Name) VALUES (NULL)", WriteFailure::Cons_RefusedNotNull,
+         "NOT NULL constraint failed: Ruled.Name"},
+        {"a FOREIGN KEY constraint", "INSERT INTO Ruled (Name, ParentID) VALUES ('c', 9)",
+         WriteFailure::Cons_RefusedForeignKey, "FOREIGN KEY constraint failed"},
+        {"a table the file lacks", "INSERT INTO Missing VALUES (1)", WriteFailure::Cons_ArchiveNotWritten,
+         "no such table: Missing"},
+    };
+    ASSERT_TRUE(TestSql::exec(db, "PRAGMA foreign_keys = ON"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result<void> run =
+            runUserAction(db, QDateTime::currentDateTime(), [&] { return TestSql::exec(db, QString::fromUtf8(c.sql)); });
+        ASSERT_FALSE(run.ok());
+        const QString words = Languages::text(c.told);
+        const QString detail = Languages::fillFirst(Languages::text(WriteFailure::Cons_Detail), u"$$",
+                                                    QString::fromUtf8(c.sqliteWords));
+        EXPECT_EQ(WriteFailure::text(run.error()).toStdString(), words.toStdString());
+        EXPECT_EQ(WriteFailure::detail(run.error()).toStdString(), detail.toStdString());
+        EXPECT_EQ(WriteFailure::message(run.error()).toStdString(), (words + "\r\r" + detail).toStdString());
+        // What the user still has comes between the two.
+        EXPECT_EQ(WriteFailure::message(run.error(), WriteFailure::Cons_FormKept).toStdString(),
+                  (words + "\r" + Languages::text(WriteFailure::Cons_FormKept) + "\r\r" + detail).toStdString());
+        EXPECT_EQ(column(db, "SELECT count(*) FROM Ruled"), QStringList({"1"})) << "nothing was saved";
+    }
+}
+
+// Texts of our own, with no SQLite words behind them, are shown as they are.
+TEST(WriteFailureWords, AFailureWithoutSQLitesWordsIsShownAlone)
+{
+    struct Case
+    {
+        const char *name;
+        Error failure;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"our own words", Error{QStringLiteral("Nom trop long"), 0}, QStringLiteral("Nom trop long")},
+        {"no words at all", Error{QString(), 0}, Languages::text(WriteFailure::Cons_ArchiveNotWritten)},
+        {"a code without SQLite's words", Error{QString(), 13}, Languages::text(WriteFailure::Cons_ArchiveDiskFull)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WriteFailure::message(c.failure).toStdString(), c.shown.toStdString());
+        EXPECT_TRUE(WriteFailure::detail(c.failure).isEmpty());
+    }
+}
+
 } // namespace

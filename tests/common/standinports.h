@@ -76,6 +76,8 @@ public:
     bool indexRebuildRunning() const override { return false; }
     bool archiveChecking() const override { return false; }
     bool archiveBusy() const override { return false; }
+    bool fileStepRunning() const override { return false; }
+    bool refuseWrite() override { return false; }
     bool closeAfterFileWork() override { return false; }
     void SubEnableArchiveButton() override {}
     void SubArchiveReadFailed(const Error &error) override { readFailures << error.text; }

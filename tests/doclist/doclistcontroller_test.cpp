@@ -41,6 +41,7 @@
 #include "kit/retinacanvas.h"
 #include "mainwindow/canvas.h"
 #include "common/testwindow.h"
+#include "common/writewords.h"
 #include <QMainWindow>
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
@@ -846,7 +847,8 @@ TEST(DocListMain, ARefusedCaptionOrColumnWriteIsShownAndTheStoredOnesStay)
     ASSERT_TRUE(waitForWrites(d.m));
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].operation, "Error");
-    EXPECT_EQ(shown[0].text, "settings are read-only");
+    EXPECT_EQ(shown[0].text, Languages::text(WriteFailure::Cons_RefusedRule) + QStringLiteral("\r\r")
+                                 + detailLine("settings are read-only"));
     EXPECT_EQ(d.m.controls().BVListItems->Heading(3), "Catégorie");
     EXPECT_EQ(d.m.docList().Var_Category(), "Catégorie");
 

@@ -33,6 +33,8 @@
 #include "common/testbytes.h"
 #include "common/testsql.h"
 #include "common/testwait.h"
+#include "common/itemrule.h"
+#include "common/writewords.h"
 #include "intake/pickedfiles.h"
 #include "editor/recordstore.h"
 #include "editor/editorstate.h"
@@ -1127,6 +1129,7 @@ TEST_F(EditorWindow, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
         std::function<void()> command;
         std::function<bool()> written;
         std::function<void()> kept; // what the user had, after the refusal
+        bool formKept = false;      // the message says that the form keeps the record
     };
     const Case cases[] = {
         {"a new record's save",
@@ -1144,7 +1147,8 @@ TEST_F(EditorWindow, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
              EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Neuf"));
              // The scan folder's poll may list its files meanwhile.
              EXPECT_EQ(m.controls().ListScan->findItems(QStringLiteral("new.png"), Qt::MatchExactly).size(), 1);
-         }},
+         },
+         true},
         {"an edited record's save",
          [&] {
              m.editor().SubRecordEdit(id);
@@ -1158,7 +1162,8 @@ TEST_F(EditorWindow, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
              EXPECT_TRUE(m.editor().RecordEdit());
              EXPECT_TRUE(m.editor().DataNotSaved());
              EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage Neuf"));
-         }},
+         },
+         true},
         {"a tag run", [] {},
          [&] {
              selectStored();
@@ -1185,9 +1190,10 @@ TEST_F(EditorWindow, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
             c.command();
             ASSERT_TRUE(waitForList(m));
         }
-        // The sentence first, then SQLite's own words.
-        EXPECT_EQ(errors(), QStringList{Languages::text(WriteFailure::Cons_ArchiveInUse)
-                                        + QStringLiteral("\r\rdatabase is locked")});
+        // The sentence first, what the user still has, then SQLite's own words.
+        const QString said = Languages::text(WriteFailure::Cons_ArchiveInUse)
+                             + (c.formKept ? u'\r' + Languages::text(WriteFailure::Cons_FormKept) : QString());
+        EXPECT_EQ(errors(), QStringList{said + QStringLiteral("\r\r") + detailLine("database is locked")});
         EXPECT_FALSE(c.written());
         c.kept();
 
@@ -1232,14 +1238,65 @@ TEST_F(EditorWindow, ASaveTheDiskRefusesSaysWhyAndLeavesTheFileAsItWas)
             ASSERT_TRUE(waitForSave(m));
         }
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_EQ(messages.at(0).text,
-                  Languages::text(c.told) + QStringLiteral("\r\r") + QString::fromUtf8(c.sqliteWords));
+        EXPECT_EQ(messages.at(0).text, Languages::text(c.told) + u'\r' + Languages::text(WriteFailure::Cons_FormKept)
+                                           + QStringLiteral("\r\r") + detailLine(c.sqliteWords));
         EXPECT_EQ(m.controls().MainPage->Value(), 2);
         EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage"));
         EXPECT_EQ(m.controls().ListScan->findItems(QStringLiteral("big.png"), Qt::MatchExactly).size(), 1);
         EXPECT_EQ(QFileInfo(file).size(), before);
         EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
         EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("0"));
+    }
+}
+
+// An archive made or changed by another program may carry a rule of its
+// own, here a CHECK constraint on the company. A save it refuses was told
+// in SQLite's English alone; it now says in words what refused it, that
+// nothing was saved and that the form keeps the record, SQLite's sentence
+// only as the detail after them, and the archive is as it was.
+TEST_F(EditorWindow, ASaveTheArchivesOwnRuleRefusesIsToldInWordsAndTheFormStays)
+{
+    const QString id = storeRecord();
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(limitItemNames(TestSql::file(m.session().connection()), 12));
+    const QString tooLong = QStringLiteral("Garage du Centre-Ville");
+    struct Case
+    {
+        const char *name;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {"a new record",
+         [&] {
+             m.controls().MainPage->setValue(2);
+             addIntakeRow(picture(QStringLiteral("new.png")), QStringLiteral("SCAN"), true);
+             fillRequiredFields();
+         }},
+        {"an edited record",
+         [&] {
+             m.editor().SubRecordEdit(id);
+             ASSERT_TRUE(waitForPages(m));
+             m.editor().setDataNotSaved(true);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        m.controls().FieldCompany->setText(tooLong);
+        messages.clear();
+        m.editor().ButtonSave_Action();
+        ASSERT_TRUE(waitForSave(m));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
+        EXPECT_EQ(messages.at(0).title, Languages::text(Languages::Cons_Error));
+        EXPECT_EQ(messages.at(0).text.toStdString(),
+                  (Languages::text(WriteFailure::Cons_RefusedCheck) + u'\r' + Languages::text(WriteFailure::Cons_FormKept)
+                   + QStringLiteral("\r\r") + detailLine("CHECK constraint failed: short_name"))
+                      .toStdString());
+        EXPECT_EQ(m.controls().MainPage->Value(), 2);
+        EXPECT_EQ(m.controls().FieldCompany->text(), tooLong);
+        EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("1"));
+        EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage"));
     }
 }
 
@@ -1328,7 +1385,9 @@ TEST_F(EditorWindow, APageThatCannotBeCachedLeavesEditMode)
     m.editor().SubRecordEdit(QString::number(stored.id));
     EXPECT_TRUE(waitForPages(m)) << "the pages listed";
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.at(0).text.startsWith(QStringLiteral("IOException in class RecordEdit: ")));
+    // What befell the form in words; the technical line only after them.
+    EXPECT_TRUE(messages.at(0).text.startsWith(Languages::text(MainTexts::Cons_PagesNotListed) + QStringLiteral("\r\r")));
+    EXPECT_TRUE(messages.at(0).text.contains(detailLine("IOException in class RecordEdit: ")));
     EXPECT_EQ(m.controls().MainPage->Value(), 0);
     EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 0);
 }

@@ -505,6 +505,18 @@ TEST_F(Edit, AnUnwritableCachesFolderIsReported)
     EXPECT_EQ(pages.error().text, QStringLiteral("IOException in class RecordEdit: ") + QString::number(pages.error().code));
 }
 
+// The save of an edit replaces the record's pages by the listed ones: a
+// listing the archive cut short came back as a shorter list, whose save
+// would have dropped the pages left out. It is now a failure.
+TEST_F(Edit, APageListingTheArchiveCutsShortIsAFailureNotAShorterList)
+{
+    ASSERT_TRUE(TestSql::exec(db, QStringLiteral("ALTER TABLE Scan RENAME TO ScanGone")));
+    ASSERT_TRUE(TestSql::commit(db));
+    const Result<QVector<IntakeRow>> pages = RecordStore::writeCachedPages(db, id, dir.filePath(QStringLiteral("caches")));
+    ASSERT_FALSE(pages.ok()) << pages->size() << " pages listed";
+    EXPECT_TRUE(pages.error().text.contains(QStringLiteral("no such table: Scan"))) << pages.error().text.toStdString();
+}
+
 TEST_F(Edit, AnUncheckedPageGoesBackToTheScanFolderUnderAFreeName)
 {
     QVector<IntakeRow> rows = load();

@@ -242,7 +242,7 @@ TEST_F(IndexRebuildTest, AnErrorKeepsTheOldIndexAndSaysWhy)
         {"out of memory", [](const QByteArray &) -> QString { throw std::bad_alloc(); },
          failedIndex + Languages::text(BVMsg::Cons_NotEnoughMemory)},
         {"another exception", [](const QByteArray &) -> QString { throw std::runtime_error("broken page"); },
-         failedIndex + Languages::fillFirst(Languages::text(BVMsg::Cons_ErrorCode), u"$$", QStringLiteral("-1"))},
+         failedIndex + Languages::text(IndexRebuild::Cons_Unexpected)},
     };
     IndexRebuild::Result result = Error(QString());
     for (const auto &failure : failures) {

@@ -24,6 +24,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -1011,6 +1013,9 @@ TEST_F(IntakeMainTest, AFailedDeletionWarnsAndThePollListsTheFileAgain)
     EXPECT_TRUE(
         shown.first().startsWith(QStringLiteral("Warning|") + Languages::text(Languages::Cons_RemoveError) + u'|'));
     EXPECT_TRUE(shown.first().contains(stuck.path));
+    // The cause in words after the file, never a bare code.
+    const QString cause = shown.first().section(stuck.path, 1);
+    EXPECT_TRUE(std::any_of(cause.begin(), cause.end(), [](QChar c) { return c.isLetter(); })) << cause.toStdString();
     EXPECT_EQ(list->ListCount(), 0);
     EXPECT_FALSE(m.intake().DicScanPath().contains(stuck.path));
 }

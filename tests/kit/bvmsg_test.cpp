@@ -237,8 +237,8 @@ TEST(BVMsg, FixedEnglishTitlesAreShownInTheInterfaceLanguage)
         {"NotEnoughMemory", "Mémoire insuffisante", "Not enough memory"},
         {"FileInUse", "Fichier en cours d'utilisation", "File in use"},
         {"InvalidName", "Nom non valide", "Invalid name"},
-        {"Error: 17", "Erreur : 17", "Error: 17"},
-        {"Error: -5", "Erreur : -5", "Error: -5"},
+        {"Error: 17", "Erreur de fichier (code 17)", "File error (code 17)"},
+        {"Error: -5", "Erreur de fichier (code -5)", "File error (code -5)"},
         // Not a fixed title: shown as given.
         {"Error: x", "Error: x", "Error: x"},
         {"Error: ", "Error: ", "Error: "},

@@ -20,6 +20,7 @@
 #include "kit/languages.h"
 #include "mainwindow/maintexts.h"
 #include "mainwindow/winabout.h"
+#include "output/copyto.h"
 #include "output/winexport.h"
 #include "output/printsystem.h"
 #include "output/sharefiles.h"
@@ -64,6 +65,7 @@ const Table kTables[] = {
     {"PrintSystem", PrintSystem::Texts},   {"ShareFiles", ShareFiles::Texts},
     {"Maintenance", Maintenance::Texts},   {"IndexRebuild", IndexRebuild::Texts},
     {"ArchiveNames", ArchiveNames::Texts},
+    {"CopyTo", CopyTo::Texts},
 };
 
 std::string where(const Table &table, const Languages::Text &entry)

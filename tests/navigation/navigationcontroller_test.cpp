@@ -11,6 +11,7 @@
 #include "search/bvsearchfield.h"
 #include "mainwindow/canvas.h"
 #include "common/testwindow.h"
+#include "common/writewords.h"
 #include "kit/windowshell.h"
 #include <QMainWindow>
 #include "navigation/fichieritems.h"
@@ -1045,7 +1046,7 @@ TEST(NavigationTrash, ARunWaitingForAnotherCopysLockHoldsNoWindow)
     ASSERT_EQ(yes.shown.size(), 3);
     EXPECT_EQ(yes.shown.last().operation, "Error");
     EXPECT_EQ(yes.shown.last().text,
-              Languages::text(WriteFailure::Cons_ArchiveInUse) + QStringLiteral("\r\rdatabase is locked"));
+              Languages::text(WriteFailure::Cons_ArchiveInUse) + QStringLiteral("\r\r") + detailLine("database is locked"));
     ASSERT_TRUE(TestSql::commit(holder));
     EXPECT_EQ(count(t.m.session().connection(), "SELECT ToDel FROM Item WHERE ID=3"), 0);
 }

@@ -13,6 +13,7 @@
 #include "navfixture.h"
 #include "common/listwait.h"
 #include "common/testwait.h"
+#include "common/writewords.h"
 #include "navmessages.h"
 #include "kit/pictures.h"
 #include "editor/editorcontroller.h"
@@ -142,7 +143,8 @@ TEST(WinAddFolder, ARefusedFolderKeepsTheSheetOpenAndSaysWhy)
     s.sheet->ButtonOK->click();
     ASSERT_TRUE(waitForWrites(s.m));
     ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0].text, "folder refused");
+    EXPECT_EQ(messages.shown[0].text,
+              Languages::text(WriteFailure::Cons_RefusedRule) + QStringLiteral("\r\r") + detailLine("folder refused"));
     EXPECT_NE(s.sheet->result(), QDialog::Accepted);
     EXPECT_TRUE(s.ok()) << "OK again, for another try";
     EXPECT_TRUE(s.sheet->ButtonCancel->isEnabled());

@@ -7,6 +7,7 @@
 #include "archive/laststamp.h"
 #include "archive/schema.h"
 #include "common/testsql.h"
+#include "common/writewords.h"
 #include "output/copyto.h"
 
 namespace {
@@ -219,7 +220,9 @@ TEST(CopyTo, AFailedWriteLeavesTheTargetFileAsItWas)
     request.book = book;
     const Result<CopyTo::Copied> result = CopyTo::run(from, to, request);
     EXPECT_FALSE(result.ok());
-    EXPECT_EQ(result.error().text, "disk full");
+    EXPECT_EQ(result.error().text.toStdString(), (Languages::text(WriteFailure::Cons_RefusedRule) + u'\r'
+                                       + Languages::text(CopyTo::Cons_TargetKept) + QStringLiteral("\r\r")
+                                       + detailLine("disk full")).toStdString());
     TestSql::close(to);
     EXPECT_EQ(bytesOf(targetPath), before);
 

@@ -15,9 +15,12 @@
 #include "archive/quickcheck.h"
 #include "archive/worker.h"
 #include "common/archivebuilder.h"
+#include "common/faultydisk.h"
+#include "common/itemrule.h"
 #include "common/listwait.h"
 #include "common/testsql.h"
 #include "common/testwait.h"
+#include "common/writewords.h"
 #include "doclist/bvlistbox.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
@@ -26,6 +29,7 @@
 #include "archive/archivecontroller.h"
 #include "doclist/doclistcontroller.h"
 #include "kit/windowcontrols.h"
+#include "output/copyto.h"
 #include "output/outputcontroller.h"
 
 namespace {
@@ -143,5 +147,43 @@ TEST_F(CopyWindow, TheTargetsPagesAreCheckedOffTheWindowsThread)
     ASSERT_TRUE(QTest::qWaitFor([] { return Worker::running() == 0; }, 20000));
     QCoreApplication::processEvents();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(firstNumberIn(target(), QStringLiteral("SELECT count(*) FROM Item")), 0);
+}
+
+// A target carrying a rule of its own (a CHECK constraint on the company)
+// refuses the copied records. That was told in SQLite's English alone; it
+// is now told in words, with what is left (the target as it was), SQLite's
+// sentence only as the detail, and the target keeps its bytes.
+TEST_F(CopyWindow, ACopyTheTargetsOwnRuleRefusesIsToldInWords)
+{
+    ASSERT_TRUE(limitItemNames(target(), 5));
+    QFile file(target());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    window->output().CopyTo_Action(target());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 20000));
+    EXPECT_EQ(messages, QStringList{Languages::text(Languages::Cons_Error) + QStringLiteral(": ")
+                                    + Languages::text(WriteFailure::Cons_RefusedCheck) + u'\r'
+                                    + Languages::text(CopyTo::Cons_TargetKept) + QStringLiteral("\r\r")
+                                    + detailLine("CHECK constraint failed: short_name")});
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}
+
+// A target the system lets us read and not write is refused before its
+// check runs or a panel shows, in words naming it; nothing is written.
+TEST_F(CopyWindow, ACopyIntoAReadOnlyArchiveIsRefusedBeforeItStarts)
+{
+    const TestSql::StatementCount checks(QStringLiteral("quick_check"));
+    {
+        const FaultyDisk disk({.readOnly = QFile::encodeName(QFileInfo(target()).absoluteFilePath())});
+        window->output().CopyTo_Action(target());
+    }
+    EXPECT_EQ(messages, QStringList{Languages::text(Languages::Cons_Error) + QStringLiteral(": ")
+                                    + Languages::fillFirst(Languages::text(CopyTo::Cons_TargetReadOnly), u"$$",
+                                                           QStringLiteral("Target"))});
+    EXPECT_EQ(checks.all(), 0) << "refused before the target's check";
     EXPECT_EQ(firstNumberIn(target(), QStringLiteral("SELECT count(*) FROM Item")), 0);
 }

@@ -8,6 +8,7 @@
 #include "archive/writerun.h"
 #include "common/faultydisk.h"
 #include "common/testsql.h"
+#include "common/writewords.h"
 #include "kit/languages.h"
 #include "preferences/prefsmaintenance.h"
 
@@ -81,7 +82,8 @@ TEST(ArchiveMaintenance, AFailingStatementIsReportedAndUndone)
     const Result<void> result = ArchiveMaintenance::run(a.path);
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.error().code, ArchiveMaintenance::Statements);
-    EXPECT_EQ(result.error().text, "Config is read-only");
+    EXPECT_EQ(result.error().text,
+              Languages::text(WriteFailure::Cons_RefusedRule) + QStringLiteral("\r\r") + detailLine("Config is read-only"));
     EXPECT_FALSE(ArchiveMaintenance::passRan(result)) << "nothing after the failure ran";
     EXPECT_TRUE(a.indexes().isEmpty()) << "the indexes of the failed run are undone";
     EXPECT_EQ(a.tagRows(), 2);

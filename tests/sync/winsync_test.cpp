@@ -40,6 +40,7 @@
 #include "sync/synccontroller.h"
 #include "kit/windowcontrols.h"
 #include "common/listwait.h"
+#include "common/writewords.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/doclistcontroller.h"
 #include "navigation/navigationcontroller.h"
@@ -283,8 +284,10 @@ TEST(WinSync, AFailedRunLeavesThePartnerByteIdenticalAndShowsItsError)
 
     s.run();
     EXPECT_EQ(s.w->SyncDir, 4);
-    EXPECT_EQ(s.w->SyncLastError, "pages are read-only");
-    EXPECT_EQ(s.w->LabelInfo->text(), Languages::text(WinSync::Cons_SyncInfo4) + "\n\n<< pages are read-only >>");
+    const QString refused = Languages::text(WriteFailure::Cons_RefusedRule);
+    EXPECT_EQ(s.w->SyncLastError, refused);
+    EXPECT_EQ(s.w->LabelInfo->text(), Languages::text(WinSync::Cons_SyncInfo4) + "\n\n<< " + refused + " >>\n\n"
+                                          + detailLine("pages are read-only"));
     EXPECT_EQ(s.w->LabelInfo->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_TRUE(s.w->LabelInfo->font().bold());
     EXPECT_TRUE(s.w->LabelInfo->alignment() & Qt::AlignHCenter);
@@ -313,8 +316,8 @@ TEST(WinSync, ARunIntoAReadOnlyPartnerIsToldInWords)
     EXPECT_EQ(s.w->SyncDir, 4);
     const QString words = Languages::text(WriteFailure::Cons_ArchiveReadOnly);
     EXPECT_EQ(s.w->SyncLastError, words);
-    EXPECT_EQ(s.w->LabelInfo->text(), Languages::text(WinSync::Cons_SyncInfo4) + "\n\n<< " + words
-                                          + " >>\n\nattempt to write a readonly database");
+    EXPECT_EQ(s.w->LabelInfo->text(), Languages::text(WinSync::Cons_SyncInfo4) + "\n\n<< " + words + " >>\n\n"
+                                          + detailLine("attempt to write a readonly database"));
     // Shown whole: the label holds every line of it, the buttons below it,
     // inside the window.
     EXPECT_LE(s.w->LabelInfo->heightForWidth(s.w->LabelInfo->width()), s.w->LabelInfo->height());
