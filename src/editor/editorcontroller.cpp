@@ -593,7 +593,7 @@ void EditorController::CheckWarranty_Action()
     const bool ticked = ui.CheckWarranty->isChecked();
     ui.FieldWarranty->setEnabled(ticked);
     ui.LabelMonth->setEnabled(ticked);
-    if (ticked)
+    if (ticked && !m_editorState->FillingFromCompany)
         ui.FieldWarranty->setFocus(Qt::OtherFocusReason);
 }
 
