@@ -917,6 +917,8 @@ void DocListController::SubInit()
         ui.BVListItems->setHeading(column, headings[column]);
     SubDBReadLabel();
     SubDBReadHideColumn();
+    // Read ahead, so that the first menu finds them.
+    MenuCategories->read();
 }
 
 void DocListController::SubDBReadLabel()
@@ -1115,13 +1117,15 @@ DocListController::DocListController(WindowShell &shell, DocListControls &ui, Ar
     : FolderController(shell, ui, session, ports), RowsDrawn(new AfterPaint(this)), docListState(std::make_unique<DocListState>())
 {
     connect(&session, &ArchiveSession::closed, this, &DocListController::sessionClosed);
-    MenuCategories = new CategoryList(this);
+    MenuCategories = new CategoryList(session, this);
     connect(MenuCategories, &CategoryList::updated, this, &DocListController::categoriesRead);
 }
 
-QStringList DocListController::menuCategories()
+std::optional<QStringList> DocListController::menuCategories()
 {
-    return session->open() ? MenuCategories->current(session->file()) : QStringList();
+    if (!session->open())
+        return QStringList();
+    return MenuCategories->current();
 }
 
 DocListController::~DocListController() = default;

@@ -191,10 +191,11 @@ void writeTrashRun(NavigationController &m, ArchiveSession::Changes changes, Arc
     });
 }
 
-// The records in and out of the trash.
+// The records in and out of the trash. The Categories branch lists the
+// categories of the records out of it: one may come or go.
 void writeTrash(NavigationController &m, const QVector<qint64> &ids, bool inTrash)
 {
-    writeTrashRun(m, ArchiveSession::Records,
+    writeTrashRun(m, ArchiveSession::Records | ArchiveSession::Categories,
                   [ids, inTrash](Database &db) { return onRecords(Trash::setInTrash(db, ids, inTrash), ids); });
 }
 
@@ -656,9 +657,10 @@ void NavigationController::SubConfirmDelFromTrash()
                                                        : Languages::text(Languages::Cons_ConfirmDelFromTrash);
     if (BVMsg::Delete(title, Languages::text(Languages::Cons_Caution)) != QLatin1String("yes"))
         return;
-    // The tags only these records carried leave the dictionary.
+    // The tags and categories only these records carried leave the
+    // dictionary and the menus.
     const QVector<qint64> ids = ports.docList->selectedIds();
-    writeTrashRun(*this, ArchiveSession::Records | ArchiveSession::Tags,
+    writeTrashRun(*this, ArchiveSession::Records | ArchiveSession::Tags | ArchiveSession::Categories,
                   [ids](Database &db) { return onRecords(Trash::deleteForGood(db, ids), ids); });
 }
 
@@ -699,9 +701,11 @@ void NavigationController::SubRemoveSelection()
         return;
     const QVector<qint64> trashIds = trashAgreed ? toTrash : QVector<qint64>();
     const QVector<qint64> deleteIds = deleteAgreed ? forGood : QVector<qint64>();
-    // The tags only the deleted records carried leave the dictionary.
-    const ArchiveSession::Changes changes =
-        deleteAgreed ? ArchiveSession::Records | ArchiveSession::Tags : ArchiveSession::Changes(ArchiveSession::Records);
+    // The tags only the deleted records carried leave the dictionary; a
+    // category may leave the menus, or the branch with the records moved.
+    const ArchiveSession::Changes changes = deleteAgreed
+                                                ? ArchiveSession::Records | ArchiveSession::Tags | ArchiveSession::Categories
+                                                : ArchiveSession::Records | ArchiveSession::Categories;
     writeTrashRun(*this, changes, [trashIds, deleteIds](Database &db) -> Result<QList<qint64>> {
         if (const Result<void> moved = Trash::setInTrash(db, trashIds, true); !moved)
             return moved.error();
@@ -718,7 +722,9 @@ void NavigationController::SubConfirmEmptyTrash()
         return;
     if (shell.currentPage() == 1)
         shell.changePage(0);
-    writeTrashRun(*this, ArchiveSession::Records | ArchiveSession::Tags, [](Database &db) -> Result<QList<qint64>> {
+    // The tags and categories only the trash's records carried go.
+    writeTrashRun(*this, ArchiveSession::Records | ArchiveSession::Tags | ArchiveSession::Categories,
+                  [](Database &db) -> Result<QList<qint64>> {
         const Result<QVector<qint64>> emptied = Trash::emptyTrash(db);
         if (!emptied)
             return emptied.error();

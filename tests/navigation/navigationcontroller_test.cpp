@@ -305,6 +305,38 @@ TEST(NavigationBranches, RowsFromTheRecordsAreReadOffTheWindowsThread)
     EXPECT_EQ(groupBy.onWindow(), 0);
 }
 
+// The Categories branch lists the categories of the records out of the
+// trash: the last record of one moved into the trash takes it out of the
+// open branch, and brings it back when it comes out.
+TEST(NavigationBranches, TheCategoriesFollowTheirLastRecordIntoTheTrashAndOut)
+{
+    NavMain t;
+    const int branch = t.row("CAT");
+    t.open(branch);
+    const auto categories = [&t, branch] {
+        QStringList shown;
+        for (int r = branch + 1; r < t.nav()->rowCount() && t.nav()->parentRow(r) == branch; ++r)
+            shown << t.cell(r, CellCaption);
+        return shown;
+    };
+    ASSERT_TRUE(categories().contains("Cat's"));
+    NavFixture::Messages yes;
+    // Record 2 is the only one of "Cat's".
+    selectListRecords(t.m, {2});
+    t.m.editor().setRecordID("2");
+    t.m.navigation().SubConfirmDel();
+    ASSERT_TRUE(waitForList(t.m));
+    ASSERT_EQ(count(t.m.session().connection(), "SELECT ToDel FROM Item WHERE ID=2"), 1);
+    EXPECT_FALSE(categories().contains("Cat's")) << categories().join(' ').toStdString();
+    EXPECT_TRUE(categories().contains("Home"));
+
+    selectListRecords(t.m, {2}, true);
+    t.m.navigation().SubRecoverTrash();
+    ASSERT_TRUE(waitForList(t.m));
+    ASSERT_EQ(count(t.m.session().connection(), "SELECT ToDel FROM Item WHERE ID=2"), 0);
+    EXPECT_TRUE(categories().contains("Cat's")) << categories().join(' ').toStdString();
+}
+
 TEST(NavigationBranches, RowsReadForAnOpeningThatEndedAreDropped)
 {
     NavMain t;
