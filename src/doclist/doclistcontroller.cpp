@@ -619,6 +619,13 @@ void DocListController::SubReadSavedItem(const QString &id)
 
 void DocListController::SubRecordsChanged(const QList<qint64> &ids)
 {
+    // News that names no record (a synchronisation into the archive, a
+    // maintenance pass) may have changed any record's pages or note: the
+    // rows' pictures, page counts and notes read before are read again.
+    // Named records keep theirs: of those, only a save changes them, and it
+    // drops its record's (forgetPicture).
+    if (ids.isEmpty())
+        ui.BVListItems->removeAllPicIDs();
     // One record changed: nothing else moved, so its row is rewritten in
     // place when it keeps that place.
     if (ids.size() == 1)
