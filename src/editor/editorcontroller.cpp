@@ -939,7 +939,7 @@ EditorController::EditorController(WindowShell &shell, EditorControls &ui, Archi
 
 EditorController::~EditorController() { m_ending = true; }
 
-bool EditorController::suggestionsReading() const { return SuggestReads->busy(); }
+bool EditorController::suggestionsReading() const { return SuggestReads->busy() || CategoryMenuRead->busy(); }
 
 bool EditorController::companyReading() const { return CompanyReads->busy(); }
 

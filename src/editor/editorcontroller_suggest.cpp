@@ -550,15 +550,16 @@ bool EditorController::FieldCategory_MouseDown(int x, int)
 {
     if (!ui.FieldCategory->isEnabled() || x <= ui.FieldCategory->width() - 20)
         return false;
-    // The menu opens when the categories are read; a new press starts over.
+    // The menu opens when the categories are read; a new press starts over,
+    // and the form left meanwhile takes none.
     if (!session->open())
         return true;
     CategoryMenuRead->start(
         [reader = session->workerConnection()](const Worker::Cancel &cancel) {
             return readAside(reader, cancel, [](Database &db) { return Suggestions::categoryMenu(db); });
         },
-        [this](const QStringList &categories) {
-            if (!ui.FieldCategory->isEnabled())
+        [this, page = shell.currentPage()](const QStringList &categories) {
+            if (!ui.FieldCategory->isEnabled() || shell.currentPage() != page)
                 return;
             auto *menu = new QMenu(shell.dialogParent());
             for (const QString &category : categories)

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -18,6 +19,7 @@
 #include "common/heldstep.h"
 #include "common/standinports.h"
 #include "common/testsql.h"
+#include "common/testwait.h"
 #include "editor/bvsearchresult.h"
 #include "editor/editorcontroller.h"
 #include "editor/editorstate.h"
@@ -209,4 +211,45 @@ TEST_F(CompanyFill, WhatWasTypedBeforeTheRecordsCameStays)
     EXPECT_TRUE(host.ui.CheckWarranty->isChecked()) << "the folder's change does not clear it";
     EXPECT_EQ(host.ui.FieldWarranty->currentText(), QStringLiteral("12"));
     EXPECT_EQ(editor.DocType(), QStringLiteral("IN"));
+}
+
+// The category menu opens once the archive's categories are read, unless
+// the form was left meanwhile.
+TEST_F(CompanyFill, TheCategoryMenuOpensOnceReadUnlessTheFormWasLeft)
+{
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "form left" : "form kept");
+        host.changePage(2);
+        HeldStep gate;
+        TestSql::setStatementObserver([arrival = gate.arrival()](const QString &sql) {
+            if (sql.startsWith(QLatin1String("SELECT Category FROM Item where Category<>''")))
+                arrival();
+        });
+        QStringList offered;
+        const TestWait::LoopDeadline deadline;
+        if (!leave) {
+            TestWait::when(&host.window, [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+                           [&offered] {
+                               auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                               for (const QAction *a : menu->actions())
+                                   offered << a->text();
+                               menu->close();
+                           });
+        }
+        ASSERT_TRUE(editor.FieldCategory_MouseDown(host.ui.FieldCategory->width() - 5, 5));
+        ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate.reached() > 0; }));
+        if (leave)
+            host.changePage(0);
+        gate.open();
+        ASSERT_TRUE(readsEnded());
+        if (leave) {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&offered] { return !offered.isEmpty(); }));
+            EXPECT_EQ(offered, QStringList({"Entretien", "Pain"}));
+        }
+    }
 }
