@@ -191,6 +191,17 @@ void writeTrashRun(NavigationController &m, ArchiveSession::Changes changes, Arc
     });
 }
 
+// How the counts are narrowed by the search, as the settings say.
+NavCounts::Search countSearch(NavigationController &m)
+{
+    NavCounts::Search search;
+    search.narrow = m.settings.RadioTotalItems != 0;
+    search.fullText = m.settings.SearchAll;
+    if (search.narrow)
+        search.typed = m.ports.search->searchText().trimmed();
+    return search;
+}
+
 // The records in and out of the trash. The Categories branch lists the
 // categories of the records out of it: one may come or go.
 void writeTrash(NavigationController &m, const QVector<qint64> &ids, bool inTrash)
@@ -332,10 +343,28 @@ bool NavigationController::ListDB_CellClick(int row, bool contextual)
             return true;
         }
         menu = NavMenus::folderMenu(state);
-    } else if (kind == QLatin1String("FTAG")) {
-        menu = NavMenus::tagMenu(NavList::hasCount(nav->cell(row, CellCount)));
-    } else if (sameCode(code, QStringLiteral("TR"))) {
-        menu = NavMenus::trashMenu(NavList::hasCount(nav->cell(row, CellCount)));
+    } else if (kind == QLatin1String("FTAG") || sameCode(code, QStringLiteral("TR"))) {
+        const bool tag = kind == QLatin1String("FTAG");
+        const auto menuFor = [tag](bool counted) { return tag ? NavMenus::tagMenu(counted) : NavMenus::trashMenu(counted); };
+        if (!session->open())
+            return popUpMenu(menuFor(NavList::hasCount(nav->cell(row, CellCount))), rowName(*nav, row), QCursor::pos());
+        // The row's count as shown may be the one before a change whose
+        // counts are still read: the menu's first entry follows a count of
+        // the row made now, off the window's thread, as the counts make it;
+        // shown when it comes, at the place of the click.
+        if (!m_MenuReads)
+            m_MenuReads = std::make_unique<ReadWorker>();
+        m_MenuReads->submit(*session, this,
+                            [this, menuFor, target = NavCounts::Target{nav->condition(row), isPeriodRow(code)},
+                             search = countSearch(*this), clicked = rowName(*nav, row),
+                             at = QCursor::pos()](Database &reader, quint64 connection) -> ReadWorker::Delivery {
+                                const std::optional<qint64> count =
+                                    NavCounts::Cache().count(reader, connection, {target}, search).value(0);
+                                return [this, menuFor, count, clicked, at] {
+                                    popUpMenu(menuFor(count.value_or(0) > 0), clicked, at);
+                                };
+                            });
+        return true;
     } else if (kind == QLatin1String("NEW")) {
         menu = NavMenus::newFolderMenu();
     } else {
@@ -573,12 +602,7 @@ void NavigationController::SubListTotalItems()
         rows.append(row);
         targets.append({condition, isPeriodRow(nav->cell(row, CellCode))});
     }
-    NavCounts::Search search;
-    search.narrow = settings.RadioTotalItems != 0;
-    search.fullText = settings.SearchAll;
-    if (search.narrow)
-        search.typed = ports.search->searchText().trimmed();
-
+    const NavCounts::Search search = countSearch(*this);
     if (!m_CountReads)
         m_CountReads = std::make_shared<ReadWorker>();
     if (!CountCache)
