@@ -112,6 +112,7 @@ public:
     // precision and Shift state.
     qint64 SubRealScroll(qint64 delta) const;
     void removePicID(const QString &id) { m_model.removePicID(id); }
+    void removeAllPicIDs() { m_model.removeAllPicIDs(); }
 
     // --- properties the host writes or reads directly
     bool HideColumn(qint64 column) const;

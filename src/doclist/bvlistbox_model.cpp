@@ -937,6 +937,16 @@ void BVListModel::removePicID(const QString &id)
     m_reading.removeAll(id);
 }
 
+void BVListModel::removeAllPicIDs()
+{
+    RowDoc.clear();
+    RowPicture.clear();
+    RowDetail.clear();
+    // A read under way may hold the records as they were.
+    m_reading.clear();
+    m_sink->invalidateList();
+}
+
 // --- timers
 
 void BVListModel::setTimerMode(Timer timer, int mode)

@@ -255,6 +255,9 @@ public:
     bool removeHighRow();
     void removeOtherRow();
     void removePicID(const QString &id);
+    // Every row's picture, page count and note read again when next painted
+    // (their records changed, which ones unknown).
+    void removeAllPicIDs();
 
     // --- timers
     int timerMode(bvlist::Timer timer) const { return m_timerMode[size_t(timer)]; }

@@ -85,13 +85,12 @@ QVector<Entry> recordMenu(const Input &in)
     }
     menu << submenu(Languages::text(Languages::Cons_TypeDoc), folders);
 
-    if (!in.categories.isEmpty() && !in.categories.first().isEmpty()) {
-        QVector<Entry> categories;
-        for (const QString &category : in.categories) {
-            categories << action(category, QStringLiteral("CAT"), one && sameText(in.clickedCategory, category),
-                                 in.categoryIcon);
-        }
-        categories << separator() << action(Languages::text(Languages::Cons_DelCategory), QStringLiteral("DELCAT"));
+    if (in.categoriesReading) {
+        Entry waiting = submenu(in.categoryCaption, {});
+        waiting.enabled = false;
+        waiting.name = categoriesName;
+        menu << waiting;
+    } else if (const QVector<Entry> categories = categoryEntries(in, in.categories); !categories.isEmpty()) {
         menu << submenu(in.categoryCaption, categories);
     }
 
@@ -124,6 +123,18 @@ QVector<Entry> build(const Input &in)
     if (in.firstRow.isEmpty() || in.selCount < 1)
         return {};
     return cell(in, DocRow::CellInTrash) == QLatin1String("X") ? trashMenu(in) : recordMenu(in);
+}
+
+QVector<Entry> categoryEntries(const Input &in, const QStringList &categories)
+{
+    if (categories.isEmpty() || categories.first().isEmpty())
+        return {};
+    const bool one = in.selCount == 1;
+    QVector<Entry> entries;
+    for (const QString &category : categories)
+        entries << action(category, QStringLiteral("CAT"), one && sameText(in.clickedCategory, category), in.categoryIcon);
+    entries << separator() << action(Languages::text(Languages::Cons_DelCategory), QStringLiteral("DELCAT"));
+    return entries;
 }
 
 QString commandKey(const QString &tag) { return tag.section(u'|', 0, 0); }

@@ -29,6 +29,7 @@ struct Input
     QString clickedCategory;
     QVector<Folder> folders;    // in the order the menu lists them
     QStringList categories;     // as the category query returned them
+    bool categoriesReading = false; // they are being read: their header waits, disabled and empty
     QString categoryCaption;    // the category field's caption
     QStringList archiveFiles;   // paths of the archive files of the archive folder, in its order
     QString openArchive;        // path of the open archive
@@ -44,6 +45,14 @@ struct Input
 // for the clicked row's folder and category (letter case ignored). The open
 // archive is never offered as a copy target: it is recognised by its path.
 QVector<MenuModel::Entry> build(const Input &in);
+
+// The name of the category submenu whose categories are being read: they
+// fill it once read (MenuBuilder::fillLater).
+inline const QString categoriesName = QStringLiteral("Categories");
+// The category submenu's entries for `categories`: one per category, then a
+// separator and the entry that clears the category; none when there is no
+// category (or the first is empty, as the query never gives it).
+QVector<MenuModel::Entry> categoryEntries(const Input &in, const QStringList &categories);
 
 // The command of a tag: up to its first "|".
 //   "DocTyp|IN" -> "DocTyp"   "Print" -> "Print"

@@ -619,6 +619,13 @@ void DocListController::SubReadSavedItem(const QString &id)
 
 void DocListController::SubRecordsChanged(const QList<qint64> &ids)
 {
+    // News that names no record (a synchronisation into the archive, a
+    // maintenance pass) may have changed any record's pages or note: the
+    // rows' pictures, page counts and notes read before are read again.
+    // Named records keep theirs: of those, only a save changes them, and it
+    // drops its record's (forgetPicture).
+    if (ids.isEmpty())
+        ui.BVListItems->removeAllPicIDs();
     // One record changed: nothing else moved, so its row is rewritten in
     // place when it keeps that place.
     if (ids.size() == 1)
@@ -917,6 +924,8 @@ void DocListController::SubInit()
         ui.BVListItems->setHeading(column, headings[column]);
     SubDBReadLabel();
     SubDBReadHideColumn();
+    // Read ahead, so that the first menu finds them.
+    MenuCategories->read();
 }
 
 void DocListController::SubDBReadLabel()
@@ -1115,13 +1124,15 @@ DocListController::DocListController(WindowShell &shell, DocListControls &ui, Ar
     : FolderController(shell, ui, session, ports), RowsDrawn(new AfterPaint(this)), docListState(std::make_unique<DocListState>())
 {
     connect(&session, &ArchiveSession::closed, this, &DocListController::sessionClosed);
-    MenuCategories = new CategoryList(this);
+    MenuCategories = new CategoryList(session, this);
     connect(MenuCategories, &CategoryList::updated, this, &DocListController::categoriesRead);
 }
 
-QStringList DocListController::menuCategories()
+std::optional<QStringList> DocListController::menuCategories()
 {
-    return session->open() ? MenuCategories->current(session->file()) : QStringList();
+    if (!session->open())
+        return QStringList();
+    return MenuCategories->current();
 }
 
 DocListController::~DocListController() = default;

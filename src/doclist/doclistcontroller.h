@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "doclist/doclistport.h"
 #include "kit/windowcontroller.h"
@@ -53,10 +54,11 @@ public:
     // the list.
     void SubRecordsChanged(const QList<qint64> &ids);
     // The categories the File menu and the context menu list: the open
-    // archive's as last read off the window's thread (a read starts when
-    // they may have changed; categoriesRead tells its end); none while no
+    // archive's, read off the window's thread ahead of the menus (when an
+    // opening ends and on the session's news of categories); none while
+    // they are being read (categoriesRead tells the end); empty while no
     // archive is open.
-    QStringList menuCategories();
+    std::optional<QStringList> menuCategories();
     // Runs `step` once the newest reload's first page is shown; at once when
     // no reload is on its way. A step waiting for a reload of an archive that
     // is closed meanwhile never runs.

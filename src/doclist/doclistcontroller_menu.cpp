@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMenu>
 
 #include <mutex>
 #include <optional>
@@ -63,9 +64,11 @@ ContextMenu::Input menuInput(DocListController &m, qint64 first, qint64 clicked)
     // The folders in the order of their rows in the navigation list.
     for (const MenuEnabling::Entry &e : MenuEnabling::folderEntries(m.ports.navigation->BookOrder(), m.ports.navigation->Var_Book(), std::nullopt))
         in.folders.append({e.tag, e.text, menuIcon(m.ports.navigation->Var_Icon().value(e.tag))});
-    // The categories come from a read off the window's thread (the File
-    // menu's list); one that is not ready in time follows at the next click.
-    in.categories = m.menuCategories();
+    // The categories are read off the window's thread, ahead of the menu;
+    // while they are read, their header waits for them (SubListContextMenu).
+    const std::optional<QStringList> categories = m.menuCategories();
+    in.categories = categories.value_or(QStringList());
+    in.categoriesReading = !categories;
     in.categoryCaption = m.Var_Category();
     // Every archive file of the folder by its exact path; the model leaves
     // the open one out by its path.
@@ -94,10 +97,21 @@ void DocListController::SubListContextMenu(qint64 row)
     const std::optional<qint64> first = firstSelected(*this);
     if (!first)
         return;
-    const QVector<MenuModel::Entry> entries = ContextMenu::build(menuInput(*this, *first, row));
+    const ContextMenu::Input in = menuInput(*this, *first, row);
+    const QVector<MenuModel::Entry> entries = ContextMenu::build(in);
     if (entries.isEmpty())
         return;
-    const MenuModel::Entry chosen = MenuBuilder::popUp(entries, QCursor::pos(), shell.dialogParent());
+    // Categories being read fill their header once read, the menu shown.
+    const auto waitForCategories = [this, in](QMenu &menu, const MenuBuilder::Chosen &taken) {
+        if (!in.categoriesReading)
+            return;
+        connect(MenuCategories, &CategoryList::updated, &menu, [this, in, &menu, taken] {
+            if (const std::optional<QStringList> categories = menuCategories())
+                MenuBuilder::fillLater(menu, ContextMenu::categoriesName, ContextMenu::categoryEntries(in, *categories),
+                                       taken);
+        });
+    };
+    const MenuModel::Entry chosen = MenuBuilder::popUp(entries, QCursor::pos(), shell.dialogParent(), waitForCategories);
     if (!chosen.tag.isEmpty())
         SubListMenuAction(row, chosen.tag, chosen.text, chosen.target);
 }

@@ -593,7 +593,7 @@ void EditorController::CheckWarranty_Action()
     const bool ticked = ui.CheckWarranty->isChecked();
     ui.FieldWarranty->setEnabled(ticked);
     ui.LabelMonth->setEnabled(ticked);
-    if (ticked)
+    if (ticked && !m_editorState->FillingFromCompany)
         ui.FieldWarranty->setFocus(Qt::OtherFocusReason);
 }
 
@@ -939,7 +939,7 @@ EditorController::EditorController(WindowShell &shell, EditorControls &ui, Archi
 
 EditorController::~EditorController() { m_ending = true; }
 
-bool EditorController::suggestionsReading() const { return SuggestReads->busy(); }
+bool EditorController::suggestionsReading() const { return SuggestReads->busy() || CategoryMenuRead->busy(); }
 
 bool EditorController::companyReading() const { return CompanyReads->busy(); }
 

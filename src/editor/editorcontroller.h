@@ -183,7 +183,8 @@ public:
     // keys of the company, reference and category fields, the filling from a
     // company's records and company detection on the selected intake file.
     const QString &LastSelectedScan() const { return m_LastSelectedScan; } // path of the intake file analysed last
-    // The suggestions' rows, or a company's records or detection, are being read.
+    // The suggestions' rows or the category menu's, or a company's records
+    // or detection, are being read.
     bool suggestionsReading() const;
     bool companyReading() const;
     void SubConnectSuggestions();

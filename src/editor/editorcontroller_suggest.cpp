@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include "app/settings.h"
 #include "archive/archivesession.h"
@@ -126,32 +127,69 @@ void fillRows(BVSearchResult &popup, const QStringList &rows)
     popup.setScrollPosition(0);
 }
 
-// What a company's records give the form, into the fields the user left as
-// they were when the read began (`reference`, `category`).
-void fillFromCompany(EditorController &m, const Suggestions::AutoFill &fill, const QString &reference, const QString &category)
+// The fields a company's records fill, as they stood when the read began:
+// what the user changed since stays as the user left it.
+struct FillBase
 {
-    if (fill.reference && m.ui.FieldReference->text() == reference) {
-        m.ui.FieldReference->setText(*fill.reference);
-        if (m.ui.FieldReference->hasFocus())
-            m.ui.FieldReference->selectAll();
-    }
-    if (fill.folderCode && !m.TypeChanged()) {
-        const QString tag = QStringLiteral("SelFolder|") + *fill.folderCode;
-        for (int i = 0; i < m.ui.PopupType->count(); ++i) {
-            if (m.ui.PopupType->itemData(i).toString().compare(tag, Qt::CaseInsensitive) != 0)
-                continue;
-            // Choosing the row already shown still takes the folder.
-            if (m.ui.PopupType->currentIndex() == i)
-                m.PopupType_Change();
-            else
-                m.ui.PopupType->setCurrentIndex(i);
-            break;
+    QString reference;
+    QString category;
+    bool warranty = false;
+    QString warrantyTime;
+};
+
+FillBase fillBase(const EditorController &m)
+{
+    return {m.ui.FieldReference->text(), m.ui.FieldCategory->currentText(), m.ui.CheckWarranty->isChecked(),
+            m.ui.FieldWarranty->currentText()};
+}
+
+// What a company's records give the form. The read ends once the user is
+// elsewhere: the focus and the selection stay where the user has them, and
+// the reference, if filled while it holds the focus, is selected whole, as
+// after a fill that came before the focus moved.
+void fillFromCompany(EditorController &m, const Suggestions::AutoFill &fill, const FillBase &base)
+{
+    EditorState &state = EditorSteps::state(m);
+    const bool userWarranty = m.ui.CheckWarranty->isChecked();
+    const bool warrantyKept = userWarranty == base.warranty && m.ui.FieldWarranty->currentText() == base.warrantyTime;
+    bool referenceFilled = false;
+    {
+        state.FillingFromCompany = true;
+        const auto filled = qScopeGuard([&state] { state.FillingFromCompany = false; });
+        if (fill.reference && m.ui.FieldReference->text() == base.reference) {
+            m.ui.FieldReference->setText(*fill.reference);
+            referenceFilled = true;
+        }
+        if (fill.folderCode && !m.TypeChanged()) {
+            const QString tag = QStringLiteral("SelFolder|") + *fill.folderCode;
+            for (int i = 0; i < m.ui.PopupType->count(); ++i) {
+                if (m.ui.PopupType->itemData(i).toString().compare(tag, Qt::CaseInsensitive) != 0)
+                    continue;
+                // Choosing the row already shown still takes the folder.
+                if (m.ui.PopupType->currentIndex() == i)
+                    m.PopupType_Change();
+                else
+                    m.ui.PopupType->setCurrentIndex(i);
+                break;
+            }
+            // The folder's change clears the warranty box, but not one the
+            // user ticked or cleared meanwhile.
+            if (!warrantyKept)
+                m.ui.CheckWarranty->setChecked(userWarranty);
+        }
+        if (fill.category && m.ui.FieldCategory->currentText() == base.category) {
+            m.ui.FieldCategory->setEditText(fill.category->name);
+            if (warrantyKept) {
+                m.ui.CheckWarranty->setChecked(fill.category->warranty);
+                m.ui.FieldWarranty->setEditText(QString::number(fill.category->warrantyTime));
+            }
         }
     }
-    if (fill.category && m.ui.FieldCategory->currentText() == category) {
-        m.ui.FieldCategory->setEditText(fill.category->name);
-        m.ui.CheckWarranty->setChecked(fill.category->warranty);
-        m.ui.FieldWarranty->setEditText(QString::number(fill.category->warrantyTime));
+    if (referenceFilled && m.ui.FieldReference->window()->focusWidget() == m.ui.FieldReference) {
+        m.ui.FieldReference->selectAll();
+        // Its suggestions follow its new text, as when it takes the focus.
+        if (state.FieldType == kReference && m.settings.DisplaySearchList)
+            m.SubSearchField(false);
     }
 }
 
@@ -453,10 +491,14 @@ bool cleanedOrKept(const QString &text, const std::function<void(const QString &
 
 void textChanged(EditorController &m, const QString &text)
 {
-    if (!text.isEmpty())
-        m.SubSearchField(false);
-    else if (m.settings.DisplaySearchList)
-        m.SubSearchField(true);
+    // A company's records filling the form ask for no suggestions: the
+    // pop-up serves the field the user is in.
+    if (!m.editorState().FillingFromCompany) {
+        if (!text.isEmpty())
+            m.SubSearchField(false);
+        else if (m.settings.DisplaySearchList)
+            m.SubSearchField(true);
+    }
     m.SubSaveCheckEnable();
     m.setDataNotSaved(true);
 }
@@ -508,15 +550,16 @@ bool EditorController::FieldCategory_MouseDown(int x, int)
 {
     if (!ui.FieldCategory->isEnabled() || x <= ui.FieldCategory->width() - 20)
         return false;
-    // The menu opens when the categories are read; a new press starts over.
+    // The menu opens when the categories are read; a new press starts over,
+    // and the form left meanwhile takes none.
     if (!session->open())
         return true;
     CategoryMenuRead->start(
         [reader = session->workerConnection()](const Worker::Cancel &cancel) {
             return readAside(reader, cancel, [](Database &db) { return Suggestions::categoryMenu(db); });
         },
-        [this](const QStringList &categories) {
-            if (!ui.FieldCategory->isEnabled())
+        [this, page = shell.currentPage()](const QStringList &categories) {
+            if (!ui.FieldCategory->isEnabled() || shell.currentPage() != page)
                 return;
             auto *menu = new QMenu(shell.dialogParent());
             for (const QString &category : categories)
@@ -558,10 +601,9 @@ void EditorController::SubAutoCompleteCategory()
             return readAside(reader, cancel,
                              [&](Database &db) { return Suggestions::autoFill(db, company, folderChosen); });
         },
-        [this, company, reference = ui.FieldReference->text(),
-         category = ui.FieldCategory->currentText()](const Suggestions::AutoFill &fill) {
+        [this, company, base = fillBase(*this)](const Suggestions::AutoFill &fill) {
             if (ui.FieldCompany->text() == company)
-                fillFromCompany(*this, fill, reference, category);
+                fillFromCompany(*this, fill, base);
         });
 }
 
@@ -595,6 +637,7 @@ void EditorController::SubSearchForSupplier()
     ui.FieldReference->setText(QString());
     ui.FieldCompany->setFocus(Qt::OtherFocusReason);
     m_LastSelectedScan = path;
+    const FillBase base = fillBase(*this);
 
     // A file's text is read aside with the detection: a PDF of a thousand
     // pages takes seconds. Picked files come with theirs.
@@ -617,7 +660,7 @@ void EditorController::SubSearchForSupplier()
             found.looked = true;
             return found;
         },
-        [this, path, read = known.isEmpty()](const Detected &found) {
+        [this, path, read = known.isEmpty(), base](const Detected &found) {
             // The text read stays with its file's row, wherever the row is now.
             if (read)
                 ports.intake->SubKeepScanText(path, found.text);
@@ -642,7 +685,7 @@ void EditorController::SubSearchForSupplier()
             ui.BVSearchResult1->Hide();
             ui.FieldCompany->setText(found.names.first());
             m_TypeChanged = false;
-            fillFromCompany(*this, found.fill, QString(), QString());
+            fillFromCompany(*this, found.fill, base);
             // The focus moves on only when the user left it where it was put.
             if (ui.FieldCompany->hasFocus()) {
                 ui.FieldReference->setFocus(Qt::OtherFocusReason);

@@ -14,6 +14,9 @@ struct EditorState
     bool TextAreaDetailHasFocus = false;
     qint64 ScrollPos = 0;           // the form's scroll offset in pixels
     QString FieldType;              // the field that last took the focus ("Company", ...)
+    // A company's records fill the form: they come once the user is
+    // elsewhere, so their changes move no focus and ask for no suggestions.
+    bool FillingFromCompany = false;
 
     // The save dates of the records the form shows, read as it loaded them.
     SaveDates::Loaded loaded;

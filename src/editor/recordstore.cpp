@@ -119,15 +119,19 @@ bool writeSearchKeepingHeld(Database &db, qint64 id, const QString &built, const
 }
 
 // Whether a record other than `except` carries `category`.
-bool carriedElsewhere(Database &db, const QString &category, qint64 except)
+bool carriedElsewhere(Database &db, const QString &category, qint64 except, bool keptOnly)
 {
-    auto set = db.SQLSelect(QStringLiteral("SELECT ID FROM Item WHERE Category=? AND ID<>? LIMIT 1"), {category, except});
+    auto set = db.SQLSelect(keptOnly ? QStringLiteral("SELECT ID FROM Item WHERE Category=? AND ID<>? AND Not ToDel LIMIT 1")
+                                     : QStringLiteral("SELECT ID FROM Item WHERE Category=? AND ID<>? LIMIT 1"),
+                            {category, except});
     return set && set->RowCount() > 0;
 }
 
 // After `id` was written with the category `after`, in place of the
 // records' `before`: whether a category no other record carries came in,
-// or one of `before` is carried by no record any more.
+// or one of `before` is carried by no record any more. For a record out of
+// the trash, records in the trash do not count: the navigation's categories
+// are those of the records out of it.
 bool categoriesChange(Database &db, qint64 id, const QStringList &before, const QString &after)
 {
     QStringList touched;
@@ -136,8 +140,10 @@ bool categoriesChange(Database &db, qint64 id, const QStringList &before, const 
             touched.append(category);
     if (!after.isEmpty() && !before.contains(after))
         touched.append(after);
+    auto trash = db.SQLSelect(QStringLiteral("SELECT ToDel FROM Item WHERE ID=?"), {id});
+    const bool kept = !(trash && trash->RowCount() > 0 && trash->value(0).toBool());
     return std::any_of(touched.cbegin(), touched.cend(),
-                       [&](const QString &category) { return !carriedElsewhere(db, category, id); });
+                       [&](const QString &category) { return !carriedElsewhere(db, category, id, kept); });
 }
 
 QVariant sqlDateOrNull(const QDate &date)

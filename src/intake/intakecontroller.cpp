@@ -586,9 +586,10 @@ void IntakeController::rowPreviewMade(IntakeController &m, const QString &path, 
         if (list->Cell(i, 1) == path && list->Preview(i).isEmpty())
             list->setPreview(i, preview);
     }
-    // Shown only while its row is still the one under the pointer.
+    // Shown only while its row is still the one under the pointer, on the
+    // add page: the other pages' panel shows the list's record.
     const int shown = list->MouseOverListScan();
-    if (shown >= 0 && shown < list->ListCount() && list->Cell(shown, 1) == path) {
+    if (m.shell.currentPage() == 2 && shown >= 0 && shown < list->ListCount() && list->Cell(shown, 1) == path) {
         m.ports.viewer->showPreviewPicture(QImage::fromData(list->Preview(shown)));
     }
 }

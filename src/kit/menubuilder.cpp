@@ -17,17 +17,20 @@ QString shown(const QString &text)
 
 } // namespace
 
-void fill(QMenu &menu, const QVector<MenuModel::Entry> &entries,
-          const std::function<void(const MenuModel::Entry &)> &chosen)
+void fill(QMenu &menu, const QVector<MenuModel::Entry> &entries, const Chosen &chosen)
 {
     for (const MenuModel::Entry &e : entries) {
         switch (e.kind) {
         case MenuModel::Entry::Kind::Separator:
             menu.addSeparator();
             break;
-        case MenuModel::Entry::Kind::Submenu:
-            fill(*menu.addMenu(shown(e.text)), e.submenu, chosen);
+        case MenuModel::Entry::Kind::Submenu: {
+            QMenu *submenu = menu.addMenu(shown(e.text));
+            submenu->setObjectName(e.name);
+            submenu->menuAction()->setEnabled(e.enabled);
+            fill(*submenu, e.submenu, chosen);
             break;
+        }
         case MenuModel::Entry::Kind::Action: {
             QAction *a = menu.addAction(shown(e.text));
             a->setData(e.tag);
@@ -46,11 +49,26 @@ void fill(QMenu &menu, const QVector<MenuModel::Entry> &entries,
     }
 }
 
-MenuModel::Entry popUp(const QVector<MenuModel::Entry> &entries, const QPoint &globalPos, QWidget *parent)
+void fillLater(QMenu &menu, const QString &name, const QVector<MenuModel::Entry> &entries, const Chosen &chosen)
+{
+    QMenu *submenu = name.isEmpty() ? nullptr : menu.findChild<QMenu *>(name);
+    if (!submenu)
+        return;
+    submenu->clear();
+    fill(*submenu, entries, chosen);
+    submenu->menuAction()->setVisible(!entries.isEmpty());
+    submenu->menuAction()->setEnabled(!entries.isEmpty());
+}
+
+MenuModel::Entry popUp(const QVector<MenuModel::Entry> &entries, const QPoint &globalPos, QWidget *parent,
+                       const std::function<void(QMenu &menu, const Chosen &chosen)> &shown)
 {
     QMenu menu(parent);
     MenuModel::Entry picked;
-    fill(menu, entries, [&picked](const MenuModel::Entry &e) { picked = e; });
+    const Chosen chosen = [&picked](const MenuModel::Entry &e) { picked = e; };
+    fill(menu, entries, chosen);
+    if (shown)
+        shown(menu, chosen);
     menu.exec(globalPos);
     return picked;
 }

@@ -22,6 +22,7 @@ struct Entry
     bool checked = false;
     QImage icon;             // shown at its size; null: none
     QVector<Entry> submenu;  // of a submenu header, possibly none
+    QString name;            // of a submenu whose entries may come while it is shown (MenuBuilder::fillLater)
 
     bool isSeparator() const { return kind == Kind::Separator; }
 };

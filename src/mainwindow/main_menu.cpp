@@ -102,6 +102,18 @@ void fillCategoryMenu(Main &m, const QStringList &categories)
     MainMenu::instance().fillSubmenu(QStringLiteral("FichierCategory"), entries);
 }
 
+// The categories the File menu's submenu shows, in order.
+QStringList shownCategories()
+{
+    QStringList shown;
+    if (const QMenu *submenu = MainMenu::instance().menu(QStringLiteral("FichierCategory"))) {
+        for (const QAction *entry : submenu->actions())
+            if (entry->data().toString() == QLatin1String("CAT"))
+                shown << entry->text();
+    }
+    return shown;
+}
+
 } // namespace
 
 void Main::AddMenuHandlers()
@@ -132,9 +144,22 @@ void Main::AddMenuHandlers()
         {"FichierGroup", &Main::_FichierGroup_Action},
         {"FichierTags", &Main::_FichierTags_Action},
     };
+    // Categories read while the File menu shows: the submenu that waited
+    // for them, or shows others, takes them, and is on as the main window's
+    // pass says, while that pass is the one in force.
     connect(m_docList.get(), &DocListController::categoriesRead, this, [this] {
-        if (m_session->open())
-            fillCategoryMenu(*this, m_docList->menuCategories());
+        MainMenu &bar = MainMenu::instance();
+        const std::optional<QStringList> categories = m_docList->menuCategories();
+        if (!categories)
+            return;
+        if (shownCategories() != *categories)
+            fillCategoryMenu(*this, *categories);
+        const QWidget *front = bar.frontWindow();
+        if (front && front != this)
+            return;
+        for (const auto &[name, on] : MenuEnabling::states(enablingInput(*this)))
+            if (name == QLatin1String("FichierCategory"))
+                bar.setEnabled(name, on);
     });
     MainMenu &bar = MainMenu::instance();
     for (const auto &[name, handler] : bindings)
@@ -374,12 +399,15 @@ void Main::Event_EnableMenuItems()
     }
     bar.fillSubmenu(QStringLiteral("FichierTypeDoc"), folders);
 
-    // The list as last read; a read under way fills the menu again when it
-    // ends (see AddMenuHandlers).
-    fillCategoryMenu(*this, m_docList->menuCategories());
+    // Read ahead off the window's thread; while they are being read, the
+    // submenu waits for them, empty and off (see AddMenuHandlers).
+    const std::optional<QStringList> categories = m_docList->menuCategories();
+    fillCategoryMenu(*this, categories.value_or(QStringList()));
 
     if (QAction *prefs = bar.item(QStringLiteral("EditPrefs")))
         prefs->setText(Languages::text(Languages::Cons_Preferences));
     for (const auto &[name, enabled] : MenuEnabling::states(in))
         bar.setEnabled(name, enabled);
+    if (!categories)
+        bar.setEnabled(QStringLiteral("FichierCategory"), false);
 }

@@ -191,10 +191,22 @@ void writeTrashRun(NavigationController &m, ArchiveSession::Changes changes, Arc
     });
 }
 
-// The records in and out of the trash.
+// How the counts are narrowed by the search, as the settings say.
+NavCounts::Search countSearch(NavigationController &m)
+{
+    NavCounts::Search search;
+    search.narrow = m.settings.RadioTotalItems != 0;
+    search.fullText = m.settings.SearchAll;
+    if (search.narrow)
+        search.typed = m.ports.search->searchText().trimmed();
+    return search;
+}
+
+// The records in and out of the trash. The Categories branch lists the
+// categories of the records out of it: one may come or go.
 void writeTrash(NavigationController &m, const QVector<qint64> &ids, bool inTrash)
 {
-    writeTrashRun(m, ArchiveSession::Records,
+    writeTrashRun(m, ArchiveSession::Records | ArchiveSession::Categories,
                   [ids, inTrash](Database &db) { return onRecords(Trash::setInTrash(db, ids, inTrash), ids); });
 }
 
@@ -331,10 +343,28 @@ bool NavigationController::ListDB_CellClick(int row, bool contextual)
             return true;
         }
         menu = NavMenus::folderMenu(state);
-    } else if (kind == QLatin1String("FTAG")) {
-        menu = NavMenus::tagMenu(NavList::hasCount(nav->cell(row, CellCount)));
-    } else if (sameCode(code, QStringLiteral("TR"))) {
-        menu = NavMenus::trashMenu(NavList::hasCount(nav->cell(row, CellCount)));
+    } else if (kind == QLatin1String("FTAG") || sameCode(code, QStringLiteral("TR"))) {
+        const bool tag = kind == QLatin1String("FTAG");
+        const auto menuFor = [tag](bool counted) { return tag ? NavMenus::tagMenu(counted) : NavMenus::trashMenu(counted); };
+        if (!session->open())
+            return popUpMenu(menuFor(NavList::hasCount(nav->cell(row, CellCount))), rowName(*nav, row), QCursor::pos());
+        // The row's count as shown may be the one before a change whose
+        // counts are still read: the menu's first entry follows a count of
+        // the row made now, off the window's thread, as the counts make it;
+        // shown when it comes, at the place of the click.
+        if (!m_MenuReads)
+            m_MenuReads = std::make_unique<ReadWorker>();
+        m_MenuReads->submit(*session, this,
+                            [this, menuFor, target = NavCounts::Target{nav->condition(row), isPeriodRow(code)},
+                             search = countSearch(*this), clicked = rowName(*nav, row),
+                             at = QCursor::pos()](Database &reader, quint64 connection) -> ReadWorker::Delivery {
+                                const std::optional<qint64> count =
+                                    NavCounts::Cache().count(reader, connection, {target}, search).value(0);
+                                return [this, menuFor, count, clicked, at] {
+                                    popUpMenu(menuFor(count.value_or(0) > 0), clicked, at);
+                                };
+                            });
+        return true;
     } else if (kind == QLatin1String("NEW")) {
         menu = NavMenus::newFolderMenu();
     } else {
@@ -575,12 +605,7 @@ void NavigationController::SubListTotalItems()
         rows.append(row);
         targets.append({condition, isPeriodRow(nav->cell(row, CellCode))});
     }
-    NavCounts::Search search;
-    search.narrow = settings.RadioTotalItems != 0;
-    search.fullText = settings.SearchAll;
-    if (search.narrow)
-        search.typed = ports.search->searchText().trimmed();
-
+    const NavCounts::Search search = countSearch(*this);
     if (!m_CountReads)
         m_CountReads = std::make_shared<ReadWorker>();
     if (!CountCache)
@@ -665,9 +690,10 @@ void NavigationController::SubConfirmDelFromTrash()
                                                        : Languages::text(Languages::Cons_ConfirmDelFromTrash);
     if (BVMsg::Delete(title, Languages::text(Languages::Cons_Caution)) != QLatin1String("yes"))
         return;
-    // The tags only these records carried leave the dictionary.
+    // The tags and categories only these records carried leave the
+    // dictionary and the menus.
     const QVector<qint64> ids = ports.docList->selectedIds();
-    writeTrashRun(*this, ArchiveSession::Records | ArchiveSession::Tags,
+    writeTrashRun(*this, ArchiveSession::Records | ArchiveSession::Tags | ArchiveSession::Categories,
                   [ids](Database &db) { return onRecords(Trash::deleteForGood(db, ids), ids); });
 }
 
@@ -708,9 +734,11 @@ void NavigationController::SubRemoveSelection()
         return;
     const QVector<qint64> trashIds = trashAgreed ? toTrash : QVector<qint64>();
     const QVector<qint64> deleteIds = deleteAgreed ? forGood : QVector<qint64>();
-    // The tags only the deleted records carried leave the dictionary.
-    const ArchiveSession::Changes changes =
-        deleteAgreed ? ArchiveSession::Records | ArchiveSession::Tags : ArchiveSession::Changes(ArchiveSession::Records);
+    // The tags only the deleted records carried leave the dictionary; a
+    // category may leave the menus, or the branch with the records moved.
+    const ArchiveSession::Changes changes = deleteAgreed
+                                                ? ArchiveSession::Records | ArchiveSession::Tags | ArchiveSession::Categories
+                                                : ArchiveSession::Records | ArchiveSession::Categories;
     writeTrashRun(*this, changes, [trashIds, deleteIds](Database &db) -> Result<QList<qint64>> {
         if (const Result<void> moved = Trash::setInTrash(db, trashIds, true); !moved)
             return moved.error();
@@ -729,7 +757,9 @@ void NavigationController::SubConfirmEmptyTrash()
         return;
     if (shell.currentPage() == 1)
         shell.changePage(0);
-    writeTrashRun(*this, ArchiveSession::Records | ArchiveSession::Tags, [](Database &db) -> Result<QList<qint64>> {
+    // The tags and categories only the trash's records carried go.
+    writeTrashRun(*this, ArchiveSession::Records | ArchiveSession::Tags | ArchiveSession::Categories,
+                  [](Database &db) -> Result<QList<qint64>> {
         const Result<QVector<qint64>> emptied = Trash::emptyTrash(db);
         if (!emptied)
             return emptied.error();

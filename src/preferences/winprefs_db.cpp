@@ -63,6 +63,11 @@ void WinPrefs::countArchive(const QString &path)
 {
     // Counting every record is whole-archive work: it runs off the window's
     // thread, on a connection of its own, and the labels follow when done.
+    // Another archive's counts are not shown beside this one's name meanwhile.
+    if (path != m_countedFile) {
+        LabelTotalItems->setText(QStringLiteral(": "));
+        LabelTotalDoc->setText(QStringLiteral(": "));
+    }
     m_countedFile = path;
     m_countWorker->start([path](const Worker::Cancel &cancel) { return PrefsRules::countArchive(path, &cancel); },
                          [this, path](const PrefsRules::ArchiveCounts &counts) {

@@ -4,8 +4,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <QColor>
+#include <QImage>
+#include <QMap>
+
 #include "archive/archiveport.h"
+#include "archive/sqlcondition.h"
 #include "doclist/doclistport.h"
+#include "intake/intakeport.h"
+#include "navigation/navigationport.h"
 
 // Stand-ins for the ports a controller on the controller host asks: they
 // keep what they were asked, and answer what the test sets.
@@ -87,6 +94,87 @@ public:
     QStringList opened;
     QStringList readFailures;
     QString readError;
+};
+
+// The navigation: the folders the test sets, in the order it gives; the
+// folder window asked for is counted.
+class Navigation : public NavigationPort
+{
+public:
+    const QMap<QString, QString> &Var_Book() const override { return book; }
+    const QMap<QString, bool> &Var_Total() const override { return total; }
+    const NavList *navigationList() override { return nullptr; }
+    void SubCategoriesCaption(const QString &) override {}
+    void SubClearRows() override {}
+    SqlCondition activeRecordCondition() override { return {}; }
+    SqlCondition activeDateCondition() override { return {}; }
+    QString activeRecordCode() override { return {}; }
+    const QMap<QString, QColor> &Var_Color() const override { return color; }
+    const QMap<QString, QImage> &Var_Icon() const override { return icon; }
+    const QStringList &BookOrder() const override { return order; }
+    void SubListTotalItems() override {}
+    bool countsPending() const override { return false; }
+    void SubRefresh() override {}
+    void SubConfirmDel() override {}
+    void SubRecoverTrash() override {}
+    void SubConfirmDelFromTrash() override {}
+    void SubConfirmEmptyTrash() override {}
+    void SubRemoveSelection() override {}
+    QString SubFolderText(const QString &code) override { return book.value(code); }
+    void SubRefreshBranch(const QString &, bool) override {}
+    void SubDBReadBook() override {}
+    void SubFocusList() override {}
+    void SubOpenWinAddFolderLater() override { ++folderWindows; }
+
+    // Folder code -> name, kept in `order`.
+    void setFolders(const QVector<QPair<QString, QString>> &folders)
+    {
+        book.clear();
+        order.clear();
+        for (const auto &[code, name] : folders) {
+            book.insert(code, name);
+            order << code;
+        }
+    }
+
+    QMap<QString, QString> book;
+    QMap<QString, bool> total;
+    QMap<QString, QColor> color;
+    QMap<QString, QImage> icon;
+    QStringList order;
+    int folderWindows = 0;
+};
+
+// The intake: no list unless the test sets one; the texts kept are noted.
+class Intake : public IntakePort
+{
+public:
+    void SubForgetScanPath(const QString &) override {}
+    void SubForgetScanPaths() override {}
+    int ThreadIndexMax() const override { return 0; }
+    int ThreadIndexValue() const override { return 0; }
+    void setIndexProgress(int, int) override {}
+    void setNoMsg(bool) override {}
+    const IntakeList *scanList() const override { return list; }
+    void SubAddScanRow(const IntakeRow &) override {}
+    void SubKeepScanText(const QString &path, const QString &) override { keptTexts << path; }
+    void setSelfDraged(bool) override {}
+    void SubReadScanList(bool) override {}
+    void SubUpdateScanList() override {}
+    bool ThreadDocIndex_Start(bool) override { return false; }
+    bool ThreadDocIndex_Running() const override { return false; }
+    void ThreadDocIndex_Cancel() override {}
+    void stopRebuild() override {}
+    void SubClearScanSelection() override {}
+    void SubRemoveScanRow(int) override {}
+    void SubClearScanRows() override {}
+    void SubSelectFirstScanRow() override {}
+    void SubFocusScanList(Qt::FocusReason) override {}
+    void SubRedrawPicImport() override {}
+    void HTMLScan_FilesDropped(const QStringList &) override {}
+
+    const IntakeList *list = nullptr;
+    QStringList keptTexts;
 };
 
 } // namespace StandIn

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -151,6 +153,29 @@ TEST(ContextMenuModel, WhatTheArchiveOffersDecidesTheSubmenus)
     // Nothing selected: no menu, and no cell of any row is needed.
     in.firstRow.clear();
     EXPECT_TRUE(ContextMenu::build(in).isEmpty());
+}
+
+// Categories still being read: their header stands where they go, off and
+// empty, named for the entries that fill it once read.
+TEST(ContextMenuModel, CategoriesBeingReadLeaveTheirHeaderWaiting)
+{
+    ContextMenu::Input in = input(1, false);
+    in.categories.clear();
+    in.categoriesReading = true;
+    const QVector<MenuModel::Entry> menu = ContextMenu::build(in);
+    const QStringList shown = outline(menu);
+    EXPECT_EQ(shown.mid(6, 3), QStringList({kFoldersChecked, "Rubrique{}", "TAG"}));
+    const auto header = std::find_if(menu.cbegin(), menu.cend(), [](const MenuModel::Entry &e) { return e.text == "Rubrique"; });
+    ASSERT_NE(header, menu.cend());
+    EXPECT_FALSE(header->enabled);
+    EXPECT_EQ(header->name, ContextMenu::categoriesName);
+
+    // What fills it: as the built menu holds them, checks by the clicked row.
+    EXPECT_EQ(outline(ContextMenu::categoryEntries(in, {"Auto", "Santé"})), QStringList({"CAT(x)", "CAT", "-", "DELCAT"}));
+    EXPECT_TRUE(ContextMenu::categoryEntries(in, {}).isEmpty());
+    EXPECT_TRUE(ContextMenu::categoryEntries(in, {"", "Auto"}).isEmpty());
+    in.selCount = 2;
+    EXPECT_EQ(outline(ContextMenu::categoryEntries(in, {"Auto"})), QStringList({"CAT", "-", "DELCAT"}));
 }
 
 TEST(ContextMenuModel, CopyTargetsKeepTheirPathAndLeaveTheOpenArchiveOutByPath)

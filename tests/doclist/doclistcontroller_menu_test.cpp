@@ -17,6 +17,9 @@
 #include "archive/archivesession.h"
 #include "common/windowstate.h"
 #include "common/temparchive.h"
+#include "common/heldstep.h"
+#include "common/testwait.h"
+#include "mainwindow/mainmenu.h"
 #include "common/listwait.h"
 #include "common/testsql.h"
 #include "doclist/archivedump.h"
@@ -206,7 +209,7 @@ TEST_F(MenuWindow, TheMenuShowsTheModelWithChecksAndPlainCaptions)
     ArchiveRecord r;
     r.category = "Auto";
     a.add({r, r});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.docList().menuCategories().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m.docList().menuCategories().value_or(QStringList()).isEmpty(); }, 10000));
     list({{1, true, false, "Smith & Co", "Auto"}, {2, false}});
 
     const auto one(onNextMenu());
@@ -463,3 +466,193 @@ TEST_F(MenuWindow, AFailingMergeLeavesBothRecordsAsTheyWere)
 }
 
 } // namespace
+
+namespace {
+
+// The category entries of the list's context menu and of the File menu, as
+// the user finds them: a menu shown while the categories are read shows no
+// out-of-date ones, and shows them once read.
+class CategoryMenus : public MenuWindow
+{
+protected:
+    void TearDown() override
+    {
+        TestSql::setStatementObserver({});
+        MenuWindow::TearDown();
+    }
+
+    // Holds the reads of the menus' categories at their statement until
+    // `gate` opens.
+    static void holdCategoryReads(const HeldStep &gate)
+    {
+        TestSql::setStatementObserver([arrival = gate.arrival()](const QString &sql) {
+            if (sql.startsWith(QLatin1String("SELECT Category FROM Item where Category<>''")))
+                arrival();
+        });
+    }
+
+    bool categoriesRead() { return QTest::qWaitFor([this] { return m.docList().menuCategories().has_value(); }, 10000); }
+
+    // The categories of a submenu's "CAT" entries, in order.
+    static QStringList categoriesOf(const QMenu *submenu)
+    {
+        QStringList categories;
+        for (const QAction *entry : submenu->actions())
+            if (entry->data().toString() == QLatin1String("CAT"))
+                categories << entry->text();
+        return categories;
+    }
+
+    struct Seen
+    {
+        bool waited = false;     // shown at once without categories, its header off
+        QStringList atOnce;      // the categories shown at once
+        QStringList read;        // and once they are read
+        bool onceRead = false;   // the header or holder on then
+    };
+
+    // The list's context menu on row 0: what it shows at once, and once the
+    // categories are read (`gate` opened meanwhile, when given).
+    Seen contextMenu(HeldStep *gate = nullptr)
+    {
+        Seen seen;
+        const TestWait::LoopDeadline deadline;
+        const QString caption = m.docList().Var_Category();
+        const auto header = [caption]() -> QMenu * {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            for (QAction *a : menu ? menu->actions() : QList<QAction *>())
+                if (a->menu() && a->text() == caption && a->isVisible())
+                    return a->menu();
+            return nullptr;
+        };
+        TestWait::when(&m.widget(), [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+                       [&] {
+                           if (QMenu *categories = header()) {
+                               seen.waited = !categories->menuAction()->isEnabled();
+                               seen.atOnce = categoriesOf(categories);
+                           }
+                           if (gate)
+                               gate->open();
+                           TestWait::when(&m.widget(), [this] { return m.docList().menuCategories().has_value(); }, [&] {
+                               if (QMenu *categories = header()) {
+                                   seen.read = categoriesOf(categories);
+                                   seen.onceRead = categories->menuAction()->isEnabled();
+                               }
+                               QApplication::activePopupWidget()->close();
+                           });
+                       });
+        m.docList().SubListContextMenu(0);
+        return seen;
+    }
+
+    // The File menu's category submenu after the main window's enabling pass,
+    // and once the categories are read.
+    Seen fileMenu()
+    {
+        Seen seen;
+        MainMenu::instance().enableItems(&m.widget());
+        const QAction *holder = MainMenu::instance().item(QStringLiteral("FichierCategory"));
+        const QMenu *submenu = MainMenu::instance().menu(QStringLiteral("FichierCategory"));
+        seen.waited = !holder->isEnabled();
+        seen.atOnce = categoriesOf(submenu);
+        EXPECT_TRUE(categoriesRead());
+        seen.read = categoriesOf(submenu);
+        seen.onceRead = holder->isEnabled();
+        return seen;
+    }
+
+    // Either menu offers `expected`: at once, or once read without showing
+    // any category before.
+    static void expectOffers(const Seen &seen, const QStringList &expected, const char *menu)
+    {
+        if (seen.waited)
+            EXPECT_TRUE(seen.atOnce.isEmpty()) << menu << ": " << seen.atOnce.join(' ').toStdString();
+        else
+            EXPECT_EQ(seen.atOnce, expected) << menu << ", at once";
+        EXPECT_EQ(seen.read, expected) << menu << ", once read";
+        EXPECT_EQ(seen.onceRead, !expected.isEmpty()) << menu;
+    }
+};
+
+} // namespace
+
+// Right after the start: the categories are read as the opening ends, before
+// any menu asks; a menu opened before they are in shows none meanwhile, and
+// them once read.
+TEST_F(CategoryMenus, TheFirstMenusAfterTheStartOfferTheCategories)
+{
+    ArchiveRecord house;
+    house.category = "Maison";
+    ArchiveRecord help;
+    help.category = "Aide";
+    a.add({house, help});
+    HeldStep gate;
+    holdCategoryReads(gate);
+    m.archive().SubDBOpen(QStringLiteral("Home.kartovexdb"));
+    ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate.reached() > 0; })) << "read ahead, before any menu asks";
+    ASSERT_TRUE(waitForList(m));
+    list({{1}, {2, false}});
+
+    MainMenu::instance().enableItems(&m.widget());
+    EXPECT_FALSE(MainMenu::instance().item(QStringLiteral("FichierCategory"))->isEnabled()) << "it waits for them";
+    EXPECT_TRUE(categoriesOf(MainMenu::instance().menu(QStringLiteral("FichierCategory"))).isEmpty());
+    const Seen context = contextMenu(&gate);
+    EXPECT_TRUE(context.waited) << "the read is held";
+    expectOffers(context, {"Aide", "Maison"}, "context menu");
+    expectOffers(fileMenu(), {"Aide", "Maison"}, "File menu");
+}
+
+// Every record moved to another category: neither menu offers the old one,
+// not even the first one opened after the move.
+TEST_F(CategoryMenus, AfterEveryRecordMovedToACategoryTheMenusOfferItAlone)
+{
+    ArchiveRecord house;
+    house.category = "Maison";
+    a.add({house, house});
+    QString from = QStringLiteral("Maison");
+    for (const bool fileMenuFirst : {false, true}) {
+        const QString to = from == QLatin1String("Maison") ? QStringLiteral("Aide") : QStringLiteral("Maison");
+        SCOPED_TRACE(fileMenuFirst ? "File menu first" : "context menu first");
+        list({{1, true, false, "Garage", from}, {2, true, false, "Garage", from}});
+        expectOffers(contextMenu(), {from}, "context menu before");
+        expectOffers(fileMenu(), {from}, "File menu before");
+
+        m.editor().SubUpdateCategory(to);
+        ASSERT_TRUE(waitForList(m));
+        ASSERT_EQ(column("SELECT Category FROM Item"), QStringList({to, to}));
+        list({{1, true, false, "Garage", to}, {2, true, false, "Garage", to}});
+        if (fileMenuFirst)
+            expectOffers(fileMenu(), {to}, "File menu");
+        expectOffers(contextMenu(), {to}, "context menu");
+        expectOffers(fileMenu(), {to}, "File menu");
+        from = to;
+    }
+}
+
+// The trash emptied of the last record of a category: neither menu offers
+// that category any more, not even the first one opened after.
+TEST_F(CategoryMenus, ACategoryWhoseLastRecordWasDeletedIsNoLongerOffered)
+{
+    ArchiveRecord house;
+    house.category = "Maison";
+    a.add(house);
+    for (const bool fileMenuFirst : {false, true}) {
+        SCOPED_TRACE(fileMenuFirst ? "File menu first" : "context menu first");
+        ArchiveRecord garden;
+        garden.category = "Jardin";
+        garden.toDel = true;
+        a.add(garden);
+        list({{1, true, false, "Garage", "Maison"}});
+        expectOffers(contextMenu(), {"Jardin", "Maison"}, "context menu before");
+        expectOffers(fileMenu(), {"Jardin", "Maison"}, "File menu before");
+
+        m.navigation().SubConfirmEmptyTrash();
+        ASSERT_TRUE(waitForList(m));
+        ASSERT_EQ(column("SELECT Category FROM Item"), QStringList({"Maison"}));
+        list({{1, true, false, "Garage", "Maison"}});
+        if (fileMenuFirst)
+            expectOffers(fileMenu(), {"Maison"}, "File menu");
+        expectOffers(contextMenu(), {"Maison"}, "context menu");
+        expectOffers(fileMenu(), {"Maison"}, "File menu");
+    }
+}

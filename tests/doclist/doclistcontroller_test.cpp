@@ -738,6 +738,47 @@ TEST(DocListMain, PaintingRowsWithPreviewRunsNoStatementOnTheWindowThread)
     TestSql::setStatementObserver({});
 }
 
+// A synchronisation into the open archive tells no record by name: the
+// rows' page counts and notes read before are read again, not kept.
+TEST(DocListMain, RowDataIsReadAgainAfterNewsOfUnnamedRecords)
+{
+    DocMain d;
+    ArchiveRecord r;
+    r.detail = "Avant";
+    r.pages = {pdfPage("a"), pdfPage("b")};
+    for (ArchivePage &page : r.pages)
+        page.preview = TestBytes::jpeg({38, 52}, Qt::darkCyan);
+    const qint64 id = d.a.add(r);
+    d.m.docList().SubReadItem();
+    ASSERT_TRUE(waitForList(d.m));
+    BVListBox *list = d.m.controls().BVListItems;
+    list->resize(900, 400);
+    list->setDefaultRowHeight(128);
+    list->setViewMode(1);
+    const QString key = QString::number(id);
+    // Painted until the row's data is in.
+    const auto readRows = [list, key] {
+        return QTest::qWaitFor(
+            [list, key] {
+                list->grab();
+                return list->model().RowDoc.contains(key) && list->model().rowsPending().isEmpty();
+            },
+            10000);
+    };
+    ASSERT_TRUE(readRows());
+    ASSERT_EQ(list->model().RowDoc.value(key), 2);
+
+    // Written by another connection, as a synchronisation writes, then told.
+    ASSERT_TRUE(TestSql::exec(d.a.db, "UPDATE Item SET Detail='Après' WHERE ID=?", {id}));
+    ASSERT_TRUE(TestSql::exec(d.a.db, "INSERT INTO Scan (ItemID, Page, Typ) VALUES (?, 3, 'application/pdf')", {id}));
+    ASSERT_TRUE(TestSql::commit(d.a.db));
+    d.m.session().announce(ArchiveSession::Records, {});
+    ASSERT_TRUE(waitForList(d.m));
+    ASSERT_TRUE(readRows());
+    EXPECT_EQ(list->model().RowDoc.value(key), 3);
+    EXPECT_EQ(list->model().RowDetail.value(key), "Après");
+}
+
 // The list's row-data connection maps the file and is kept while the
 // archive is open: when the archive closes, it is closed off the window's
 // thread, which would otherwise wait for the file's unmapping.

@@ -778,12 +778,12 @@ TEST_F(TagsWindow, AMenuCommandGoesToTheClickedRowByItsNameOrNowhere)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m.widget()));
     nav()->setExpanded(nav()->findRow(CellCode, QStringLiteral("TAG")), true);
     ASSERT_TRUE(waitForList(m));
-    // While the menu is open: `change`, the names read again, then `command`.
+    // While the menu is open (it comes once the row is counted): `change`,
+    // the names read again, then `command`.
     const auto whileOpen = [this](std::function<void()> change, const QString &command) {
-        QTimer::singleShot(0, &m.widget(), [this, change, command] {
+        TestWait::when(&m.widget(), [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+                       [this, change, command] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
             change();
             m.editor().SubDBReadTags();
             EXPECT_TRUE(tagsRead());
@@ -800,7 +800,7 @@ TEST_F(TagsWindow, AMenuCommandGoesToTheClickedRowByItsNameOrNowhere)
               QStringLiteral("Rename"));
     const int clicked = rowCaptioned(QStringLiteral("carpet"));
     m.navigation().ListDB_CellClick(clicked, true);
-    ASSERT_NE(rowCaptioned(QStringLiteral("carpet")), clicked) << "the row moved";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowCaptioned(QStringLiteral("carpet")) != clicked; }, 10000)) << "the row moved";
     ASSERT_TRUE(QTest::qWaitFor([this] { return nav()->captionEditor() != nullptr; }, 2000));
     auto *editor = qobject_cast<QLineEdit *>(nav()->captionEditor());
     ASSERT_TRUE(editor);
@@ -815,7 +815,8 @@ TEST_F(TagsWindow, AMenuCommandGoesToTheClickedRowByItsNameOrNowhere)
         ASSERT_TRUE(TestSql::commit(m.session().connection()));
     }, QStringLiteral("DelTag"));
     m.navigation().ListDB_CellClick(rowCaptioned(QStringLiteral("carpet")), true);
-    ASSERT_EQ(rowCaptioned(QStringLiteral("carpet")), -1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return rowCaptioned(QStringLiteral("carpet")) == -1; }, 10000));
+    ASSERT_TRUE(waitForWrites(m));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(tagsOf(car), "car");
     EXPECT_EQ(tagsOf(several), "x</tags>Car</tags>y");

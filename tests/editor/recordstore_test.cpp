@@ -412,6 +412,47 @@ TEST_F(Edit, TheEditedRowClearsOrKeepsEachColumnByItsRule)
     EXPECT_EQ(text(QStringLiteral("SELECT ItemDate FROM Item WHERE ID=?"), {id}), QStringLiteral("2024-03-15"));
 }
 
+// A save tells that the categories changed when the saved record's
+// category is one no other record carries or was the last of one, and, for
+// a record out of the trash, when only records in the trash carry it (the
+// navigation lists the categories of the records out of the trash).
+TEST_F(Edit, ASaveTellsACategoryThatCameOrWentInOrOutOfTheTrash)
+{
+    const struct
+    {
+        const char *what;
+        bool inTrash;      // the saved record
+        const char *other; // the category of another record; "" none
+        bool otherInTrash;
+        const char *before;
+        const char *after;
+        bool changed;
+    } cases[] = {
+        {"a new category", false, "", false, "", "Cave", true},
+        {"carried by another record", false, "Cave", false, "", "Cave", false},
+        {"carried only in the trash", false, "Cave", true, "", "Cave", true},
+        {"saved in the trash, carried there", true, "Cave", true, "", "Cave", false},
+        {"the last of one out of the trash", false, "Home", true, "Home", "", true},
+        {"another one out of the trash keeps it", false, "Home", false, "Home", "", false},
+        {"unchanged", false, "", false, "Home", "Home", false},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(TestSql::exec(db, QStringLiteral("DELETE FROM Item WHERE ID<>?"), {id}));
+        ASSERT_TRUE(TestSql::exec(db, QStringLiteral("UPDATE Item SET Category=?, ToDel=? WHERE ID=?"),
+                                  {QString::fromLatin1(c.before), c.inTrash, id}));
+        if (*c.other) {
+            ASSERT_TRUE(TestSql::insert(db, QStringLiteral("Item"),
+                                        {{"Category", QString::fromLatin1(c.other)}, {"ToDel", c.otherInTrash}}));
+        }
+        ASSERT_TRUE(TestSql::commit(db));
+        RecordStore::EditSave save = edit({}, false);
+        save.row.category = QString::fromLatin1(c.after);
+        const Result<RecordStore::EditSaved> saved = RecordStore::saveEdited(db, save, RecordStore::PageSources(), kUS);
+        ASSERT_TRUE(saved.ok()) << c.what;
+        EXPECT_EQ(saved->categoriesChanged, c.changed) << c.what;
+    }
+}
+
 // A company, a reference and a note longer than the form edits (an
 // archive is a file from outside) are read cut, and a save of the form
 // leaves them whole with their part of the search text; the other fields

@@ -1059,6 +1059,31 @@ TEST_F(IntakeMainTest, TheHoverShowsARowsPreviewMadeOnce)
     EXPECT_EQ(list->MouseOverListScan(), -1);
 }
 
+// A row's preview made once the add page was left is kept with its row but
+// not shown: the list page's panel shows the list's record.
+TEST_F(IntakeMainTest, APreviewMadeAfterTheAddPageWasLeftIsNotShown)
+{
+    m.intake().SubReadScanList(true);
+    ASSERT_EQ(m.controls().MainPage->Value(), 2);
+    IntakeRow r = row(QStringLiteral("a.pdf"));
+    r.path = write(picked, r.name);
+    list->AddRow(r);
+    list->setListIndex(0);
+    m.intake().SubSetPreview();
+    // Left before the preview can come: it arrives through the event loop.
+    m.shell().changePage(0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !list->Preview(0).isEmpty(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m.controls().BVPreview1->PicPreview().isNull());
+
+    // On the add page it shows.
+    m.intake().SubReadScanList(true);
+    list->AddRow(r);
+    list->setListIndex(0);
+    m.intake().SubSetPreview();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !m.controls().BVPreview1->PicPreview().isNull(); }, 10000));
+}
+
 namespace {
 
 long peakKilobytes()

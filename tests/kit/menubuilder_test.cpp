@@ -32,12 +32,14 @@ QVector<Entry> sample()
             MenuModel::submenu(QStringLiteral("Type"), {})};
 }
 
-// The menu as one text per action: "-" a separator, else
+// The menu as one text per action shown: "-" a separator, else
 // "caption|tag|checkable checked enabled icon", a submenu's actions in braces.
 QStringList outline(const QMenu &menu)
 {
     QStringList out;
     for (const QAction *a : menu.actions()) {
+        if (!a->isVisible())
+            continue;
         if (a->isSeparator()) {
             out << QStringLiteral("-");
             continue;
@@ -119,5 +121,46 @@ TEST(MenuBuilder, PopUpGivesTheChoiceOrAnEntryWithoutTag)
         const Entry picked = MenuBuilder::popUp(sample(), QPoint(10, 10));
         EXPECT_EQ(picked.tag, tag);
         EXPECT_EQ(picked.target, QString::fromLatin1(c.target));
+    }
+}
+
+// A submenu shown without its entries, off, takes them once they come and
+// is on; with none its header goes. Its chosen entries reach the pop-up's
+// choice.
+TEST(MenuBuilder, ALateSubmenuTakesItsEntriesWhileTheMenuIsShown)
+{
+    Entry waiting = MenuModel::submenu(QStringLiteral("Rubrique"), {});
+    waiting.enabled = false;
+    waiting.name = QStringLiteral("Late");
+    const QVector<Entry> entries{MenuModel::action(QStringLiteral("Imprimer"), QStringLiteral("Print")), waiting};
+    const QVector<Entry> late{MenuModel::action(QStringLiteral("Auto"), QStringLiteral("CAT")),
+                              MenuModel::action(QStringLiteral("Santé"), QStringLiteral("CAT"))};
+
+    const struct
+    {
+        QVector<Entry> late;
+        QStringList shown;
+        const char *choose;
+    } cases[] = {
+        {late, {"Imprimer|Print|0010", "Rubrique||0010{Auto|CAT|0010,Santé|CAT|0010}"}, "CAT"},
+        {{}, {"Imprimer|Print|0010"}, ""},
+    };
+    for (const auto &c : cases) {
+        QStringList atOnce;
+        QStringList filled;
+        const Entry picked = MenuBuilder::popUp(entries, QPoint(10, 10), nullptr,
+                                                [&](QMenu &menu, const MenuBuilder::Chosen &chosen) {
+                                                    QTimer::singleShot(0, &menu, [&] {
+                                                        atOnce = outline(menu);
+                                                        MenuBuilder::fillLater(menu, QStringLiteral("Late"), c.late, chosen);
+                                                        filled = outline(menu);
+                                                        if (QAction *a = findAction(menu, QString::fromLatin1(c.choose)))
+                                                            a->trigger();
+                                                        menu.close();
+                                                    });
+                                                });
+        EXPECT_EQ(atOnce, QStringList({"Imprimer|Print|0010", "Rubrique||0000{}"}));
+        EXPECT_EQ(filled, c.shown);
+        EXPECT_EQ(picked.tag, QString::fromLatin1(c.choose));
     }
 }

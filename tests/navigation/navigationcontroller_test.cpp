@@ -306,6 +306,38 @@ TEST(NavigationBranches, RowsFromTheRecordsAreReadOffTheWindowsThread)
     EXPECT_EQ(groupBy.onWindow(), 0);
 }
 
+// The Categories branch lists the categories of the records out of the
+// trash: the last record of one moved into the trash takes it out of the
+// open branch, and brings it back when it comes out.
+TEST(NavigationBranches, TheCategoriesFollowTheirLastRecordIntoTheTrashAndOut)
+{
+    NavMain t;
+    const int branch = t.row("CAT");
+    t.open(branch);
+    const auto categories = [&t, branch] {
+        QStringList shown;
+        for (int r = branch + 1; r < t.nav()->rowCount() && t.nav()->parentRow(r) == branch; ++r)
+            shown << t.cell(r, CellCaption);
+        return shown;
+    };
+    ASSERT_TRUE(categories().contains("Cat's"));
+    NavFixture::Messages yes;
+    // Record 2 is the only one of "Cat's".
+    selectListRecords(t.m, {2});
+    t.m.editor().setRecordID("2");
+    t.m.navigation().SubConfirmDel();
+    ASSERT_TRUE(waitForList(t.m));
+    ASSERT_EQ(count(t.m.session().connection(), "SELECT ToDel FROM Item WHERE ID=2"), 1);
+    EXPECT_FALSE(categories().contains("Cat's")) << categories().join(' ').toStdString();
+    EXPECT_TRUE(categories().contains("Home"));
+
+    selectListRecords(t.m, {2}, true);
+    t.m.navigation().SubRecoverTrash();
+    ASSERT_TRUE(waitForList(t.m));
+    ASSERT_EQ(count(t.m.session().connection(), "SELECT ToDel FROM Item WHERE ID=2"), 0);
+    EXPECT_TRUE(categories().contains("Cat's")) << categories().join(' ').toStdString();
+}
+
 TEST(NavigationBranches, RowsReadForAnOpeningThatEndedAreDropped)
 {
     NavMain t;
@@ -487,6 +519,7 @@ TEST(NavigationMenus, EachRowKindGetsItsMenu)
     {
         const char *code;
         QStringList tags;
+        bool counted = false; // shown once the row is counted, after the handler
     };
     QStringList folder = {"Rename"};
     for (int n = 0; n <= 96; n += 4)
@@ -496,13 +529,14 @@ TEST(NavigationMenus, EachRowKindGetsItsMenu)
     folder << "VAL|1" << "VAL|2(x)" << "VAL|3" << "VAL|0" << "NoTotal" << "WithTotal(x)" << "AddFolder";
     const QVector<Case> cases = {
         {"RE", folder},                // a built-in folder is never offered for deletion
-        {"TR", {"EmptyTrash"}},
+        {"TR", {"EmptyTrash"}, true},
         {"DB", {"AddFolder"}},
         {"CAT", {"AddFolder"}},
     };
     for (const Case &c : cases) {
         QStringList *shown = captureNextMenu();
-        EXPECT_FALSE(t.m.navigation().ListDB_CellClick(t.row(c.code), true)) << c.code;
+        EXPECT_EQ(t.m.navigation().ListDB_CellClick(t.row(c.code), true), c.counted) << c.code;
+        ASSERT_TRUE(QTest::qWaitFor([shown] { return !shown->isEmpty(); }, 10000)) << c.code;
         EXPECT_EQ(*shown, c.tags) << c.code;
         delete shown;
     }
@@ -513,8 +547,47 @@ TEST(NavigationMenus, EachRowKindGetsItsMenu)
     ASSERT_TRUE(waitForList(t.m));
     QStringList *shown = captureNextMenu();
     t.m.navigation().ListDB_CellClick(t.row("TR"), true);
+    ASSERT_TRUE(QTest::qWaitFor([shown] { return !shown->isEmpty(); }, 10000));
     EXPECT_EQ(*shown, QStringList({"EmptyTrash(off)"}));
     delete shown;
+}
+
+// The trash's and a tag's menus follow the records as they are when the
+// row is clicked, not a count shown from before a change whose counts are
+// still read.
+TEST(NavigationMenus, TheTrashAndTagMenusFollowACountMadeAtTheClick)
+{
+    NavMain t;
+    t.open(t.row("TAG"));
+    const int tag = t.rowCaptioned("5x"); // record 10's alone
+    ASSERT_GT(tag, t.row("TAG"));
+    struct Case
+    {
+        const char *what;
+        const char *write;   // by another connection, then told
+        const char *row;     // "TR", or the tag's caption
+        const char *shown;   // the menu's first entry
+    };
+    const Case cases[] = {
+        {"trash emptied", "DELETE FROM Item WHERE ToDel", "TR", "EmptyTrash(off)"},
+        {"a record into the trash", "UPDATE Item SET ToDel=1 WHERE ID=1", "TR", "EmptyTrash"},
+        {"the tag's record into the trash", "UPDATE Item SET ToDel=1 WHERE ID=10", "5x", "Rename(off)"},
+        {"and out of it", "UPDATE Item SET ToDel=0 WHERE ID=10", "5x", "Rename"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(waitForList(t.m));
+        const int row = QLatin1String(c.row) == QLatin1String("TR") ? t.row("TR") : t.rowCaptioned(c.row);
+        ASSERT_GE(row, 0) << c.what;
+        ASSERT_TRUE(TestSql::exec(t.a.db, c.write)) << c.what;
+        ASSERT_TRUE(TestSql::commit(t.a.db));
+        t.m.session().announce(ArchiveSession::Records, {});
+        // At once: the counts of the news are not in yet.
+        QStringList *shown = captureNextMenu();
+        t.m.navigation().ListDB_CellClick(row, true);
+        ASSERT_TRUE(QTest::qWaitFor([shown] { return !shown->isEmpty(); }, 10000)) << c.what;
+        EXPECT_EQ(shown->first(), QString::fromLatin1(c.shown)) << c.what;
+        delete shown;
+    }
 }
 
 TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)

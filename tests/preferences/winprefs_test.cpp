@@ -24,6 +24,7 @@
 #include "common/windowstate.h"
 #include "common/archivebuilder.h"
 #include "common/heldindexrebuild.h"
+#include "common/heldstep.h"
 #include "archive/schema.h"
 #include "common/testsql.h"
 #include "kit/bvmsg.h"
@@ -333,6 +334,40 @@ TEST(WinPrefs, TheDatabaseButtonsWaitForARunningRebuild)
     ASSERT_TRUE(QTest::qWaitFor([w] { return w->ButtonDBFolder->isEnabled(); }, 5000));
     EXPECT_TRUE(w->ButtonVacuum->isEnabled());
     EXPECT_EQ(p.beeps, 0);
+}
+
+// Another archive opened while the window shows: its name at once, and no
+// count of the archive before beside it while its own are read.
+TEST(WinPrefs, AnotherArchivesCountsAreNeverShownBesideItsName)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath("Un.kartovexdb");
+    const QString second = dir.filePath("Deux.kartovexdb");
+    ArchiveRecord r;
+    ASSERT_TRUE(ArchiveBuilder().records({r, r, r}).write(first));
+    ASSERT_TRUE(ArchiveBuilder().record(r).write(second));
+    PrefsMain p;
+    p.m.session().setFile(first);
+    ASSERT_TRUE(p.m.session().open());
+    WinPrefs *w = WinPrefs::instance(p.m.preferences());
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->LabelTotalItems->text() == ": 3"; }, 10000));
+
+    HeldStep gate;
+    TestSql::setStatementObserver([arrival = gate.arrival()](const QString &sql) {
+        if (sql.startsWith(QLatin1String("SELECT count(*) FROM Item where ID>0")))
+            arrival();
+    });
+    const auto observed = qScopeGuard([] { TestSql::setStatementObserver({}); });
+    p.m.session().setFile(second);
+    ASSERT_TRUE(p.m.session().open());
+    p.m.preferences().SubWinPrefsDBInfo();
+    ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate.reached() > 0; }));
+    EXPECT_EQ(w->LabelDBName->text(), ": Deux.kartovexdb");
+    EXPECT_EQ(w->LabelTotalItems->text(), ": ");
+    EXPECT_EQ(w->LabelTotalDoc->text(), ": ");
+    gate.open();
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->LabelTotalItems->text() == ": 1"; }, 10000));
 }
 
 TEST(WinPrefsTexts, DefaultsAreKeptAsWritten)
