@@ -229,7 +229,7 @@ static void BM_OpenArchive(benchmark::State &state)
     TestSql::setStatementObserver([&](const QString &sql) { statements << sql; });
     main->archive().SubDBOpen(name); // the statements of one opening
     TestSql::setStatementObserver({});
-    if (main->settings().LastOpenDB != name) {
+    if (main->archive().settings().LastOpenDB != name) {
         state.SkipWithError("the archive did not open");
         return;
     }

@@ -731,7 +731,7 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
         return m->app().TimerOpenMode() == 0 && complete >= 0 && !m->docList().listWorkPending() && !m->archive().maintenancePassRunning();
     });
     const double stall = probe.stop();
-    if (!started || m->settings().LastOpenDB != kArchive)
+    if (!started || m->archive().settings().LastOpenDB != kArchive)
         return nullptr;
     if (firstRowsMs)
         *firstRowsMs = firstRows;
@@ -886,7 +886,7 @@ void drawnNow(Main *m, StatementRecorder *recorder, Shown &times)
 Shown typeWord(Main *m, bool fullText, const QString &word, StatementRecorder *recorder = nullptr,
                BatchTimes *batches = nullptr)
 {
-    m->settings().SearchAll = fullText;
+    useFullTextSearch(m, fullText);
     m->controls().BVSearchField1->Text(QString());
     waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
     int typed = 0;
@@ -1213,7 +1213,7 @@ static void BM_FolderClick(benchmark::State &state)
         state.SkipWithError("the archive did not open");
         return;
     }
-    m->settings().SearchAll = false;
+    useFullTextSearch(m, false);
     m->controls().BVSearchField1->Text(QString());
     waitUntil([m] { return !m->docList().listWorkPending(); });
     const QStringList codes{QStringLiteral("IN"), QStringLiteral("RE")};
@@ -1261,7 +1261,7 @@ static Main *wholeListWindow(benchmark::State &state, bool fullText)
         state.SkipWithError("the archive did not open");
         return nullptr;
     }
-    m->settings().SearchAll = fullText;
+    useFullTextSearch(m, fullText);
     m->controls().BVSearchField1->Text(QString());
     waitUntil([m] { return listComplete(m); });
     m->navigation().ListDB_CellClick(m->navigation().navigationList()->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
@@ -1374,7 +1374,7 @@ static void BM_FullTextEmptyField(benchmark::State &state)
     }
     sqlite3_close(mapped);
     sqlite3_close(plain);
-    m->settings().SearchAll = false;
+    useFullTextSearch(m, false);
     if (caseFailed(state, gaveUp))
         return;
     report(state, stalls, results, bares, plains);
@@ -1438,7 +1438,7 @@ static void BM_Save(benchmark::State &state)
         state.SkipWithError("the archive did not open");
         return;
     }
-    m->settings().SearchAll = false;
+    useFullTextSearch(m, false);
     m->controls().BVSearchField1->Text(QString());
     // The default sort (document date): an edited reference keeps the row in place.
     m->docList().SubClearUserSort();
@@ -1494,7 +1494,7 @@ static void BM_SearchMenu_TenArchives(benchmark::State &state)
     }
     const QString typed = lastReference(other);
     const bool fullText = state.range(0) == 1;
-    m->settings().SearchAll = fullText;
+    useFullTextSearch(m, fullText);
     m->controls().BVSearchField1->Text(typed);
     waitUntil([m] { return !m->docList().listWorkPending(); });
 
@@ -1727,6 +1727,13 @@ static void BM_MaintenancePass_Memory(benchmark::State &state)
 BENCHMARK(BM_MaintenancePass_Memory)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 Main *benchWindow() { return window(); }
+
+void useFullTextSearch(Main *m, bool fullText)
+{
+    SettingsValues values;
+    values.SearchAll = fullText;
+    m->search().settingsRead(values);
+}
 
 QString benchSource() { return g_source; }
 

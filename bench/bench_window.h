@@ -15,6 +15,9 @@ Main *benchWindow();
 // <prefix>01..10; empty when a link could not be made.
 QStringList linkTenArchives(const QString &other, const QString &prefix);
 
+// The search field's mode: full-text search (SearchAll) or metadata.
+void useFullTextSearch(Main *m, bool fullText);
+
 // The generated archive the window's archive is a copy of.
 QString benchSource();
 

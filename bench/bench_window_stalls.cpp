@@ -181,7 +181,7 @@ static void BM_Stall_SearchMenuOverTenArchives(benchmark::State &state)
         return;
     }
     const QString typed = lastReference(other);
-    m->settings().SearchAll = false;
+    useFullTextSearch(m, false);
     m->controls().BVSearchField1->Text(typed);
     runUntil([m] { return !m->docList().listWorkPending(); });
 

@@ -14,11 +14,10 @@
 class App
 {
 public:
-    // The folder of the archive files; "DB" of the application folder unless
-    // the settings name a folder of the user's. Empty when there is none.
+    // The default folder of the archive files, "DB" of the application
+    // folder; empty when there is none. The window's archive controller
+    // starts with it and keeps the folder in use (ArchivePort::archiveFolder).
     static inline QString DBPath;
-    // The button that closed an archive-folder window: -1 open, 0 Cancel, 2 OK.
-    static inline qint64 MsgButton = 0;
     // The application folder (".../BrovikSoftware/Kartovex"); empty until it exists.
     static inline QString AppPath;
     // The folder of temporary files inside it; empty when it cannot be made.

@@ -55,6 +55,7 @@
 #include "output/outputport.h"
 #include "preferences/preferencesport.h"
 #include "search/searchport.h"
+#include "sync/syncport.h"
 #include "viewer/viewerport.h"
 
 namespace {
@@ -94,15 +95,16 @@ void applyHeldSettings(AppController &m)
     m.ports.editor->applyHeldSettings();
     m.ports.docList->applyHeldSettings();
     // The slider of the display mode sets the list's row height and shows.
-    if (m.settings.DisplayMode == 1) {
+    const int displayMode = m.ports.docList->settings().DisplayMode;
+    if (displayMode == 1) {
         m.shell.SliderSizeM1_ValueChanged();
         m.shell.showSizeSlider(1);
-    } else if (m.settings.DisplayMode == 2) {
+    } else if (displayMode == 2) {
         m.shell.SliderSizeM2_ValueChanged();
         m.shell.showSizeSlider(2);
     }
-    markViewButton(m, m.settings.DisplayMode);
-    m.ports.docList->setViewMode(m.settings.DisplayMode);
+    markViewButton(m, displayMode);
+    m.ports.docList->setViewMode(displayMode);
     m.ports.viewer->applyHeldSettings();
 }
 
@@ -172,8 +174,8 @@ void AppController::TimerOpen_Action()
     // No step looks at the outcome of the opening: without an archive the
     // window still ends its start-up. The first pass waits for the opening,
     // which a large file's check may end later.
-    ports.archive->SubDBOpen(settings.LastOpenDB, [this] {
-        if (settings.LastIndexUpdate.trimmed().isEmpty())
+    ports.archive->SubDBOpen(ports.archive->settings().LastOpenDB, [this] {
+        if (ports.archive->settings().LastIndexUpdate.trimmed().isEmpty())
             ports.archive->SubUpdateDBIndex();
     });
     shell.SubIconAndText();
@@ -194,12 +196,28 @@ void AppController::SubActivationChanged()
     shell.SubResize();
 }
 
+SettingsValues AppController::heldSettings() const
+{
+    SettingsValues values;
+    static_cast<ShellSettings &>(values) = shell.settings();
+    static_cast<ArchiveSettings &>(values) = ports.archive->settings();
+    static_cast<DocListSettings &>(values) = ports.docList->settings();
+    static_cast<EditorSettings &>(values) = ports.editor->settings();
+    static_cast<ViewerSettings &>(values) = ports.viewer->settings();
+    static_cast<SearchSettings &>(values) = ports.search->settings();
+    static_cast<OutputSettings &>(values) = ports.output->settings();
+    static_cast<SyncSettings &>(values) = ports.sync->settings();
+    static_cast<PreferencesSettings &>(values) = ports.preferences->settings();
+    return values;
+}
+
 void AppController::SubConfigRead()
 {
-    // A. Defaults.
+    // A. Defaults, over what the window's folders hold.
     const QRect frame = Settings::defaultFrame(mainAvailableArea());
-    Settings::startReading(settings, frame);
-    shell.placeSidebarDivider(settings.MainSepV);
+    SettingsValues read = heldSettings();
+    Settings::startReading(read, frame);
+    shell.placeSidebarDivider(read.MainSepV);
 
     // B, C. The file, entry by entry in file order.
     const QString path = settingsFile();
@@ -211,59 +229,67 @@ void AppController::SubConfigRead()
             const QString text = QString::fromUtf8(file.readAll());
             file.close();
             for (const Settings::Entry &entry : Settings::entries(text)) {
-                Settings::apply(settings, entry);
+                Settings::apply(read, entry);
                 const QString &key = Settings::keys()[entry.key];
-                if (key == QLatin1String("ShowPreview") && !settings.ShowPreview)
+                if (key == QLatin1String("ShowPreview") && !read.ShowPreview)
                     hidePreviewPanel(*this);
-                else if (key == QLatin1String("SearchAll") && settings.SearchAll)
+                else if (key == QLatin1String("SearchAll") && read.SearchAll)
                     useFullTextIcon(*this);
             }
         }
     }
 
-    m_FileLastOpenDB = settings.LastOpenDB;
+    m_FileLastOpenDB = read.LastOpenDB;
 
     // D2. The first currency code is the default one.
-    if (!settings.Currency.isEmpty())
-        ports.docList->setDefaultCurrency(settings.Currency.first());
+    if (!read.Currency.isEmpty())
+        ports.docList->setDefaultCurrency(read.Currency.first());
 
-    // D3. A folder of the user's own for the archives.
-    if (!settings.UseDefaultDBPath && !settings.DBPath.isEmpty()) {
-        if (QFileInfo::exists(settings.DBPath))
-            App::DBPath = settings.DBPath;
-        else
-            WinDBpathError::ShowModal(*this);
-    }
+    // D3. A folder of the user's own for the archives: the archive
+    // controller keeps its settings and settles the folder.
+    ports.archive->settingsRead(read);
+    ports.archive->settleArchiveFolder();
+    const QString archiveFolder = ports.archive->archiveFolder();
 
     // A restore cut off between its renames is finished or undone before
     // the archive to open is chosen (its file may be missing meanwhile) and
     // before its staged copy would go as a leftover; then what a backup or
     // restore killed half-way left beside its files.
     m_UnfinishedRestores.clear();
-    for (const Backup::Unfinished &done : Backup::settleUnfinishedRestores(App::DBPath))
+    for (const Backup::Unfinished &done : Backup::settleUnfinishedRestores(archiveFolder))
         m_UnfinishedRestores.append(Backup::unfinishedText(done));
-    Backup::removeLeftovers(Backup::ledgerIn(App::AppPath), App::DBPath);
+    Backup::removeLeftovers(Backup::ledgerIn(App::AppPath), archiveFolder);
 
     // D6. The archive to open. A log's, a journal's or its index's name is
     // never an archive's: SQLite would delete what it holds.
-    settings.LastOpenDB = ArchiveNames::lastArchive(App::DBPath, settings.LastOpenDB);
-    if (settings.LastOpenDB.isEmpty()) {
-        Settings::migrateLegacyArchive(App::AppPath, App::DBPath);
-        settings.LastOpenDB = QStringLiteral("KartovexDB.kartovexdb");
-        settings.IconAndText = false;
+    QString lastOpen = ArchiveNames::lastArchive(archiveFolder, read.LastOpenDB);
+    if (lastOpen.isEmpty()) {
+        Settings::migrateLegacyArchive(App::AppPath, archiveFolder);
+        lastOpen = QStringLiteral("KartovexDB.kartovexdb");
+        read.IconAndText = false;
     }
-    ports.archive->SubCheckLastOpenDB(settings.LastOpenDB);
+    ports.archive->SubCheckLastOpenDB(lastOpen);
 
     // D7. The frame, where a screen can show it.
-    settings.MainFrame =
-        Settings::placedFrame(settings.MainFrame, frame, shell.dialogParent()->geometry().topLeft(), availableAreas());
+    read.MainFrame =
+        Settings::placedFrame(read.MainFrame, frame, shell.dialogParent()->geometry().topLeft(), availableAreas());
+    shell.settingsRead(read);
     shell.SubResizeToMemo();
-    if (settings.MainMax)
+    if (read.MainMax)
         shell.dialogParent()->setWindowState(shell.dialogParent()->windowState() | Qt::WindowMaximized);
 
     // D8. The scanner program.
-    if (settings.ScanAppPath.isEmpty())
-        settings.ScanAppPath = Settings::defaultScannerApp();
+    if (read.ScanAppPath.isEmpty())
+        read.ScanAppPath = Settings::defaultScannerApp();
+
+    // Every other folder keeps its part.
+    ports.docList->settingsRead(read);
+    ports.editor->settingsRead(read);
+    ports.viewer->settingsRead(read);
+    ports.search->settingsRead(read);
+    ports.output->settingsRead(read);
+    ports.sync->settingsRead(read);
+    ports.preferences->settingsRead(read);
 
     // D1, D2, D4, D5: the date picker, the currency pop-up, the list's
     // display mode and the preview panel take their values.
@@ -276,26 +302,26 @@ void AppController::SubConfigWrite()
     if (!zoomed && !shell.dialogParent()->isFullScreen())
         shell.SubWinReadFrame();
     takeHeldSettings(*this);
-    settings.MainMax = zoomed;
+    const SettingsValues values = heldSettings();
     const QString path = settingsFile();
     if (path.isEmpty())
         return;
     const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    const QString text = Settings::text(settings, executable, App::BVVersion.FullVersion);
+    const QString text = Settings::text(values, executable, App::BVVersion.FullVersion);
     // The old file stays when the new one cannot be written completely.
     const Result<void> written = Settings::writeFile(path, text);
     if (!written)
         BVMsg::Error(Languages::text(Languages::Cons_Error),
                      QDir::toNativeSeparators(path) + QStringLiteral(": ") + written.error().text);
     else
-        m_FileLastOpenDB = settings.LastOpenDB;
+        m_FileLastOpenDB = values.LastOpenDB;
 }
 
 void AppController::SubOpenArchiveChanged()
 {
     // Written at once, not only at the close: a start after a crash opens
     // the archive that was in use.
-    if (settings.LastOpenDB != m_FileLastOpenDB)
+    if (ports.archive->settings().LastOpenDB != m_FileLastOpenDB)
         SubConfigWrite();
 }
 

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "app/appport.h"
+#include "app/settings.h"
 #include "kit/windowcontroller.h"
 
 class QTimer;
@@ -39,8 +40,13 @@ public:
     // Event_Close. The user's own close still
     // waits for the rebuild.
     void requestSessionClose();
+    // The settings file read at start: every folder keeps its part of it;
+    // and written from the parts the folders hold.
     void SubConfigRead();
     void SubConfigWrite() override;
+    // The settings as the window's folders hold them, each part from its
+    // owner (app/settings.h).
+    SettingsValues heldSettings() const;
     void SubOpenArchiveChanged() override;
     // The one conversion of stored Booleans: true -> "true"; "1" or "true"
     // in any letter case -> true, any other text -> false.

@@ -4,10 +4,10 @@
 class AppPort
 {
 public:
-    // Writes the settings file from the window's settings and state.
+    // Writes the settings file from the settings each folder holds.
     virtual void SubConfigWrite() = 0;
-    // An archive was opened (settings().LastOpenDB names it): the settings
-    // file is written when it names another one.
+    // An archive was opened (the archive controller's LastOpenDB names it):
+    // the settings file is written when it names another one.
     virtual void SubOpenArchiveChanged() = 0;
     virtual void SubDelKartovexFiles(bool withZipFiles) = 0;
     // Empties the caches folder at the end of a text-index rebuild; the page

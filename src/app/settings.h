@@ -10,29 +10,105 @@
 #include "platform/result.h"
 
 // The application-wide settings kept in "Configurations.plist": 36 values in
-// the file's fixed order. The main window holds one (WindowShell::settings). The
-// members carry the names of the keys; their initial values are the defaults
-// that hold when the file or a key is missing (MainFrame and MainMax come
-// from the screen, see defaultFrame()).
-struct SettingsValues
+// the file's fixed order. The members carry the names of the keys; their
+// initial values are the defaults that hold when the file or a key is missing
+// (MainFrame and MainMax come from the screen, see defaultFrame()).
+//
+// Each part below is the settings of one folder of the window, which holds
+// it and is the only one to change it; the others read it through that
+// folder's port (settings()). The app's controller reads the file into a
+// SettingsValues and hands each owner its part (settingsRead), and gathers
+// the parts back to write it.
+
+// The main window's own (mainwindow): its frame, its divider and sliders,
+// its captions and the Help menu's message switch.
+struct ShellSettings
 {
     QRect MainFrame;                  // left, top, width, height of the window
     int MainSepV = 260;               // sidebar width
     bool MainMax = false;             // the window opens zoomed
     bool IconAndText = false;
-    int DisplayMode = 0;              // 0 table, 1 rows with previews, 2 grid
     int SliderSizeM1 = 128;           // 128..512
     int SliderSizeM2 = 256;           // 212..536
+    bool DontDisplayMSG = false;
+
+    bool operator==(const ShellSettings &other) const = default;
+};
+
+// The archive controller's (archive): the folder of the archives, the one
+// open and the day of the last maintenance pass.
+struct ArchiveSettings
+{
+    bool UseDefaultDBPath = false;
+    QString DBPath;                   // the archive folder the user chose (native path)
+    QString LastOpenDB;               // file name of the open archive in the archive folder
+    QString LastIndexUpdate;          // "yyyy-MM-dd" of the last maintenance pass; empty: never
+
+    bool operator==(const ArchiveSettings &other) const = default;
+};
+
+// The document list's (doclist), held by its controls while the window runs.
+struct DocListSettings
+{
+    int DisplayMode = 0;              // 0 table, 1 rows with previews, 2 grid
+    QStringList Currency;             // three-letter codes, the first is the default
+
+    bool operator==(const DocListSettings &other) const = default;
+};
+
+// The form's (editor).
+struct EditorSettings
+{
+    bool DataAnalysis = true;
+
+    bool operator==(const EditorSettings &other) const = default;
+};
+
+// The preview panel's (viewer).
+struct ViewerSettings
+{
+    bool ShowPreview = true;
+    bool AutoResizingPreview = true;
+    int PreviewSize = 0;              // raised to 18 when applied
+    std::array<bool, 5> PreviewOption{true, false, false, false, false};
+
+    bool operator==(const ViewerSettings &other) const = default;
+};
+
+// The search field's (search).
+struct SearchSettings
+{
+    bool SearchAll = false;
+
+    bool operator==(const SearchSettings &other) const = default;
+};
+
+// The export and print windows' (output).
+struct OutputSettings
+{
+    QString ExportFormat = QStringLiteral("myExport-#SU-#RF-");
+    bool AutoFitToPrint = true;
+
+    bool operator==(const OutputSettings &other) const = default;
+};
+
+// The synchronisation window's (sync).
+struct SyncSettings
+{
+    QString DBSyncPath;
+
+    bool operator==(const SyncSettings &other) const = default;
+};
+
+// The choices of the preferences window (preferences).
+struct PreferencesSettings
+{
     bool DelFilesInScanFolder = true;
     bool InverseSortDirection = true;
     bool InverseSortDirectionScan = false;
     bool SelectFirstFile = true;
-    bool ShowPreview = true;
-    bool AutoResizingPreview = true;
-    int PreviewSize = 0;              // raised to 18 when applied
     int RadioTotalItems = 0;          // 0 all records, 1 matches of the search
     int DoubleClickOption = 0;        // 0 display, 1 edit, 2 open in the default application
-    QString ExportFormat = QStringLiteral("myExport-#SU-#RF-");
     int DefaultSort = 1;              // 0 save date, 1 document date, 2 company, 3 reference,
                                       // 4 category, 5 amount
     int DefaultSortScan = 0;          // 0 file name, 1 file date
@@ -40,20 +116,23 @@ struct SettingsValues
     bool UseSystemShare = true;
     int MailClient = 0;               // -1 none, 0..2
     bool DisplaySearchList = false;
-    bool UseDefaultDBPath = false;
-    bool SearchAll = false;
-    bool DataAnalysis = true;
-    std::array<bool, 5> PreviewOption{true, false, false, false, false};
-    QString DBPath;                   // the archive folder the user chose (native path)
-    QString LastOpenDB;               // file name of the open archive in App::DBPath
-    QString DBSyncPath;
     QString ScanAppPath;              // native path of the scanner program; empty: none
     QString ScanPath;                 // native path of the scan folder; empty: none
-    QStringList Currency;             // three-letter codes, the first is the default
-    bool AutoFitToPrint = true;
-    QString LastIndexUpdate;          // "yyyy-MM-dd" of the last maintenance pass; empty: never
-    bool DontDisplayMSG = false;
 
+    bool operator==(const PreferencesSettings &other) const = default;
+};
+
+// The whole file.
+struct SettingsValues : ShellSettings,
+                        ArchiveSettings,
+                        DocListSettings,
+                        EditorSettings,
+                        ViewerSettings,
+                        SearchSettings,
+                        OutputSettings,
+                        SyncSettings,
+                        PreferencesSettings
+{
     bool operator==(const SettingsValues &other) const = default;
 };
 
@@ -64,8 +143,8 @@ inline constexpr int MinWindowHeight = 680;
 inline constexpr int MaxWindowHeight = 32000;
 inline constexpr int MinPreviewHeight = 18;
 
-// What the main window holds when it is made, before the file is read: the
-// defaults, but the frame is the window's minimum size at 0, 0 and no place
+// What the window's folders hold when they are made, before the file is
+// read: the defaults, but the frame is the window's minimum size at 0, 0 and no place
 // shows the page picture yet (startReading turns the first one on).
 SettingsValues beforeReading();
 

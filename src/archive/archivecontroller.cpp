@@ -33,6 +33,8 @@
 #include "archive/schema.h"
 #include "archive/upgraderun.h"
 #include "archive/versioncheck.h"
+#include "archive/windbpath.h"
+#include "archive/windbpatherror.h"
 #include "archive/worker.h"
 #include "doclist/bvlistbox.h"
 #include "intake/scantype.h"
@@ -166,7 +168,7 @@ bool ArchiveController::SubDBCreateNew(const QString &name)
     const QDateTime now = QDateTime::currentDateTime();
     session->setFile(QString());
     const Result<void> created =
-        ArchiveSchema::createArchive(session->connection(), App::DBPath, name, now, ArchiveSchema::builtInFolders(ports.navigation->Var_Total()));
+        ArchiveSchema::createArchive(session->connection(), m_archiveFolder, name, now, ArchiveSchema::builtInFolders(ports.navigation->Var_Total()));
     if (!created) {
         showFailure(created);
         return false;
@@ -216,8 +218,32 @@ void ArchiveController::SubAddToFirstDB()
 
 void ArchiveController::SubCheckLastOpenDB(const QString &name)
 {
-    settings.LastOpenDB = ArchiveNames::archiveToOpen(App::DBPath, name);
+    m_settings.LastOpenDB = ArchiveNames::archiveToOpen(m_archiveFolder, name);
 }
+
+void ArchiveController::settleArchiveFolder()
+{
+    if (m_settings.UseDefaultDBPath || m_settings.DBPath.isEmpty())
+        return;
+    if (QFileInfo::exists(m_settings.DBPath))
+        m_archiveFolder = m_settings.DBPath;
+    else
+        WinDBpathError::ShowModal(*this);
+}
+
+void ArchiveController::archiveFolderFound(const QString &folder) { m_archiveFolder = folder; }
+
+void ArchiveController::defaultFolderChosen() { m_settings.UseDefaultDBPath = true; }
+
+void ArchiveController::archiveFolderChosen(const QString &folder)
+{
+    m_archiveFolder = folder;
+    m_settings.UseDefaultDBPath = WinDBPath::SubCheckDefaultDB(folder);
+    if (!m_settings.UseDefaultDBPath)
+        m_settings.DBPath = QDir::toNativeSeparators(QDir::cleanPath(folder));
+}
+
+void ArchiveController::maintenancePassRan() { m_settings.LastIndexUpdate = today(); }
 
 void ArchiveController::SubDBCheckVersion(const QString &file, std::function<void(bool usable)> then)
 {
@@ -257,7 +283,7 @@ bool ArchiveController::settleVersionCheck(const QString &file, const Result<boo
     // maintenance pass; a file checked for a restore, a copy or a
     // synchronisation is not the open archive.
     if (searchRebuilt.value() && sameFile(file, session->file()))
-        settings.LastIndexUpdate = today();
+        maintenancePassRan();
     return true;
 }
 
@@ -285,7 +311,7 @@ void endOfPass(ArchiveController &m, const Maintenance::PassResult &pass, const 
         BVMsg::Error(Maintenance::errorTitle(), error);
     if (!pass.connected || pass.damaged || pass.readOnly)
         return;
-    m.settings.LastIndexUpdate = today();
+    m.maintenancePassRan();
     if (!opening.lasts() || !tell)
         return;
     m.ports.docList->giveBackAfterRun();
@@ -398,24 +424,24 @@ void ArchiveController::SubDBOpen(const QString &name, std::function<void()> the
     m_ArchiveReadError.clear();
     bool usable = false;
     QString shownName;
-    if (App::DBPath.isEmpty() || !QFileInfo(App::DBPath).isDir()) {
+    if (m_archiveFolder.isEmpty() || !QFileInfo(m_archiveFolder).isDir()) {
         tellRefusal(Error{QStringLiteral("The Database path is not valide !\n") + dataFolderForMessage(), 0,
                           QStringLiteral("Open Database error:")});
     } else if (ArchiveNames::isCompanion(ArchiveNames::fileName(name))) {
         // A log, a journal or its index: SQLite ties it to its archive's
         // name, and would delete it beside a file made under that name.
         tellRefusal(Error{ArchiveNames::fileName(name), 0, Languages::text(ArchiveCheck::Cons_NotAnArchive)});
-    } else if (!ArchiveNames::fitsFolder(App::DBPath, ArchiveNames::fileName(name))) {
+    } else if (!ArchiveNames::fitsFolder(m_archiveFolder, ArchiveNames::fileName(name))) {
         // SQLite would say no more than "unable to open database file".
         tellRefusal(Error{Languages::text(ArchiveNames::Cons_NameTooLong) + u'\r' + ArchiveNames::fileName(name), 0,
                           QStringLiteral("Open Database error:")});
-    } else if (ArchiveNames::placeOf(ArchiveNames::filePath(App::DBPath, name)) == ArchiveNames::Place::Other) {
+    } else if (ArchiveNames::placeOf(ArchiveNames::filePath(m_archiveFolder, name)) == ArchiveNames::Place::Other) {
         // Only a regular file is an archive: a folder of that name is
         // neither opened nor made into one.
         tellRefusal(Error{Languages::text(ArchiveNames::Cons_NotAFile) + u'\r' + ArchiveNames::fileName(name), 0,
                           QStringLiteral("Open Database error:")});
     } else {
-        QString file = ArchiveNames::filePath(App::DBPath, name);
+        QString file = ArchiveNames::filePath(m_archiveFolder, name);
         if (ArchiveNames::placeOf(file) == ArchiveNames::Place::Free) {
             // Created under the name asked for, never under another one.
             usable = SubDBCreateNew(name);
@@ -672,9 +698,9 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
     // The name of the file opened, exactly, so that it is found again; the
     // settings file names it from now on, so that a start after a crash
     // opens the archive that was in use.
-    settings.LastOpenDB = shownName;
+    m_settings.LastOpenDB = shownName;
     ports.app->SubOpenArchiveChanged();
-    shell.dialogParent()->setWindowTitle(QStringLiteral("Brovik Kartovex: ") + ArchiveNames::baseName(settings.LastOpenDB));
+    shell.dialogParent()->setWindowTitle(QStringLiteral("Brovik Kartovex: ") + ArchiveNames::baseName(m_settings.LastOpenDB));
     if (!archiveReadOnly() && !session->tableExists(QStringLiteral("Book")))
         SubDBCreateBook();
     ports.navigation->SubDBReadBook();
@@ -719,7 +745,7 @@ void ArchiveController::closeRefused()
     session->setFile(QString());
     if (ports.editor)
         ports.editor->enableAdd(false);
-    settings.LastOpenDB.clear();
+    m_settings.LastOpenDB.clear();
     shell.dialogParent()->setWindowTitle(QStringLiteral("Brovik Kartovex"));
     // Nothing of the archive closed above stays on screen.
     if (ports.docList) {
@@ -825,7 +851,7 @@ void ArchiveController::endPageCheck()
 }
 
 ArchiveController::ArchiveController(WindowShell &shell, ArchiveControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : FolderController(shell, ui, session, ports)
+    : FolderController(shell, ui, session, ports), m_archiveFolder(App::DBPath)
 {
     // A closed archive is no longer checked, and its writes no longer held.
     connect(&session, &ArchiveSession::closed, this, [this] {

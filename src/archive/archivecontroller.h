@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/settings.h"
 #include "archive/archiveport.h"
 #include "archive/openingcheck.h"
 #include "platform/result.h"
@@ -61,7 +62,15 @@ public:
     bool SubDBCreateNew(const QString &name);
     void SubDBCreateBook();
     void SubAddToFirstDB();
-    // Makes the archive file `name` of App::DBPath the open archive; refused
+    QString archiveFolder() const override { return m_archiveFolder; }
+    ArchiveSettings settings() const override { return m_settings; }
+    void settingsRead(const SettingsValues &values) override { m_settings = values; }
+    void settleArchiveFolder() override;
+    void archiveFolderFound(const QString &folder) override;
+    void defaultFolderChosen() override;
+    void archiveFolderChosen(const QString &folder) override;
+    void maintenancePassRan() override;
+    // Makes the archive file `name` of the archive folder the open archive; refused
     // while the text index is being rebuilt. Every opening checks every page
     // (OpeningCheck). A small file is checked before anything reads it. A
     // large one that opens without a write (no journal, no upgrade, its
@@ -79,7 +88,8 @@ public:
     // of shown, so that the caller says in one message what happened (a
     // restored archive that did not open).
     void openHearing(const QString &name, std::function<void(const QList<Error> &refusals)> then);
-    // Settles LastOpenDB at start when the named file has gone.
+    // At start: `name`, or another when that file has gone, is the archive
+    // to open (LastOpenDB).
     void SubCheckLastOpenDB(const QString &name) override;
     // Checks and upgrades the archive file at `file` as an opening does (the
     // opening's own check too): an upgrade that goes over its records runs
@@ -132,6 +142,10 @@ public:
     const QString &ArchiveReadError() const override { return m_ArchiveReadError; }
 
 private:
+    // The folder of the archive files, the default one made at start until
+    // the settings or the archive-folder windows say otherwise.
+    QString m_archiveFolder;
+    ArchiveSettings m_settings = Settings::beforeReading();
     QString m_ArchiveReadError;  // the first failed read since the opening; "" none
     // The refusals of the opening under way, kept for openHearing; none:
     // shown as they come.

@@ -46,7 +46,7 @@ void refillIntakeList(ArchiveController &m) { m.ports.intake->SubReadScanList(tr
 QString openArchiveFile(const ArchiveController &m)
 {
     const QString file = m.session ? m.session->file() : QString();
-    return file.isEmpty() ? ArchiveNames::filePath(App::DBPath, m.settings.LastOpenDB) : file;
+    return file.isEmpty() ? ArchiveNames::filePath(m.archiveFolder(), m.settings().LastOpenDB) : file;
 }
 
 // An archive is open: the connection has its file (a refused opening leaves it none).
@@ -132,7 +132,7 @@ void ArchiveController::SubBackupDB()
         return;
     }
     QString destination =
-        Dialogs::getSaveFileName(shell.dialogParent(), Languages::text(Languages::Cons_Backup), settings.LastOpenDB,
+        Dialogs::getSaveFileName(shell.dialogParent(), Languages::text(Languages::Cons_Backup), m_settings.LastOpenDB,
                                  FileTypesDB::kartovexdb().filter());
     if (destination.isEmpty())
         return;
@@ -289,7 +289,7 @@ void ArchiveController::SubRestore()
         != QLatin1String("yes"))
         return;
     const QString chosen =
-        Dialogs::getOpenFileName(shell.dialogParent(), Languages::text(Languages::Cons_Restore), settings.LastOpenDB,
+        Dialogs::getOpenFileName(shell.dialogParent(), Languages::text(Languages::Cons_Restore), m_settings.LastOpenDB,
                                  FileTypesDB::kartovexdb().filter());
     // Only a regular file can be an archive (not a folder, nor a pipe that
     // would hold the copy up).
@@ -387,10 +387,10 @@ void ArchiveController::ButtonDBOption_Action(MenuButton *)
     add(Languages::text(Languages::Cons_CreateNewDB) + QStringLiteral("..."), QStringLiteral("New"))->setEnabled(fileFree);
     menu.addSeparator();
     // The open archive by its exact name: "MINE" beside "Mine" is another file.
-    const QString openName = archiveOpen(*this) ? QFileInfo(session->file()).fileName() : settings.LastOpenDB;
-    for (const QString &entry : ArchiveName::folderEntries(App::DBPath)) {
+    const QString openName = archiveOpen(*this) ? QFileInfo(session->file()).fileName() : m_settings.LastOpenDB;
+    for (const QString &entry : ArchiveName::folderEntries(m_archiveFolder)) {
         if (!entry.endsWith(ArchiveNames::extension(), Qt::CaseInsensitive)
-            || !ArchiveNames::isArchiveFile(QDir(App::DBPath).filePath(entry)))
+            || !ArchiveNames::isArchiveFile(QDir(m_archiveFolder).filePath(entry)))
             continue;
         QAction *file = add(ArchiveNames::baseName(entry), QStringLiteral("File"));
         file->setEnabled(fileFree);
@@ -412,7 +412,7 @@ void ArchiveController::ButtonDBOption_Action(MenuButton *)
         return;
     const QString tag = chosen->data().toString();
     if (tag == QLatin1String("Show")) {
-        Desktop::openFolder(App::DBPath);
+        Desktop::openFolder(m_archiveFolder);
         return;
     }
     // A rebuild started, or writes went in line, while the menu was open.

@@ -6,18 +6,46 @@
 
 #include "platform/result.h"
 
+struct ArchiveSettings;
+struct SettingsValues;
+
 // What the other parts of the window ask of the archive controller.
 class ArchivePort
 {
 public:
-    // Makes the archive file `name` of App::DBPath the open archive; refused
+    // The folder of the archive files: the default one ("DB" of the
+    // application folder, App::DBPath) unless the settings name a folder of
+    // the user's, or the archive-folder window set another.
+    virtual QString archiveFolder() const = 0;
+    // The archive controller's settings (ArchiveSettings: the folder the user
+    // chose, the archive open, the day of the last maintenance pass), and
+    // its part of the settings file's values once they are read.
+    virtual ArchiveSettings settings() const = 0;
+    virtual void settingsRead(const SettingsValues &values) = 0;
+    // At start, the settings read: a folder of the user's that exists is the
+    // archive folder; one that is missing opens the window that waits for it
+    // (WinDBpathError), modally.
+    virtual void settleArchiveFolder() = 0;
+    // The user's folder is there again (WinDBpathError): the archive folder.
+    virtual void archiveFolderFound(const QString &folder) = 0;
+    // The archive-folder window (WinDBPath): the user pressed Default (the
+    // settings keep the default folder, even when the window is cancelled);
+    // OK applied `folder`: the archive folder, kept in the settings as the
+    // default or as the user's own.
+    virtual void defaultFolderChosen() = 0;
+    virtual void archiveFolderChosen(const QString &folder) = 0;
+    // A maintenance pass went over the open archive: today is its day
+    // (LastIndexUpdate).
+    virtual void maintenancePassRan() = 0;
+    // Makes the archive file `name` of the archive folder the open archive; refused
     // while the text index is being rebuilt. A large file is checked off the
     // window's thread, first or after its first rows (archiveChecking), so
     // the opening may end after the call returns:
     // `then` runs once it has ended, whatever its outcome, unless a newer
     // opening took its place.
     virtual void SubDBOpen(const QString &name, std::function<void()> then = {}) = 0;
-    // Settles LastOpenDB at start when the named file has gone.
+    // At start: `name` (the settings' last archive) is the archive to open,
+    // or another when that file has gone (LastOpenDB).
     virtual void SubCheckLastOpenDB(const QString &name) = 0;
     // Checks and upgrades the archive file at `file` (a copy's target, a
     // synchronisation's partner, a restore's staged copy) through a

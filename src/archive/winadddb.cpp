@@ -201,7 +201,7 @@ void WinAddDB::Event_Open(qint64 mode)
         EditMode = true;
         setTitle(LabelTitle, Languages::text(Cons_DBedit));
         const QSignalBlocker quiet(FieldName);
-        FieldName->setText(ArchiveNames::baseName(m_main.settings.LastOpenDB));
+        FieldName->setText(ArchiveNames::baseName(m_main.settings().LastOpenDB));
         FieldName_TextChange();
     }
     setWindowTitle(LabelTitle->text());
@@ -225,7 +225,7 @@ void WinAddDB::FieldName_TextChange()
 void WinAddDB::SubCheckOK()
 {
     showWarning(false);
-    const auto verdict = ArchiveName::check(FieldName->text(), App::DBPath, EditMode, m_main.settings.LastOpenDB);
+    const auto verdict = ArchiveName::check(FieldName->text(), m_main.archiveFolder(), EditMode, m_main.settings().LastOpenDB);
     const QString warning = ArchiveName::warning(verdict);
     if (!warning.isEmpty())
         LabelError->setText(warning);
@@ -286,7 +286,7 @@ void WinAddDB::ButtonOK_Action()
     }
     const QString target = ArchiveName::targetFileName(FieldName->text());
     const QString openFile = m_main.session ? m_main.session->file() : QString();
-    const QString previous = openFile.isEmpty() ? m_main.settings.LastOpenDB : QFileInfo(openFile).fileName();
+    const QString previous = openFile.isEmpty() ? m_main.settings().LastOpenDB : QFileInfo(openFile).fileName();
 
     if (!EditMode) {
         // The creation reports its own failure; the archive open before

@@ -44,12 +44,14 @@ WinDBPath *WinDBPath::instance(WindowController &opener)
     return g_dbPath;
 }
 
-void WinDBPath::ShowModal(WindowController &opener)
+int WinDBPath::ShowModal(WindowController &opener)
 {
     WinDBPath *window = instance(opener);
     window->Event_Open();
     window->exec();
+    const int button = window->MsgButton;
     delete window;
+    return button;
 }
 
 QPoint WinDBPath::placement(const QRect &over, const QSize &size)
@@ -125,18 +127,21 @@ void WinDBPath::setDefaultEnabled(bool enabled)
 
 void WinDBPath::showFolderInForce()
 {
-    LabelDBPath->setText(m_opener.settings.UseDefaultDBPath ? nativeDbFolder(App::DBPath) : QStringLiteral("-"));
+    const ArchivePort &archive = *m_opener.ports.archive;
+    LabelDBPath->setText(archive.settings().UseDefaultDBPath ? nativeDbFolder(archive.archiveFolder())
+                                                             : QStringLiteral("-"));
 }
 
 void WinDBPath::Event_Open()
 {
     if (const QWidget *main = m_opener.shell.dialogParent(); main->isVisible())
         move(placement(main->geometry(), size()));
-    App::MsgButton = -1;
+    MsgButton = -1;
     NewDB.clear();
     showFolderInForce();
-    if (m_opener.settings.UseDefaultDBPath)
-        setDefaultEnabled(!SubCheckDefaultDB(App::DBPath));
+    const ArchivePort &archive = *m_opener.ports.archive;
+    if (archive.settings().UseDefaultDBPath)
+        setDefaultEnabled(!SubCheckDefaultDB(archive.archiveFolder()));
     else
         setDefaultEnabled(true);
 }
@@ -154,7 +159,7 @@ void WinDBPath::ButtonSelect_Action()
         if (!chosen.isEmpty())
             BVMsg::Error(Languages::text(Cons_Error), Languages::text(Cons_ErrorInfo));
     }
-    setDefaultEnabled(!SubCheckDefaultDB(NewDB.isEmpty() ? App::DBPath : NewDB));
+    setDefaultEnabled(!SubCheckDefaultDB(NewDB.isEmpty() ? m_opener.ports.archive->archiveFolder() : NewDB));
 }
 
 void WinDBPath::ButtonDefaultDB_Action()
@@ -162,7 +167,7 @@ void WinDBPath::ButtonDefaultDB_Action()
     setDefaultEnabled(false);
     NewDB = SubDefaultDB();
     LabelDBPath->setText(NewDB.isEmpty() ? QStringLiteral("-") : nativeDbFolder(NewDB));
-    m_opener.settings.UseDefaultDBPath = true;
+    m_opener.ports.archive->defaultFolderChosen();
 }
 
 void WinDBPath::ButtonOk_Action()
@@ -176,21 +181,15 @@ void WinDBPath::ButtonOk_Action()
         }
         if (m_opener.session && m_opener.session->isOpen())
             m_opener.session->close();
-        App::DBPath = NewDB;
-        if (SubCheckDefaultDB(App::DBPath)) {
-            m_opener.settings.UseDefaultDBPath = true;
-        } else {
-            m_opener.settings.UseDefaultDBPath = false;
-            m_opener.settings.DBPath = nativeDbFolder(App::DBPath);
-        }
+        m_opener.ports.archive->archiveFolderChosen(NewDB);
     }
-    App::MsgButton = 2;
+    MsgButton = 2;
     accept();
 }
 
 void WinDBPath::ButtonCancel_Action()
 {
-    App::MsgButton = 0;
+    MsgButton = 0;
     QDialog::reject();
 }
 

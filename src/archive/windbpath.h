@@ -14,11 +14,12 @@ class RetinaCanvas;
 class WindowController;
 
 // The window in which the user confirms the default archive folder or picks
-// another, writable one. OK applies the choice (App::DBPath and the two
-// settings UseDefaultDBPath / DBPath) and closes the open archive;
-// it moves no file. App::MsgButton tells the caller how it closed: -1 while
-// open, 0 Cancel, 2 OK. Modal; one instance, discarded on closing. It reads
-// and sets the settings of the controller that opens it, over its window.
+// another, writable one. OK closes the open archive and hands the choice to
+// the archive controller (the archive folder, and the settings
+// UseDefaultDBPath / DBPath); it moves no file. MsgButton tells how it
+// closed: -1 while open, 0 Cancel, 2 OK. Modal; one instance, discarded on
+// closing. It reaches the archive controller through the ports of the
+// controller that opens it, over its window.
 class WinDBPath : public QDialog
 {
     Q_OBJECT
@@ -26,8 +27,9 @@ class WinDBPath : public QDialog
 public:
     // The one instance, made for `opener` when there is none.
     static WinDBPath *instance(WindowController &opener);
-    // Shows the window modally and returns when it has closed.
-    static void ShowModal(WindowController &opener);
+    // Shows the window modally and returns, when it has closed, how:
+    // 0 Cancel, 2 OK.
+    static int ShowModal(WindowController &opener);
 
     // Where a window of `size` stands over the main window's frame: centred
     // horizontally, 100 above the vertical centre, sums truncated:
@@ -67,6 +69,8 @@ public:
 
     // The folder OK will apply; empty for none.
     QString NewDB;
+    // How the window closed: -1 while it is open, 0 Cancel, 2 OK.
+    int MsgButton = -1;
 
     RetinaCanvas *CanvasIcon = nullptr;
     QLabel *LabelMsg = nullptr;

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/app.h"
 #include "app/settings.h"
+#include "archive/archiveport.h"
 #include "archive/windbpath.h"
 #include "kit/closerequest.h"
 #include "kit/dialogparts.h"
@@ -147,28 +147,30 @@ void WinDBpathError::Event_Open()
     if (const QWidget *main = m_opener.shell.dialogParent(); main->isVisible())
         move(WinDBPath::placement(main->geometry(), size()));
     myIcon = drawIcon();
-    LabelInfo->setText(m_opener.settings.DBPath);
+    LabelInfo->setText(m_opener.ports.archive->settings().DBPath);
     QApplication::beep();
 }
 
 void WinDBpathError::ButtonOk_Action()
 {
-    if (m_opener.settings.UseDefaultDBPath) {
+    const ArchiveSettings settings = m_opener.ports.archive->settings();
+    if (settings.UseDefaultDBPath) {
         accept();
         return;
     }
-    const QString folder = existingFolder(m_opener.settings.DBPath);
+    const QString folder = existingFolder(settings.DBPath);
     if (folder.isEmpty())
         return;
-    App::DBPath = folder;
+    m_opener.ports.archive->archiveFolderFound(folder);
     accept();
 }
 
 void WinDBpathError::ButtonModify_Action()
 {
     WinDBPath::ShowModal(m_opener);
-    LabelInfo->setText(m_opener.settings.UseDefaultDBPath ? QDir::toNativeSeparators(App::DBPath)
-                                                          : m_opener.settings.DBPath);
+    const ArchivePort &archive = *m_opener.ports.archive;
+    LabelInfo->setText(archive.settings().UseDefaultDBPath ? QDir::toNativeSeparators(archive.archiveFolder())
+                                                           : archive.settings().DBPath);
 }
 
 void WinDBpathError::ButtonQuit_Action()

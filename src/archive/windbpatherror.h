@@ -15,7 +15,8 @@ class WindowController;
 // The start-up dialog for an archive folder of the user's that is missing:
 // OK tries again, Modify opens the archive-folder window, Quit ends the
 // program with exit code 0. Modal; one instance, discarded on closing. It
-// reads the settings of the controller that opens it, over its window.
+// reaches the archive controller (its settings, the archive folder) through
+// the ports of the controller that opens it, over its window.
 class WinDBpathError : public QDialog
 {
     Q_OBJECT

@@ -270,7 +270,8 @@ void DocListController::SubConnectDocList()
 
 QString DocListController::SubDefaultSort() const
 {
-    return ListQuery::defaultSort(settings.DefaultSort, settings.InverseSortDirection);
+    const PreferencesSettings choices = ports.preferences->settings();
+    return ListQuery::defaultSort(choices.DefaultSort, choices.InverseSortDirection);
 }
 
 ListQuery::Input DocListController::listQueryInput()
@@ -280,7 +281,7 @@ ListQuery::Input DocListController::listQueryInput()
     in.filters.trash = ports.navigation->activeRecordCode().compare(QLatin1String("TR"), Qt::CaseInsensitive) == 0;
     in.filters.date = ports.navigation->activeDateCondition();
     in.searchText = ports.search->searchText();
-    in.fullText = settings.SearchAll;
+    in.fullText = ports.search->settings().SearchAll;
     in.sort = m_UserItemsSort.isEmpty() ? SubDefaultSort() : m_UserItemsSort;
     return in;
 }
@@ -805,7 +806,7 @@ void DocListController::BVListItems_DoubleClick(qint64 row)
     if (ui.BVListItems->SelCount() != 1 || ui.BVListItems->ListIndex() == -1)
         return;
     const QString id = ui.BVListItems->Cell(ui.BVListItems->ListIndex(), DocRow::CellID);
-    switch (settings.DoubleClickOption) {
+    switch (ports.preferences->settings().DoubleClickOption) {
     case 0: ports.viewer->SubReadView(id); break;
     case 1: ports.editor->SubRecordEdit(id); break;
     case 2: ports.viewer->SubOpenInPreview(id); break;
@@ -1078,7 +1079,7 @@ void DocListController::BVListItems_ModeChanged()
 {
     const qint64 mode = ui.BVListItems->DisplayMode();
     if (mode >= 0 && mode <= 2)
-        ports.viewer->setPreviewMode(settings.PreviewOption[size_t(mode)]);
+        ports.viewer->setPreviewMode(ports.viewer->settings().PreviewOption[size_t(mode)]);
 }
 
 // ---------------------------------------------------------------------------
@@ -1211,8 +1212,8 @@ void DocListController::setCurrencyRows(const QStringList &codes)
 void DocListController::applyHeldSettings()
 {
     QComboBox *popup = ui.PopupCurrency;
-    if (popup->count() == 0 && !settings.Currency.isEmpty()) {
-        for (const QString &code : settings.Currency) {
+    if (popup->count() == 0 && !m_settings.Currency.isEmpty()) {
+        for (const QString &code : m_settings.Currency) {
             if (code.size() == 3 && popup->findText(code, Qt::MatchFixedString) < 0)
                 popup->addItem(code);
         }
@@ -1229,8 +1230,8 @@ void DocListController::takeHeldSettings()
         if (text.size() == 3)
             codes << text;
     }
-    settings.Currency = codes;
-    settings.DisplayMode = int(ui.BVListItems->DisplayMode());
+    m_settings.Currency = codes;
+    m_settings.DisplayMode = int(ui.BVListItems->DisplayMode());
 }
 
 // The busy cursor stays until the last drag's files are written.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/settings.h"
 #include "doclist/doclistport.h"
 #include "kit/windowcontroller.h"
 
@@ -153,6 +154,8 @@ public:
     void resetCurrency() override;
     QStringList currencyRows() const override;
     void setCurrencyRows(const QStringList &codes) override;
+    DocListSettings settings() const override { return m_settings; }
+    void settingsRead(const SettingsValues &values) override { m_settings = values; }
     void applyHeldSettings() override;
     void takeHeldSettings() override;
     void setDragWriting(bool writing) override;
@@ -164,6 +167,7 @@ signals:
     void categoriesRead();
 
 private:
+    DocListSettings m_settings = Settings::beforeReading();
     std::shared_ptr<ReadWorker> ListReads;
     // The upper half of the ID list, beside ListReads's lower half, on two
     // processors or more.

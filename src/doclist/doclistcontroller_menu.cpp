@@ -11,7 +11,6 @@
 #include <mutex>
 #include <optional>
 
-#include "app/app.h"
 #include "app/bvmodule.h"
 #include "archive/archivesession.h"
 #include "archive/writerun.h"
@@ -72,9 +71,9 @@ ContextMenu::Input menuInput(DocListController &m, qint64 first, qint64 clicked)
     in.categoryCaption = m.Var_Category();
     // Every archive file of the folder by its exact path; the model leaves
     // the open one out by its path.
-    if (!App::DBPath.isEmpty()) {
-        for (const QString &name : CopyTo::targetFileNames(App::DBPath, QString()))
-            in.archiveFiles << QDir(App::DBPath).filePath(name);
+    if (const QString folder = m.ports.archive->archiveFolder(); !folder.isEmpty()) {
+        for (const QString &name : CopyTo::targetFileNames(folder, QString()))
+            in.archiveFiles << QDir(folder).filePath(name);
     }
     in.openArchive = m.session->file();
     in.categoryIcon = menuIcon(Pictures::IcBookmark());

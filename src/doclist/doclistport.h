@@ -9,9 +9,11 @@
 #include <functional>
 
 class BVListBox;
+struct DocListSettings;
 class QImage;
 class QMimeData;
 class QPixmap;
+struct SettingsValues;
 
 // What the other parts of the window ask of the doclist controller.
 class DocListPort
@@ -84,6 +86,10 @@ public:
     virtual void resetCurrency() = 0;
     virtual QStringList currencyRows() const = 0;
     virtual void setCurrencyRows(const QStringList &codes) = 0;
+    // The list's settings (DocListSettings: the display mode, the currency
+    // codes), and its part of the settings file's values once they are read.
+    virtual DocListSettings settings() const = 0;
+    virtual void settingsRead(const SettingsValues &values) = 0;
     // The settings held by the list's controls (the currency codes, the
     // display mode): into them after the settings file is read, back before
     // it is written.

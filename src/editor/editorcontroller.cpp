@@ -55,6 +55,7 @@
 #include "kit/windowshell.h"
 #include "intake/intakelist.h"
 #include "intake/intakeport.h"
+#include "preferences/preferencesport.h"
 #include "navigation/navigationport.h"
 
 namespace {
@@ -858,12 +859,12 @@ QRect EditorController::addBarRect() const { return shell.windowRect(ui.CanvasFo
 
 void EditorController::applyHeldSettings()
 {
-    ui.SwitchDataAnalysis->Value(settings.DataAnalysis);
+    ui.SwitchDataAnalysis->Value(m_settings.DataAnalysis);
     SubFirstDayOfWeek();
 }
 
-void EditorController::takeHeldSettings() { settings.DataAnalysis = ui.SwitchDataAnalysis->Value(); }
-void EditorController::SubFirstDayOfWeek() { ui.BVCalender1->FirstDayOfWeek = settings.FirstDayOfWeek; }
+void EditorController::takeHeldSettings() { m_settings.DataAnalysis = ui.SwitchDataAnalysis->Value(); }
+void EditorController::SubFirstDayOfWeek() { ui.BVCalender1->FirstDayOfWeek = ports.preferences->settings().FirstDayOfWeek; }
 void EditorController::SubResetContract() { ui.PopupContract->setCurrentIndex(0); }
 
 void EditorController::SubFocusCompanyIfEmpty()

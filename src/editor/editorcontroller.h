@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/settings.h"
 #include "archive/tagdictionary.h"
 #include "editor/editorport.h"
 #include "kit/windowcontroller.h"
@@ -232,6 +233,8 @@ public:
     void SubShowCaptions() override;
     void SubRedrawAddBar() override;
     QRect addBarRect() const override;
+    EditorSettings settings() const override { return m_settings; }
+    void settingsRead(const SettingsValues &values) override { m_settings = values; }
     void applyHeldSettings() override;
     void takeHeldSettings() override;
     void SubFirstDayOfWeek() override;
@@ -244,6 +247,7 @@ public:
     void SubRestoreFolderChoice(const std::optional<QString> &marked) override;
 
 private:
+    EditorSettings m_settings = Settings::beforeReading();
     // The controller's own helpers (editor/editorsteps.h) and its window.
     friend struct EditorSteps;
     friend class WinTags;

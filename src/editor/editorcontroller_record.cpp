@@ -60,6 +60,7 @@
 #include "editor/bvtags.h"
 #include "doclist/doclistport.h"
 #include "intake/intakeport.h"
+#include "preferences/preferencesport.h"
 #include "kit/windowcontrols.h"
 #include "navigation/navigationport.h"
 #include "viewer/docview.h"
@@ -620,7 +621,7 @@ void startAddSave(EditorController &m, const AfterSave &then)
     const QVector<IntakeRow> rows = intakeRows(m);
     auto placeholderFiles = std::make_shared<QStringList>();
     const RecordStore::PageSources sources = pageSources(*placeholderFiles);
-    const bool deleteScans = m.settings.DelFilesInScanFolder;
+    const bool deleteScans = m.ports.preferences->settings().DelFilesInScanFolder;
     showSaving(m, true);
     EditorSteps::state(m).saver.start(m.session->file(), &m, [&m, row, rows, sources, deleteScans, placeholderFiles, then](Database &target) {
         const RecordStore::NewRecord saved = RecordStore::addRecord(target, row, rows, sources, row.saveDate);
@@ -710,7 +711,7 @@ void startEditSave(EditorController &m, bool overwrite, const AfterSave &then)
     save.row = RecordRules::itemRow(readForm(m), QDateTime::currentDateTime());
     save.pageSetChanged = m.ChangeRecordScan();
     save.rows = intakeRows(m);
-    save.scanFolder = m.settings.ScanPath;
+    save.scanFolder = m.ports.preferences->settings().ScanPath;
     if (m.RecordGroup())
         save.merge = m.RecordGroupPlan();
     save.loaded = m.editorState().loaded;
@@ -718,7 +719,7 @@ void startEditSave(EditorController &m, bool overwrite, const AfterSave &then)
     save.held = m.editorState().held;
     auto placeholderFiles = std::make_shared<QStringList>();
     const RecordStore::PageSources sources = pageSources(*placeholderFiles);
-    const bool deleteScans = m.settings.DelFilesInScanFolder;
+    const bool deleteScans = m.ports.preferences->settings().DelFilesInScanFolder;
     showSaving(m, true);
     EditorSteps::state(m).saver.start(m.session->file(), &m, [&m, save, sources, deleteScans, placeholderFiles, then](Database &target) {
         const Result<RecordStore::EditSaved> saved = RecordStore::saveEdited(target, save, sources);

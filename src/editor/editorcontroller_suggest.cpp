@@ -31,6 +31,7 @@
 #include "kit/bvswitch.h"
 #include "editor/editorcontroller.h"
 #include "intake/intakeport.h"
+#include "preferences/preferencesport.h"
 #include "kit/windowcontrols.h"
 #include "kit/windowshell.h"
 #include "intake/scanfiles.h"
@@ -188,7 +189,7 @@ void fillFromCompany(EditorController &m, const Suggestions::AutoFill &fill, con
     if (referenceFilled && m.ui.FieldReference->window()->focusWidget() == m.ui.FieldReference) {
         m.ui.FieldReference->selectAll();
         // Its suggestions follow its new text, as when it takes the focus.
-        if (state.FieldType == kReference && m.settings.DisplaySearchList)
+        if (state.FieldType == kReference && m.ports.preferences->settings().DisplaySearchList)
             m.SubSearchField(false);
     }
 }
@@ -439,7 +440,7 @@ void EditorController::FieldReference_GotFocus()
     placeUnder(*this, ui.FieldReference);
     ui.BVSearchResult1->Hide();
     m_editorState->FieldType = kReference;
-    if (settings.DisplaySearchList)
+    if (ports.preferences->settings().DisplaySearchList)
         SubSearchField(false);
 }
 
@@ -449,7 +450,7 @@ void EditorController::FieldCategory_GotFocus()
     placeUnder(*this, ui.FieldCategory);
     ui.BVSearchResult1->Hide();
     m_editorState->FieldType = kCategory;
-    if (settings.DisplaySearchList)
+    if (ports.preferences->settings().DisplaySearchList)
         SubSearchField(false);
 }
 
@@ -460,9 +461,9 @@ void EditorController::FieldCompany_GotFocus()
         m_editorState->FieldType = kCompany;
         placeUnder(*this, ui.FieldCompany);
         ui.BVSearchResult1->Hide();
-        if (settings.DisplaySearchList)
+        if (ports.preferences->settings().DisplaySearchList)
             SubSearchField(false);
-    } else if (settings.DisplaySearchList) {
+    } else if (ports.preferences->settings().DisplaySearchList) {
         SubSearchField(true);
     }
 }
@@ -496,7 +497,7 @@ void textChanged(EditorController &m, const QString &text)
     if (!m.editorState().FillingFromCompany) {
         if (!text.isEmpty())
             m.SubSearchField(false);
-        else if (m.settings.DisplaySearchList)
+        else if (m.ports.preferences->settings().DisplaySearchList)
             m.SubSearchField(true);
     }
     m.SubSaveCheckEnable();

@@ -11,10 +11,12 @@
 #include <memory>
 
 class Database;
+struct EditorSettings;
 class QColor;
 class QDate;
 class ReadWorker;
 class TagDictionary;
+struct SettingsValues;
 
 // What the other parts of the window ask of the editor controller.
 class EditorPort
@@ -86,6 +88,10 @@ public:
     // The add page's document bar: drawn again, and its window rectangle.
     virtual void SubRedrawAddBar() = 0;
     virtual QRect addBarRect() const = 0;
+    // The form's settings (EditorSettings: the data analysis switch), and
+    // its part of the settings file's values once they are read.
+    virtual EditorSettings settings() const = 0;
+    virtual void settingsRead(const SettingsValues &values) = 0;
     // The settings held by the form's controls (the data analysis switch,
     // the date picker's first weekday): into them after the settings file is
     // read, back before it is written.

@@ -161,8 +161,9 @@ void tellSkipped(IntakeController &m, QSet<QString> &told)
     constexpr int shownAtMost = 10;
     QStringList lines;
     bool more = false;
-    for (const ScanFolder::Skipped &skipped : ScanFolder::skipped(m.settings.ScanPath)) {
-        const QString key = QDir(m.settings.ScanPath).filePath(skipped.name);
+    const QString scanFolder = m.ports.preferences->settings().ScanPath;
+    for (const ScanFolder::Skipped &skipped : ScanFolder::skipped(scanFolder)) {
+        const QString key = QDir(scanFolder).filePath(skipped.name);
         if (told.contains(key))
             continue;
         told.insert(key);
@@ -428,9 +429,9 @@ void IntakeController::SubReadScanList(bool selectFirst)
         ports.viewer->SubReadScanView();
     }
     list->DeleteAllRows();
-    appendScanRows(*this, ScanFolder::list(settings.ScanPath));
+    appendScanRows(*this, ScanFolder::list(ports.preferences->settings().ScanPath));
     SubSortListScan();
-    const int first = ScanFolder::resetSelection(selectFirst, settings.SelectFirstFile, list->ListCount());
+    const int first = ScanFolder::resetSelection(selectFirst, ports.preferences->settings().SelectFirstFile, list->ListCount());
     if (first >= 0) {
         list->setListIndex(first);
         list->setCellCheck(first, true);
@@ -449,13 +450,13 @@ void IntakeController::SubReadScanList(bool selectFirst)
 void IntakeController::SubUpdateScanList()
 {
     IntakeList *list = ownList();
-    appendScanRows(*this, ScanFolder::newEntries(settings.ScanPath, m_DicScanPath));
+    appendScanRows(*this, ScanFolder::newEntries(ports.preferences->settings().ScanPath, m_DicScanPath));
     SubSortListScan();
     QVector<bool> ticks;
     ticks.reserve(list->ListCount());
     for (int i = 0; i < list->ListCount(); ++i)
         ticks.append(list->CellCheck(i));
-    const int pick = ScanFolder::pollSelection(settings.SelectFirstFile, list->ListIndex(), ticks);
+    const int pick = ScanFolder::pollSelection(ports.preferences->settings().SelectFirstFile, list->ListIndex(), ticks);
     if (pick >= 0) {
         list->setListIndex(pick);
         list->setCellCheck(pick, true);
@@ -473,7 +474,8 @@ void IntakeController::SubSortListScan()
         return;
     IntakeList *list = ownList();
     list->setListEnabled(false);
-    list->SortRows(ScanFolder::sortColumn(settings.DefaultSortScan), settings.InverseSortDirectionScan);
+    const PreferencesSettings choices = ports.preferences->settings();
+    list->SortRows(ScanFolder::sortColumn(choices.DefaultSortScan), choices.InverseSortDirectionScan);
     list->setListEnabled(true);
 }
 
@@ -512,8 +514,9 @@ void IntakeController::PickCancel()
 void IntakeController::ButtonOpenScan_Action()
 {
     // The program is started by its path with no arguments; no shell.
-    const QFileInfo scanner(settings.ScanAppPath);
-    if (!settings.ScanAppPath.isEmpty() && scanner.isFile()
+    const QString program = ports.preferences->settings().ScanAppPath;
+    const QFileInfo scanner(program);
+    if (!program.isEmpty() && scanner.isFile()
         && ProcessRunner::launch(scanner.absoluteFilePath(), QStringList()).ok())
         return;
     openScanSettings(*this);
@@ -623,7 +626,8 @@ void IntakeController::SubScanListChanged(qint64 rowsBefore)
 
 void IntakeController::SubDelScan(qint64 row, bool toTrash)
 {
-    if (!toTrash && !settings.DelFilesInScanFolder)
+    const bool deleteFiles = ports.preferences->settings().DelFilesInScanFolder;
+    if (!toTrash && !deleteFiles)
         return;
     IntakeList *list = ownList();
     if (row < 0 || row >= list->ListCount())
@@ -631,7 +635,7 @@ void IntakeController::SubDelScan(qint64 row, bool toTrash)
     const IntakeRow r = list->Row(int(row));
     const QFileInfo file(r.path);
     const bool exists = !r.path.isEmpty() && (file.exists() || file.isSymLink());
-    const ScanFolder::Removal removal = ScanFolder::removal(r.source, toTrash, settings.DelFilesInScanFolder, exists);
+    const ScanFolder::Removal removal = ScanFolder::removal(r.source, toTrash, deleteFiles, exists);
     if (removal == ScanFolder::Removal::DeleteFile || removal == ScanFolder::Removal::TrashFile) {
         const int code = ScanFolder::removeFile(r.path, toTrash);
         if (code != 0)

@@ -9,6 +9,7 @@ class NavigationPort;
 class OutputPort;
 class PreferencesPort;
 class SearchPort;
+class SyncPort;
 class ViewerPort;
 
 // The ports of the controllers, filled once every controller is made.
@@ -23,5 +24,6 @@ struct ControllerPorts
     OutputPort *output = nullptr;
     PreferencesPort *preferences = nullptr;
     SearchPort *search = nullptr;
+    SyncPort *sync = nullptr;
     ViewerPort *viewer = nullptr;
 };

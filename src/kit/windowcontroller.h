@@ -7,22 +7,22 @@
 #include "kit/windowshell.h"
 
 class ArchiveSession;
-struct SettingsValues;
 
 // What every controller of the main window holds: the window, the open
-// archive, the other controllers' ports and the settings.
+// archive and the other controllers' ports. A controller's settings are its
+// own part of the settings file (app/settings.h); it reads another's
+// through that one's port.
 class WindowController : public QObject
 {
 public:
     WindowController(WindowShell &shell, ArchiveSession &session, ControllerPorts &ports)
-        : shell(shell), session(&session), ports(ports), settings(shell.settings())
+        : shell(shell), session(&session), ports(ports)
     {
     }
 
     WindowShell &shell;
     ArchiveSession *session;
     ControllerPorts &ports;
-    SettingsValues &settings;
 };
 
 // A controller with controls: `ui` holds those of its own folder only

@@ -7,13 +7,16 @@
 
 class QWidget;
 struct SettingsValues;
+struct ShellSettings;
 
 // What the controllers may ask of the window itself.
 class WindowShell
 {
 public:
-    // The settings of the settings file, read at start and written at the end.
-    virtual SettingsValues &settings() = 0;
+    // The window's own settings (its frame, divider, sliders, captions):
+    // what it holds, and its part of the settings file's values once read.
+    virtual ShellSettings settings() const = 0;
+    virtual void settingsRead(const SettingsValues &values) = 0;
     // The parent of the dialogs and messages a controller opens.
     virtual QWidget *dialogParent() = 0;
     // Shows page 0 (the document list), 1 (a document) or 2 (the add/edit form).
@@ -50,8 +53,8 @@ public:
     // The sidebar's divider at `left`, its splitter beside it.
     virtual void placeSidebarDivider(int left) = 0;
     // The settings held by the shell's own controls (the sidebar's divider,
-    // the size sliders): into the controls after the settings file is read,
-    // and back before it is written.
+    // the size sliders) and the window's state (zoomed): into the controls
+    // after the settings file is read, and back before it is written.
     virtual void applyHeldSettings() = 0;
     virtual void takeHeldSettings() = 0;
 

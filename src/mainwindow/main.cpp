@@ -205,7 +205,6 @@ SyncController &Main::sync() { return *m_sync; }
 ViewerController &Main::viewer() { return *m_viewer; }
 WindowControls &Main::controls() { return ui; }
 ArchiveSession &Main::session() { return *m_session; }
-SettingsValues &Main::settings() { return m_settings; }
 QWidget *Main::dialogParent() { return this; }
 void Main::changePage(int page)
 {
@@ -265,6 +264,7 @@ void Main::makeControllers()
     m_ports.output = m_output.get();
     m_ports.preferences = m_preferences.get();
     m_ports.search = m_search.get();
+    m_ports.sync = m_sync.get();
     m_ports.viewer = m_viewer.get();
 }
 

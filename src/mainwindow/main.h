@@ -76,7 +76,8 @@ public:
     // Space and Escape wait after a page change (its clock set by tests).
     Shell::HoldOff &spaceHoldOff() { return SpaceHoldOff; }
 
-    SettingsValues &settings() override;
+    ShellSettings settings() const override { return m_settings; }
+    void settingsRead(const SettingsValues &values) override { m_settings = values; }
     QWidget *dialogParent() override;
     void changePage(int page) override;
     int currentPage() const override;
@@ -160,7 +161,7 @@ private:
     void connectShellControls();
 
     WindowControls ui;
-    SettingsValues m_settings = Settings::beforeReading();
+    ShellSettings m_settings = Settings::beforeReading();
     std::unique_ptr<ArchiveSession> m_session;
     ControllerPorts m_ports;
     std::unique_ptr<AppController> m_app;

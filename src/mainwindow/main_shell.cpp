@@ -7,6 +7,7 @@
 #include "doclist/docrow.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
+#include "kit/bvmodule_draw.h"
 #include "kit/bvswitch.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
@@ -163,8 +164,9 @@ void Main::MainPage_Change()
     in.recordEdit = editor().RecordEdit();
     if (in.page == 0 || in.page == 1)
         in.dbConnects = m_session->open();
+    const std::array<bool, 5> previewModes = m_ports.viewer->settings().PreviewOption;
     for (std::size_t i = 0; i < in.previewModes.size(); ++i)
-        in.previewModes[i] = m_settings.PreviewOption[i];
+        in.previewModes[i] = previewModes[i];
     const Shell::PageState s = Shell::pageChange(in);
 
     if (s.clearScanView) {
@@ -395,6 +397,7 @@ void Main::applyHeldSettings()
 
 void Main::takeHeldSettings()
 {
+    m_settings.MainMax = BVModule::IsZoomed(this);
     m_settings.MainSepV = ui.SepListV->x();
     m_settings.SliderSizeM1 = ui.SliderSizeM1->value();
     m_settings.SliderSizeM2 = ui.SliderSizeM2->value();

@@ -35,6 +35,7 @@
 #include "doclist/doclistport.h"
 #include "editor/editorport.h"
 #include "kit/windowcontrols.h"
+#include "preferences/preferencesport.h"
 #include "search/searchport.h"
 #include "viewer/viewerport.h"
 
@@ -195,8 +196,8 @@ void writeTrashRun(NavigationController &m, ArchiveSession::Changes changes, Arc
 NavCounts::Search countSearch(NavigationController &m)
 {
     NavCounts::Search search;
-    search.narrow = m.settings.RadioTotalItems != 0;
-    search.fullText = m.settings.SearchAll;
+    search.narrow = m.ports.preferences->settings().RadioTotalItems != 0;
+    search.fullText = m.ports.search->settings().SearchAll;
     if (search.narrow)
         search.typed = m.ports.search->searchText().trimmed();
     return search;

@@ -30,7 +30,7 @@ void OutputController::SubCopyItemsTo(const QString &target, std::function<void(
 {
     // The run's moment is taken before anything else, the check included.
     const QDateTime now = QDateTime::currentDateTime();
-    const QString file = CopyTo::targetFile(App::DBPath, target);
+    const QString file = CopyTo::targetFile(ports.archive->archiveFolder(), target);
     // The open archive is closed, or about to be replaced.
     if (ports.archive->fileStepRunning()) {
         Beep::sound();
@@ -128,7 +128,7 @@ void OutputController::CopyTo_Action(const QString &target)
     SubCopyItemsTo(target, [this, target](const Result<void> &copied) {
         if (copied)
             BVMsg::Ok(Languages::text(Languages::Cons_CopyToOK),
-                      ArchiveNames::baseName(settings.LastOpenDB) + QStringLiteral(" -> ")
+                      ArchiveNames::baseName(ports.archive->settings().LastOpenDB) + QStringLiteral(" -> ")
                           + ArchiveNames::baseName(QFileInfo(target).fileName()));
         else if (ArchiveCheck::isDamage(copied.error()))
             // Damaged pages of the open archive, met while it was read.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/settings.h"
 #include "kit/windowcontroller.h"
 #include "output/copyto.h"
 #include "output/outputport.h"
@@ -70,8 +71,14 @@ public:
     void enablePrintShare(bool print, bool share) override;
     // A drag's files are being written and its drag has not started yet.
     bool dragFilesPending() const;
+    OutputSettings settings() const override { return m_settings; }
+    void settingsRead(const SettingsValues &values) override { m_settings = values; }
 
 private:
+    // The export and print windows keep the pattern and the fit they used.
+    friend class WinExport;
+    friend class WinPrint;
+    OutputSettings m_settings = Settings::beforeReading();
     // SubCopyItemsTo once the target's pages passed: its version checked
     // (raised when earlier, beside the window when that goes over its
     // records), then the copy of the `selected` records (ID and folder code)

@@ -25,6 +25,7 @@
 #include "app/appport.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/doclistport.h"
+#include "preferences/preferencesport.h"
 #include "kit/windowcontrols.h"
 #include "kit/windowshell.h"
 
@@ -33,7 +34,8 @@ void OutputController::ButtonShare_Action()
     if (!ui.ButtonShare->isEnabled())
         return;
     QMenu menu(shell.dialogParent());
-    for (const ShareFiles::MenuRow &row : ShareFiles::menuRows(settings.UseSystemShare, settings.MailClient)) {
+    const PreferencesSettings choices = ports.preferences->settings();
+    for (const ShareFiles::MenuRow &row : ShareFiles::menuRows(choices.UseSystemShare, choices.MailClient)) {
         if (row.text == QLatin1String("-"))
             menu.addSeparator();
         else
@@ -52,7 +54,8 @@ void OutputController::SubShare(const QString &tag)
     const QStringList labels = WinPrint::selectedLabels(list);
     if (App::CachesPath.isEmpty())
         return;
-    const ShareFiles::Settings shareSettings{settings.UseSystemShare, settings.MailClient};
+    const PreferencesSettings choices = ports.preferences->settings();
+    const ShareFiles::Settings shareSettings{choices.UseSystemShare, choices.MailClient};
     const auto act = [this, tag, shareSettings](const QStringList &copies, const ShareFiles::Packed &packed) {
         const auto show = [](const ShareFiles::Warning &warning) { BVMsg::Warning(warning.title, warning.text); };
         const auto warning = ShareFiles::act(
@@ -69,7 +72,7 @@ void OutputController::SubShare(const QString &tag)
     SubStopRuns();
     auto done = std::make_shared<std::atomic<int>>(0);
     QString caption = Languages::text(Languages::Cons_Share);
-    for (const ShareFiles::MenuRow &row : ShareFiles::menuRows(settings.UseSystemShare, settings.MailClient))
+    for (const ShareFiles::MenuRow &row : ShareFiles::menuRows(choices.UseSystemShare, choices.MailClient))
         if (row.tag == tag)
             caption = row.text;
     m_shareProgress = new RunProgress(shell.dialogParent(), Languages::text(Languages::Cons_Share), caption,

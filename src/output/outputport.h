@@ -1,6 +1,8 @@
 #pragma once
 
 class QString;
+struct OutputSettings;
+struct SettingsValues;
 
 // What the other parts of the window ask of the output controller.
 class OutputPort
@@ -24,6 +26,11 @@ public:
     virtual void enablePrintShare(bool print, bool share) = 0;
     // A drag out of the document list began at x, y (list coordinates).
     virtual void BVListItems_DragDocument(qint64 x, qint64 y) = 0;
+    // The export's and the print's settings (OutputSettings: the file name
+    // pattern, the fit to the page), and its part of the settings file's
+    // values once they are read.
+    virtual OutputSettings settings() const = 0;
+    virtual void settingsRead(const SettingsValues &values) = 0;
 
 protected:
     ~OutputPort() = default;

@@ -291,7 +291,7 @@ void WinExport::Event_Open()
     BVModule::AppActive = false;
     RadioFileName[0]->setText(m_main.ports.docList->Var_Company() + QStringLiteral(" 1-n"));
     RadioFileName[1]->setText(m_main.ports.docList->Var_Reference() + QStringLiteral(" 1-n"));
-    FieldFileNamePerso->setText(m_main.settings.ExportFormat);
+    FieldFileNamePerso->setText(m_main.m_settings.ExportFormat);
     SubExampleText();
     // The first naming option is selected: it needs no pattern.
     RadioFileName_Action();
@@ -399,7 +399,7 @@ void WinExport::SubExport()
         restoreOptions();
         return;
     }
-    m_main.settings.ExportFormat = FieldFileNamePerso->text();
+    m_main.m_settings.ExportFormat = FieldFileNamePerso->text();
     ButtonExport->setEnabled(false);
     GroupFolder->setEnabled(false);
     GroupFile->setEnabled(false);

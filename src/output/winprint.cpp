@@ -260,7 +260,7 @@ void WinPrint::Event_Open()
         ButtonOpen->setEnabled(false);
     {
         const QSignalBlocker quiet(CheckAutoFit);
-        CheckAutoFit->setChecked(m_main.settings.AutoFitToPrint);
+        CheckAutoFit->setChecked(m_main.m_settings.AutoFitToPrint);
     }
     SubReadPageSetup();
     // The earlier copies may be a hundred megabytes each.
@@ -302,7 +302,7 @@ void WinPrint::ButtonOpen_Action()
 
 void WinPrint::CheckAutoFit_Action()
 {
-    m_main.settings.AutoFitToPrint = CheckAutoFit->isChecked();
+    m_main.m_settings.AutoFitToPrint = CheckAutoFit->isChecked();
 }
 
 void WinPrint::ButtonSelectPrinter_Action() { SubSetPageSetup(); }

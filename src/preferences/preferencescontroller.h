@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/settings.h"
 #include "kit/windowcontroller.h"
 #include "preferences/preferencesport.h"
 
@@ -22,4 +23,11 @@ public:
     // Only while the window is open: its database page refreshed; the window closed.
     void SubWinPrefsDBInfo() override;
     void SubCloseWinPrefs() override;
+    PreferencesSettings settings() const override { return m_settings; }
+    void settingsRead(const SettingsValues &values) override { m_settings = values; }
+
+private:
+    // The preferences window writes the choices it shows.
+    friend class WinPrefs;
+    PreferencesSettings m_settings = Settings::beforeReading();
 };

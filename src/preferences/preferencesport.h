@@ -1,5 +1,8 @@
 #pragma once
 
+struct PreferencesSettings;
+struct SettingsValues;
+
 // What the other parts of the window ask of the preferences controller.
 class PreferencesPort
 {
@@ -11,6 +14,12 @@ public:
     // Only while the window is open: its database page refreshed; the window closed.
     virtual void SubWinPrefsDBInfo() = 0;
     virtual void SubCloseWinPrefs() = 0;
+    // The choices the preferences window makes (PreferencesSettings: the
+    // sorts, the double click, the suggestions, the first weekday, the
+    // scanning, the mail program), and its part of the settings file's
+    // values once they are read.
+    virtual PreferencesSettings settings() const = 0;
+    virtual void settingsRead(const SettingsValues &values) = 0;
 
 protected:
     ~PreferencesPort() = default;

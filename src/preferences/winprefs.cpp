@@ -475,7 +475,7 @@ void WinPrefs::Event_Open()
     ListCurrency->setRows(PrefsRules::personalRows(m.ports.docList->currencyRows()));
 
     Active = false;
-    const SettingsValues &s = m.settings;
+    const PreferencesSettings &s = m.m_settings;
     if (s.RadioTotalItems == 0 || s.RadioTotalItems == 1)
         m_radioTotalItems[s.RadioTotalItems]->setChecked(true);
     showRow(PopupListSort, PrefsRules::rowForSetting(s.DefaultSort, PopupListSort->count()));
@@ -575,7 +575,7 @@ void WinPrefs::RadioTotalItems_Action(int index)
 {
     if (!Active)
         return;
-    m_main.settings.RadioTotalItems = index;
+    m_main.m_settings.RadioTotalItems = index;
     m_main.ports.navigation->SubListTotalItems();
 }
 
@@ -583,7 +583,7 @@ void WinPrefs::PopupListSort_Change()
 {
     if (!Active)
         return;
-    m_main.settings.DefaultSort = PopupListSort->currentIndex();
+    m_main.m_settings.DefaultSort = PopupListSort->currentIndex();
     m_main.ports.docList->SubReadItem();
 }
 
@@ -591,7 +591,7 @@ void WinPrefs::CheckInverseSortDirection_Action()
 {
     if (!Active)
         return;
-    m_main.settings.InverseSortDirection = CheckInverseSortDirection->isChecked();
+    m_main.m_settings.InverseSortDirection = CheckInverseSortDirection->isChecked();
     m_main.ports.docList->SubReadItem();
 }
 
@@ -599,21 +599,21 @@ void WinPrefs::PopupDoubleClick_Change()
 {
     if (!Active)
         return;
-    m_main.settings.DoubleClickOption = PopupDoubleClick->currentIndex();
+    m_main.m_settings.DoubleClickOption = PopupDoubleClick->currentIndex();
 }
 
 void WinPrefs::CheckDisplaySearchList_Action()
 {
     if (!Active)
         return;
-    m_main.settings.DisplaySearchList = CheckDisplaySearchList->isChecked();
+    m_main.m_settings.DisplaySearchList = CheckDisplaySearchList->isChecked();
 }
 
 void WinPrefs::PopupFirstDay_Change()
 {
     if (!Active)
         return;
-    m_main.settings.FirstDayOfWeek = PopupFirstDay->currentIndex();
+    m_main.m_settings.FirstDayOfWeek = PopupFirstDay->currentIndex();
     m_main.ports.editor->SubFirstDayOfWeek();
 }
 
@@ -621,7 +621,7 @@ void WinPrefs::PopupListSortScan_Change()
 {
     if (!Active)
         return;
-    m_main.settings.DefaultSortScan = PopupListSortScan->currentIndex();
+    m_main.m_settings.DefaultSortScan = PopupListSortScan->currentIndex();
     if (m_main.shell.currentPage() == 2)
         m_main.ports.intake->SubReadScanList(true);
 }
@@ -630,7 +630,7 @@ void WinPrefs::CheckInverseSortDirectionScan_Action()
 {
     if (!Active)
         return;
-    m_main.settings.InverseSortDirectionScan = CheckInverseSortDirectionScan->isChecked();
+    m_main.m_settings.InverseSortDirectionScan = CheckInverseSortDirectionScan->isChecked();
     if (m_main.shell.currentPage() == 2)
         m_main.ports.intake->SubReadScanList(true);
 }
@@ -639,7 +639,7 @@ void WinPrefs::CheckSelectFirstFile_Action()
 {
     if (!Active)
         return;
-    m_main.settings.SelectFirstFile = CheckSelectFirstFile->isChecked();
+    m_main.m_settings.SelectFirstFile = CheckSelectFirstFile->isChecked();
     if (m_main.shell.currentPage() == 2)
         m_main.ports.intake->SubReadScanList(true);
 }
@@ -648,7 +648,7 @@ void WinPrefs::CheckSystemShare_Action()
 {
     if (!Active)
         return;
-    m_main.settings.UseSystemShare = CheckSystemShare->isChecked();
+    m_main.m_settings.UseSystemShare = CheckSystemShare->isChecked();
     PopupListMailClient->setEnabled(!CheckSystemShare->isChecked());
 }
 
@@ -656,14 +656,14 @@ void WinPrefs::PopupListMailClient_Change()
 {
     if (!Active)
         return;
-    m_main.settings.MailClient = PrefsRules::mailClientValue(PopupListMailClient->currentIndex());
+    m_main.m_settings.MailClient = PrefsRules::mailClientValue(PopupListMailClient->currentIndex());
 }
 
 void WinPrefs::CheckDelFilesInScanFolder_Action()
 {
     if (!Active)
         return;
-    m_main.settings.DelFilesInScanFolder = CheckDelFilesInScanFolder->isChecked();
+    m_main.m_settings.DelFilesInScanFolder = CheckDelFilesInScanFolder->isChecked();
 }
 
 void WinPrefs::ButtonScannerApp_Action()
@@ -674,7 +674,7 @@ void WinPrefs::ButtonScannerApp_Action()
         return;
     const QString path = QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath());
     FieldScannerApp->setText(path);
-    m_main.settings.ScanAppPath = path;
+    m_main.m_settings.ScanAppPath = path;
 }
 
 void WinPrefs::ButtonScanPath_Action()
@@ -684,7 +684,7 @@ void WinPrefs::ButtonScanPath_Action()
         return;
     const QString path = QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath());
     FieldScanPath->setText(path);
-    m_main.settings.ScanPath = path;
+    m_main.m_settings.ScanPath = path;
 }
 
 // ---------------------------------------------------------------------------

@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/app.h"
-#include "app/forms.h"
 #include "app/settings.h"
 #include "archive/archivecheck.h"
 #include "archive/archivesession.h"
@@ -52,7 +50,8 @@ void WinPrefs::SubDBInfo()
     LabelDBVersion->setText(colon + SubDBVersion());
     LabelDBName->setText(colon + info.fileName());
     LabelDBSize->setText(colon + SubFileSize(info.size()));
-    LabelDBPath->setText(App::DBPath.isEmpty() ? QStringLiteral("-") : QDir::toNativeSeparators(App::DBPath));
+    const QString folder = m_main.ports.archive->archiveFolder();
+    LabelDBPath->setText(folder.isEmpty() ? QStringLiteral("-") : QDir::toNativeSeparators(folder));
     // The run waits for the open archive's page check: off until it answers.
     if (!maintenanceRunning() && !m_main.ports.archive->indexRebuildRunning())
         ButtonVacuum->setEnabled(!m_main.ports.archive->archiveChecking());
@@ -159,7 +158,7 @@ void WinPrefs::maintenanceEnded(const Result<void> &result, bool report)
     ButtonDBFolder->setEnabled(true);
 
     if (ArchiveMaintenance::passRan(result))
-        m.settings.LastIndexUpdate = Forms::sqlDate(QDate::currentDate());
+        m.ports.archive->maintenancePassRan();
     if (!report)
         return;
     // The pass commits the records it brings up to the rules on a
@@ -242,10 +241,9 @@ void WinPrefs::ButtonDBFolder_Action()
     }
     if (BVMsg::Ask(Languages::text(Cons_MoveDB1), Languages::text(Cons_MoveDB2)) != QLatin1String("yes"))
         return;
-    WinDBPath::ShowModal(m);
-    if (App::MsgButton != 2)
+    if (WinDBPath::ShowModal(m) != 2)
         return;
-    m.ports.archive->SubDBOpen(m.settings.LastOpenDB, [self = QPointer<WinPrefs>(this)] {
+    m.ports.archive->SubDBOpen(m.ports.archive->settings().LastOpenDB, [self = QPointer<WinPrefs>(this)] {
         if (!self)
             return;
         self->m_main.ports.docList->SubReadItem();

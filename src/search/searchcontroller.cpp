@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QMenu>
 
-#include "app/app.h"
 #include "app/settings.h"
 #include "archive/archivesession.h"
 #include "archive/worker.h"
@@ -51,11 +50,11 @@ void SearchController::BVSearchField1_Menu(BVSearchField *field)
     QAction *meta = menu.addAction(Languages::text(Languages::Cons_SearchMetaData));
     meta->setData(QStringLiteral("Meta"));
     meta->setCheckable(true);
-    meta->setChecked(!settings.SearchAll);
+    meta->setChecked(!m_settings.SearchAll);
     QAction *all = menu.addAction(Languages::text(Languages::Cons_SearchAll));
     all->setData(QStringLiteral("All"));
     all->setCheckable(true);
-    all->setChecked(settings.SearchAll);
+    all->setChecked(m_settings.SearchAll);
     menu.addSeparator();
     QMenu *others = menu.addMenu(Languages::text(Languages::Cons_SearchAlsoFindIn));
     others->menuAction()->setEnabled(false);
@@ -66,9 +65,10 @@ void SearchController::BVSearchField1_Menu(BVSearchField *field)
     if (!field->Text().trimmed().isEmpty()) {
         search = new Worker(&menu);
         search->start(
-            [dbPath = App::DBPath, openName = settings.LastOpenDB, openPath = session->file(),
+            [dbPath = ports.archive->archiveFolder(), openName = ports.archive->settings().LastOpenDB,
+             openPath = session->file(),
              // The text exactly as typed, blanks kept: they are part of the pattern.
-             typed = field->Text(), fullText = settings.SearchAll](const Worker::Cancel &cancel) {
+             typed = field->Text(), fullText = m_settings.SearchAll](const Worker::Cancel &cancel) {
                 return OtherArchives::matchingEntries(dbPath, openName, openPath, typed, fullText, &cancel);
             },
             [others](const QStringList &entries) {
@@ -89,17 +89,17 @@ void SearchController::BVSearchField1_Menu(BVSearchField *field)
         return;
     const QString tag = chosen->data().toString();
     if (tag == QLatin1String("Meta")) {
-        settings.SearchAll = false;
+        m_settings.SearchAll = false;
         ports.docList->SubReadItem();
         field->UseSearchIcon();
     } else if (tag == QLatin1String("All")) {
-        settings.SearchAll = true;
+        m_settings.SearchAll = true;
         ports.docList->SubReadItem();
         field->UseSearchPlus();
     } else if (tag == QLatin1String("File")) {
         const QString name = chosen->property("fileName").toString();
         // Gone since the menu was built: no archive is made in its place.
-        if (!QFileInfo(QDir(App::DBPath).filePath(name)).isFile()) {
+        if (!QFileInfo(QDir(ports.archive->archiveFolder()).filePath(name)).isFile()) {
             QApplication::beep();
             return;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/settings.h"
 #include "kit/windowcontroller.h"
 #include "search/searchport.h"
 
@@ -32,4 +33,9 @@ public:
     void SubFocusSearch() override;
     void SubAddSearchText(const QString &key) override;
     void SubUseFullTextIcon() override;
+    SearchSettings settings() const override { return m_settings; }
+    void settingsRead(const SettingsValues &values) override { m_settings = values; }
+
+private:
+    SearchSettings m_settings = Settings::beforeReading();
 };

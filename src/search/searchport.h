@@ -2,6 +2,9 @@
 
 #include <QString>
 
+struct SearchSettings;
+struct SettingsValues;
+
 // What the other parts of the window ask of the search controller.
 class SearchPort
 {
@@ -14,6 +17,10 @@ public:
     virtual void SubAddSearchText(const QString &key) = 0;
     // The magnifier shows the full-text search (SearchAll).
     virtual void SubUseFullTextIcon() = 0;
+    // The search's settings (SearchSettings: metadata or full-text search),
+    // and its part of the settings file's values once they are read.
+    virtual SearchSettings settings() const = 0;
+    virtual void settingsRead(const SettingsValues &values) = 0;
 
 protected:
     ~SearchPort() = default;

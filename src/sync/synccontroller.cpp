@@ -35,7 +35,7 @@ void SyncController::SubDBSync()
         return;
     }
     const QString suggested = QStringLiteral("BrovikKartovexDB");
-    const QString start = settings.DBSyncPath.isEmpty() ? suggested : QDir(settings.DBSyncPath).filePath(suggested);
+    const QString start = m_settings.DBSyncPath.isEmpty() ? suggested : QDir(m_settings.DBSyncPath).filePath(suggested);
     const QString chosen = Dialogs::getOpenFileName(shell.dialogParent(), Languages::text(Languages::Cons_Sync), start,
                                                     FileTypesDB::kartovexdb().filter());
     const QFileInfo file(chosen);
@@ -86,7 +86,7 @@ void SyncController::openPartner(const QString &chosen, const Result<OpeningChec
         WinSync *window = WinSync::instance(*this);
         window->SubOpen(chosen);
         delete window;
-        settings.DBSyncPath = QDir::toNativeSeparators(QFileInfo(chosen).absolutePath());
+        m_settings.DBSyncPath = QDir::toNativeSeparators(QFileInfo(chosen).absolutePath());
     });
 }
 

@@ -2,14 +2,16 @@
 
 #include <QPointer>
 
+#include "app/settings.h"
 #include "archive/openingcheck.h"
 #include "kit/windowcontroller.h"
+#include "sync/syncport.h"
 
 class QWidget;
 class Worker;
 
 // Synchronisation with another archive file: the File menu's command.
-class SyncController : public WindowController
+class SyncController : public WindowController, public SyncPort
 {
     Q_OBJECT
 
@@ -26,6 +28,9 @@ public:
     // The chosen partner's pages are being checked.
     bool partnerChecking() const;
 
+    SyncSettings settings() const override { return m_settings; }
+    void settingsRead(const SettingsValues &values) override { m_settings = values; }
+
 private:
     // The partner's check answered: refused with its message, or, once its
     // version is checked (raised beside the window when earlier), WinSync
@@ -33,4 +38,5 @@ private:
     void openPartner(const QString &chosen, const Result<OpeningCheck::Checked> &sound);
 
     QPointer<Worker> m_PartnerCheck; // the check under way (with its panel); null none
+    SyncSettings m_settings = Settings::beforeReading();
 };

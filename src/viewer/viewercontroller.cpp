@@ -563,7 +563,7 @@ void ViewerController::BVPreview1_NewPreviewMode(bool mode)
     default: place = 0; break;
     }
     if (place >= 0 && place < 5)
-        settings.PreviewOption[std::size_t(place)] = mode;
+        m_settings.PreviewOption[std::size_t(place)] = mode;
 }
 
 void ViewerController::SubOpenInPreview(const QString &id)
@@ -641,16 +641,16 @@ QString ViewerController::shownFile() const { return ui.HTMLScan->file(); }
 
 void ViewerController::applyHeldSettings()
 {
-    ui.BVPreview1->isAutoResizing = settings.AutoResizingPreview;
-    if (!settings.AutoResizingPreview)
-        ui.BVPreview1->resize(ui.BVPreview1->width(), std::max(settings.PreviewSize, Settings::MinPreviewHeight));
+    ui.BVPreview1->isAutoResizing = m_settings.AutoResizingPreview;
+    if (!m_settings.AutoResizingPreview)
+        ui.BVPreview1->resize(ui.BVPreview1->width(), std::max(m_settings.PreviewSize, Settings::MinPreviewHeight));
 }
 
 void ViewerController::takeHeldSettings()
 {
-    settings.ShowPreview = ui.BVPreview1->isShow;
-    settings.AutoResizingPreview = ui.BVPreview1->isAutoResizing;
-    settings.PreviewSize = ui.BVPreview1->height();
+    m_settings.ShowPreview = ui.BVPreview1->isShow;
+    m_settings.AutoResizingPreview = ui.BVPreview1->isAutoResizing;
+    m_settings.PreviewSize = ui.BVPreview1->height();
 }
 
 ViewerController::~ViewerController() = default;

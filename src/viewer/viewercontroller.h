@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/settings.h"
 #include "platform/result.h"
 #include "viewer/viewstore.h"
 
@@ -66,6 +67,8 @@ public:
     void setPreviewMode(bool pictureShown) override;
     void SubHidePreview() override;
     QString shownFile() const override;
+    ViewerSettings settings() const override { return m_settings; }
+    void settingsRead(const SettingsValues &values) override { m_settings = values; }
     void applyHeldSettings() override;
     void takeHeldSettings() override;
     // Shows page ActualPage of the record `id` (cell 20) on the document
@@ -113,6 +116,7 @@ public:
     void HTMLScan_CopyFailed(const QString &words);
 
 private:
+    ViewerSettings m_settings = Settings::beforeReading();
     // The page count of the record shown, and its page buttons, once counted.
     void showViewPages();
     // A warning over the window, shown from the event loop.

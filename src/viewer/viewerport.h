@@ -3,7 +3,8 @@
 #include <QImage>
 #include <QString>
 
-#include <QString>
+struct SettingsValues;
+struct ViewerSettings;
 
 // What the other parts of the window ask of the viewer controller.
 class ViewerPort
@@ -41,9 +42,13 @@ public:
     virtual void SubHidePreview() = 0;
     // The file the document view shows; "" for none.
     virtual QString shownFile() const = 0;
-    // The preview panel's settings (shown flag, automatic height, height):
-    // into the panel after the settings file is read, back before it is
-    // written.
+    // The preview panel's settings (ViewerSettings: shown flag, automatic
+    // height, height, whether each place shows pictures), and its part of
+    // the settings file's values once they are read.
+    virtual ViewerSettings settings() const = 0;
+    virtual void settingsRead(const SettingsValues &values) = 0;
+    // The panel's settings into the panel after the settings file is read,
+    // back before it is written.
     virtual void applyHeldSettings() = 0;
     virtual void takeHeldSettings() = 0;
 

@@ -31,6 +31,7 @@
 #include "common/testwindow.h"
 #include <QMainWindow>
 #include "app/appcontroller.h"
+#include "archive/archivecontroller.h"
 #include "doclist/doclistcontroller.h"
 #include "editor/editorcontroller.h"
 #include "kit/windowcontrols.h"
@@ -229,7 +230,7 @@ protected:
 
 TEST_F(MainAppTest, NoSettingsFileIsAFirstRun)
 {
-    window->settings().IconAndText = true;
+    window->changeSettings([&](SettingsValues &s) { s.IconAndText = true; });
     window->app().SubConfigRead();
     EXPECT_TRUE(window->app().FirstRun());
     EXPECT_EQ(window->settings().LastOpenDB, "KartovexDB.kartovexdb");
@@ -276,7 +277,7 @@ TEST_F(MainAppTest, CustomArchiveFolderReplacesTheDefault)
     v.DBPath = custom;
     writeBytes(settingsPath(), Settings::text(v, "kartovex", "x").toUtf8());
     window->app().SubConfigRead();
-    EXPECT_EQ(App::DBPath, custom);
+    EXPECT_EQ(window->archive().archiveFolder(), custom);
 }
 
 TEST_F(MainAppTest, MissingArchiveFolderAsksUntilItIsBack)
@@ -295,7 +296,7 @@ TEST_F(MainAppTest, MissingArchiveFolderAsksUntilItIsBack)
     });
     window->app().SubConfigRead();
     EXPECT_TRUE(asked);
-    EXPECT_EQ(App::DBPath, custom);
+    EXPECT_EQ(window->archive().archiveFolder(), custom);
 }
 
 TEST_F(MainAppTest, LegacyArchiveIsMigratedOnAFirstRead)
@@ -311,9 +312,11 @@ TEST_F(MainAppTest, LegacyArchiveIsMigratedOnAFirstRead)
 TEST_F(MainAppTest, WrittenSettingsReadBackTheSame)
 {
     window->app().SubConfigRead();
-    window->settings().ExportFormat = QStringLiteral("x<key>y&z");
-    window->settings().MailClient = -1;
-    window->settings().LastIndexUpdate = QStringLiteral("2024-01-02");
+    window->changeSettings([&](SettingsValues &s) {
+        s.ExportFormat = QStringLiteral("x<key>y&z");
+        s.MailClient = -1;
+        s.LastIndexUpdate = QStringLiteral("2024-01-02");
+    });
     // Values that live in the window's controls.
     window->controls().PopupCurrency->addItem(QStringLiteral("USD"));
     window->controls().PopupCurrency->addItem(QStringLiteral("JPY"));

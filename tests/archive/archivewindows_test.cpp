@@ -103,7 +103,6 @@ protected:
         App::AppPath = dir.filePath("app");
         App::DBPath = dir.filePath("app/DB");
         App::CachesPath.clear();
-        App::MsgButton = 0;
         Dialogs::setScript([this](const Dialogs::Request &) {
             ++chooserAsked;
             return chooserAnswer;
@@ -131,7 +130,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(ArchiveFolder::SetUp());
         main = std::make_unique<TestWindow>();
-        main->settings().UseDefaultDBPath = true;
+        main->changeSettings([&](SettingsValues &s) { s.UseDefaultDBPath = true; });
         ArchiveFixtures::write(Kind::V41, inDB("Alpha.kartovexdb"));
         main->archive().SubDBOpen("Alpha");
         ASSERT_TRUE(TestSql::isConnected(main->session().connection()));
@@ -145,24 +144,36 @@ protected:
 
 // The folder windows and the progress panel alone, on the controller host,
 // with "Alpha" open in its session. The folder windows are handed the
-// controller that opens them (here a plain WindowController) and ask the archive
-// controller, a stand-in, whether the index is being rebuilt.
+// controller that opens them (here a plain WindowController) and reach the
+// archive controller, which keeps the folder and its settings, through its
+// port; the intake, a stand-in, rebuilds no index.
 class FolderWindows : public ArchiveFolder
 {
 protected:
     ControllerHost host;
-    StandIn::Archive archive;
+    StandIn::Intake intake;
+    ArchiveController archive{host, host.ui, host.session, host.ports};
     WindowController opener{host, host.session, host.ports};
 
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(ArchiveFolder::SetUp());
         host.ports.archive = &archive;
-        host.settings().UseDefaultDBPath = true;
+        host.ports.intake = &intake;
+        archive.archiveFolderFound(defaultFolder());
+        keepFolderSettings(true, {});
         ArchiveFixtures::write(Kind::V41, inDB("Alpha.kartovexdb"));
         openAlpha();
     }
     void openAlpha() { ASSERT_TRUE(host.openArchive(QDir(defaultFolder()).filePath("Alpha.kartovexdb"))); }
+    // The archive controller's settings of the folder, as if read from the file.
+    void keepFolderSettings(bool useDefault, const QString &dbPath)
+    {
+        SettingsValues values;
+        values.UseDefaultDBPath = useDefault;
+        values.DBPath = dbPath;
+        archive.settingsRead(values);
+    }
 };
 
 TEST(ArchiveNameRules, FilterTurnsPathAndListCharactersIntoHyphens)
@@ -283,8 +294,9 @@ TEST_F(ArchiveWindows, NameFieldFiltersLimitsAndJudges)
     }
     // A name the folder cannot hold says so: the field's 64 characters of
     // three bytes each are too long for a folder whose path leaves no room.
-    App::DBPath = folderOfLength(QFileInfo(dir.path()).canonicalFilePath() + "/deep", 430);
-    ASSERT_FALSE(App::DBPath.isEmpty());
+    const QString deep = folderOfLength(QFileInfo(dir.path()).canonicalFilePath() + "/deep", 430);
+    ASSERT_FALSE(deep.isEmpty());
+    main->archive().archiveFolderFound(deep);
     w->FieldName->setText(QString(64, QChar(0x20AC)));
     EXPECT_TRUE(w->warningShown());
     EXPECT_EQ(w->LabelError->text(), tooLong);
@@ -656,11 +668,11 @@ TEST_F(FolderWindows, FolderWindowOpensOnTheFolderInForce)
         {false, mine(), "Nouvel emplacement", "-", true},
     };
     for (const auto &c : cases) {
-        host.settings().UseDefaultDBPath = c.useDefault;
-        App::DBPath = c.dbPath;
+        keepFolderSettings(c.useDefault, {});
+        archive.archiveFolderFound(c.dbPath);
         WinDBPath *w = WinDBPath::instance(opener);
         w->Event_Open();
-        EXPECT_EQ(App::MsgButton, -1);
+        EXPECT_EQ(w->MsgButton, -1);
         EXPECT_EQ(w->LabelPathActual->text(), c.caption);
         EXPECT_EQ(w->LabelDBPath->text(), c.pathLine);
         EXPECT_EQ(w->ButtonDefaultDB->isEnabled(), c.defaultEnabled);
@@ -676,9 +688,9 @@ TEST_F(FolderWindows, FolderWindowChoices)
         QString chosen;          // the chooser's answer; empty: cancelled
         bool pressDefault;       // Default pressed after the chooser
         bool ok;                 // OK, else Cancel
-        QString dbPath;          // App::DBPath afterwards
-        bool useDefault;         // Main::settings.UseDefaultDBPath afterwards
-        QString customer;        // Main::settings.DBPath afterwards
+        QString dbPath;          // the archive folder afterwards
+        bool useDefault;         // the archive controller's UseDefaultDBPath afterwards
+        QString customer;        // the archive controller's DBPath afterwards
         bool connected;          // the open archive is still open
         int messages;            // error messages shown
     } cases[] = {
@@ -692,9 +704,8 @@ TEST_F(FolderWindows, FolderWindowChoices)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         openAlpha();
-        App::DBPath = defaultFolder();
-        host.settings().UseDefaultDBPath = true;
-        host.settings().DBPath = "stored";
+        archive.archiveFolderFound(defaultFolder());
+        keepFolderSettings(true, "stored");
         messages.shown.clear();
         chooserAnswer = c.chosen.isEmpty() ? QStringList() : QStringList{c.chosen};
         WinDBPath *w = WinDBPath::instance(opener);
@@ -703,10 +714,10 @@ TEST_F(FolderWindows, FolderWindowChoices)
         if (c.pressDefault)
             w->ButtonDefaultDB->click();
         (c.ok ? w->ButtonOk : w->ButtonCancel)->click();
-        EXPECT_EQ(App::MsgButton, c.ok ? 2 : 0);
-        EXPECT_EQ(App::DBPath, c.dbPath);
-        EXPECT_EQ(host.settings().UseDefaultDBPath, c.useDefault);
-        EXPECT_EQ(host.settings().DBPath, c.customer);
+        EXPECT_EQ(w->MsgButton, c.ok ? 2 : 0);
+        EXPECT_EQ(archive.archiveFolder(), c.dbPath);
+        EXPECT_EQ(archive.settings().UseDefaultDBPath, c.useDefault);
+        EXPECT_EQ(archive.settings().DBPath, c.customer);
         EXPECT_EQ(TestSql::isConnected(host.session.connection()), c.connected);
         ASSERT_EQ(messages.shown.size(), c.messages);
         if (c.messages) {
@@ -720,9 +731,8 @@ TEST_F(FolderWindows, FolderWindowChoices)
 
 TEST_F(FolderWindows, FolderWindowDefaultHoldsEvenAfterCancel)
 {
-    host.settings().UseDefaultDBPath = false;
-    host.settings().DBPath = mine();
-    App::DBPath = mine();
+    keepFolderSettings(false, mine());
+    archive.archiveFolderFound(mine());
     WinDBPath *w = WinDBPath::instance(opener);
     w->Event_Open();
     w->ButtonDefaultDB->click();
@@ -730,9 +740,9 @@ TEST_F(FolderWindows, FolderWindowDefaultHoldsEvenAfterCancel)
     EXPECT_EQ(w->LabelPathActual->text(), "Emplacement par défaut");
     EXPECT_EQ(w->LabelDBPath->text(), QDir::toNativeSeparators(defaultFolder()));
     w->ButtonCancel->click();
-    EXPECT_EQ(App::MsgButton, 0);
-    EXPECT_EQ(App::DBPath, mine());
-    EXPECT_TRUE(host.settings().UseDefaultDBPath);
+    EXPECT_EQ(w->MsgButton, 0);
+    EXPECT_EQ(archive.archiveFolder(), mine());
+    EXPECT_TRUE(archive.settings().UseDefaultDBPath);
     delete w;
 }
 
@@ -747,25 +757,24 @@ TEST_F(ArchiveWindows, FolderWindowKeysAndIndexRebuild)
     // Applying a folder waits for the index rebuild to end.
     w->ButtonOk->click();
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(App::DBPath, defaultFolder());
+    EXPECT_EQ(main->archive().archiveFolder(), defaultFolder());
     EXPECT_TRUE(TestSql::isConnected(main->session().connection()));
     ASSERT_TRUE(rebuild.release());
 
     QTest::keyClick(w, Qt::Key_Return);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(App::MsgButton, -1);
+    EXPECT_EQ(w->MsgButton, -1);
     QTest::keyClick(w, Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(App::MsgButton, 0);
-    EXPECT_EQ(App::DBPath, defaultFolder());
+    EXPECT_EQ(w->MsgButton, 0);
+    EXPECT_EQ(main->archive().archiveFolder(), defaultFolder());
     delete w;
 }
 
 TEST_F(FolderWindows, MissingFolderDialogRetriesUntilTheFolderIsBack)
 {
     const QString gone = dir.filePath("disk/archives");
-    host.settings().UseDefaultDBPath = false;
-    host.settings().DBPath = gone;
+    keepFolderSettings(false, gone);
     WinDBpathError *d = WinDBpathError::instance(opener);
     d->Event_Open();
     d->show();
@@ -774,29 +783,28 @@ TEST_F(FolderWindows, MissingFolderDialogRetriesUntilTheFolderIsBack)
 
     d->ButtonOk->click();
     EXPECT_TRUE(d->isVisible());
-    EXPECT_EQ(App::DBPath, defaultFolder());
+    EXPECT_EQ(archive.archiveFolder(), defaultFolder());
 
     ASSERT_TRUE(QDir().mkpath(gone));
     QTest::keyClick(d, Qt::Key_Return);
     EXPECT_FALSE(d->isVisible());
-    EXPECT_EQ(App::DBPath, gone);
+    EXPECT_EQ(archive.archiveFolder(), gone);
     delete d;
 
-    host.settings().UseDefaultDBPath = true;
-    App::DBPath = defaultFolder();
+    keepFolderSettings(true, gone);
+    archive.archiveFolderFound(defaultFolder());
     d = WinDBpathError::instance(opener);
     d->Event_Open();
     d->show();
     d->ButtonOk->click();
     EXPECT_FALSE(d->isVisible());
-    EXPECT_EQ(App::DBPath, defaultFolder());
+    EXPECT_EQ(archive.archiveFolder(), defaultFolder());
     delete d;
 }
 
 TEST_F(FolderWindows, MissingFolderDialogModifyTakesTheDefaultFolder)
 {
-    host.settings().UseDefaultDBPath = false;
-    host.settings().DBPath = dir.filePath("gone");
+    keepFolderSettings(false, dir.filePath("gone"));
     WinDBpathError *d = WinDBpathError::instance(opener);
     d->Event_Open();
     d->show();
@@ -807,11 +815,11 @@ TEST_F(FolderWindows, MissingFolderDialogModifyTakesTheDefaultFolder)
     });
     d->ButtonModify->click();
     EXPECT_TRUE(d->isVisible());
-    EXPECT_TRUE(host.settings().UseDefaultDBPath);
+    EXPECT_TRUE(archive.settings().UseDefaultDBPath);
     EXPECT_EQ(d->LabelInfo->text(), QDir::toNativeSeparators(defaultFolder()));
     d->ButtonOk->click();
     EXPECT_FALSE(d->isVisible());
-    EXPECT_EQ(App::DBPath, defaultFolder());
+    EXPECT_EQ(archive.archiveFolder(), defaultFolder());
     delete d;
 }
 
@@ -819,8 +827,7 @@ TEST_F(FolderWindows, MissingFolderDialogQuitAndEscapeEndTheProgram)
 {
     QList<int> codes;
     WinDBpathError::setQuitAction([&codes](int code) { codes.append(code); });
-    host.settings().UseDefaultDBPath = false;
-    host.settings().DBPath = dir.filePath("gone");
+    keepFolderSettings(false, dir.filePath("gone"));
     for (bool escape : {false, true}) {
         WinDBpathError *d = WinDBpathError::instance(opener);
         d->Event_Open();
@@ -838,8 +845,7 @@ TEST_F(FolderWindows, MissingFolderDialogQuitAndEscapeEndTheProgram)
 TEST_F(FolderWindows, QuitReallyEndsTheProcessWithCodeZero)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    host.settings().UseDefaultDBPath = false;
-    host.settings().DBPath = dir.filePath("gone");
+    keepFolderSettings(false, dir.filePath("gone"));
     EXPECT_EXIT(
         {
             QTimer::singleShot(0, [this] { WinDBpathError::instance(opener)->ButtonQuit->click(); });
@@ -975,7 +981,7 @@ TEST_F(ArchiveWindows, Screenshots)
     EXPECT_GT(inkOf(pathShot, path, path->LabelPathActual), 20) << "the folder in use";
     delete path;
 
-    main->settings().DBPath = "/media/disk/Archives Kartovex";
+    main->changeSettings([&](SettingsValues &s) { s.DBPath = "/media/disk/Archives Kartovex"; });
     WinDBpathError *error = WinDBpathError::instance(main->archive());
     error->Event_Open();
     error->show();

@@ -1417,7 +1417,7 @@ TEST_F(BackupRestore, RenamingTheArchiveCarriesEveryCommittedRowOrIsRefused)
             // The next round starts from the archive's own name.
             ASSERT_TRUE(QFile::rename(renamed, archive()));
         }
-        main->settings().LastOpenDB = "KartovexDB.kartovexdb";
+        main->changeSettings([&](SettingsValues &s) { s.LastOpenDB = "KartovexDB.kartovexdb"; });
         delete w;
     }
 }

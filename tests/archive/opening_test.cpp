@@ -146,7 +146,7 @@ TEST_F(Opening, EveryEarlierVersionOpensAndSettlesAtTheCurrentOne)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        main->settings().LastIndexUpdate.clear();
+        main->changeSettings([&](SettingsValues &s) { s.LastIndexUpdate.clear(); });
         const QString path = fixture(c.kind, QString(c.name) + ".kartovexdb");
         open(c.name);
         waitForIndexRebuild();
@@ -205,7 +205,7 @@ TEST_F(Opening, EarliestFileRunsTheMaintenancePassAndItsStepsTwice)
 
 TEST_F(Opening, MissingFileIsCreatedUnderTheNameGiven)
 {
-    main->settings().LastOpenDB = "KartovexDB.kartovexdb";
+    main->changeSettings([&](SettingsValues &s) { s.LastOpenDB = "KartovexDB.kartovexdb"; });
     main->archive().SubDBOpen("Other");
     EXPECT_TRUE(QFileInfo::exists(archive("Other.kartovexdb")));
     EXPECT_FALSE(QFileInfo::exists(archive("KartovexDB.kartovexdb")));
@@ -296,7 +296,7 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         }
         const QByteArray before = bytes(path);
         messages.shown.clear();
-        main->settings().LastIndexUpdate.clear();
+        main->changeSettings([&](SettingsValues &s) { s.LastIndexUpdate.clear(); });
 
         open(c.name);
         EXPECT_EQ(main->settings().LastOpenDB, "");
@@ -328,7 +328,7 @@ TEST_F(Opening, EmptyFileIsRefusedWithTheRestoreMessage)
 
 TEST_F(Opening, MissingArchiveFolderIsReported)
 {
-    App::DBPath = dir.filePath("gone");
+    main->archive().archiveFolderFound(dir.filePath("gone"));
     main->archive().SubDBOpen("KartovexDB");
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].title, "Open Database error:");
@@ -732,7 +732,7 @@ TEST_F(Opening, ADamagedArchiveIsRefusedAlikeByEveryRoadAndKeepsItsBytes)
     const QString damaged = archive("damaged.kartovexdb");
     ASSERT_TRUE(ArchiveBuilder().write(archive("sound.kartovexdb")));
     Dialogs::setScript([&damaged](const Dialogs::Request &) { return QStringList{damaged}; });
-    main->settings().LastIndexUpdate = "2024-05-01";
+    main->changeSettings([&](SettingsValues &s) { s.LastIndexUpdate = "2024-05-01"; });
     const qint64 inlineLimit = OpeningCheck::inlineLimit();
     const struct
     {
@@ -741,7 +741,7 @@ TEST_F(Opening, ADamagedArchiveIsRefusedAlikeByEveryRoadAndKeepsItsBytes)
     } roads[] = {
         {"start-up",
          [this] {
-             main->settings().LastOpenDB = "damaged.kartovexdb";
+             main->changeSettings([&](SettingsValues &s) { s.LastOpenDB = "damaged.kartovexdb"; });
              main->app().TimerOpen_Action();
          }},
         {"database menu",
@@ -762,7 +762,7 @@ TEST_F(Opening, ADamagedArchiveIsRefusedAlikeByEveryRoadAndKeepsItsBytes)
         {"start-up, the file checked beside the window as a large one is",
          [this, inlineLimit] {
              OpeningCheck::setInlineLimit(0);
-             main->settings().LastOpenDB = "damaged.kartovexdb";
+             main->changeSettings([&](SettingsValues &s) { s.LastOpenDB = "damaged.kartovexdb"; });
              main->app().TimerOpen_Action();
              EXPECT_TRUE(messages.shown.isEmpty()) << "the check ran in the opening's own turn";
              EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.shown.isEmpty(); }, 10000));
@@ -912,6 +912,8 @@ TEST_F(Opening, EveryStartChecksThePagesWhateverAnEarlierRunLeft)
     QTemporaryDir support;
     RealStart start(support.path());
     ASSERT_TRUE(start.made);
+    // The window is made after the start, on its folders.
+    main = std::make_unique<TestWindow>();
     const QString file = QDir(App::DBPath).filePath("kept.kartovexdb");
     ASSERT_TRUE(ArchiveBuilder().write(QDir(App::DBPath).filePath("other.kartovexdb")));
     struct stat left;
@@ -972,8 +974,10 @@ TEST_F(Opening, EveryStartChecksThePagesWhateverAnEarlierRunLeft)
             main.reset();
             main = std::make_unique<TestWindow>();
             messages.shown.clear();
-            main->settings().LastIndexUpdate = "2024-05-01";
-            main->settings().LastOpenDB = "kept.kartovexdb";
+            main->changeSettings([&](SettingsValues &s) {
+                s.LastIndexUpdate = "2024-05-01";
+                s.LastOpenDB = "kept.kartovexdb";
+            });
             main->app().TimerOpen_Action();
             main->docList().SubReadItem();
             ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.shown.isEmpty(); }, 10000)) << "opened unchecked";
@@ -1408,7 +1412,7 @@ TEST_F(Opening, AnotherCommandsEarlyFileIsUpgradedWhileTheWindowAnswers)
         ASSERT_GE(listed, 1);
         for (qint64 row = 0; row < listed; ++row)
             main->controls().BVListItems->setSelected(row, true);
-        main->settings().DBSyncPath.clear();
+        main->changeSettings([&](SettingsValues &s) { s.DBSyncPath.clear(); });
         messages.shown.clear();
         main->intake().setIndexProgress(0, 0);
         closeUpgradePanel();
@@ -1538,7 +1542,7 @@ TEST_F(Opening, AReadOnlyArchiveSaysSoOnceAndRefusesEveryWriteInThoseWords)
         EXPECT_EQ(messages.shown[0].text, sentence);
 
         // The pass a start runs unasked is not started.
-        main->settings().LastIndexUpdate.clear();
+        main->changeSettings([&](SettingsValues &s) { s.LastIndexUpdate.clear(); });
         main->archive().SubUpdateDBIndex();
         EXPECT_FALSE(main->archive().maintenancePassRunning());
         EXPECT_TRUE(main->settings().LastIndexUpdate.isEmpty());

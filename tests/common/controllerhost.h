@@ -9,7 +9,8 @@
 #include "kit/windowshell.h"
 
 // What a controller needs of the window, without the window: the controls
-// made as the window makes them, on a plain widget; the settings; an archive
+// made as the window makes them, on a plain widget; the window's own
+// settings (each controller holds its own); an archive
 // session; and the ports, which each test fills with the controllers or the
 // stand-ins it wants. A page change shows the page; status texts and
 // relayouts go nowhere.
@@ -19,7 +20,8 @@ public:
     ControllerHost();
     ~ControllerHost();
 
-    SettingsValues &settings() override { return m_settings; }
+    ShellSettings settings() const override { return m_settings; }
+    void settingsRead(const SettingsValues &values) override { m_settings = values; }
     QWidget *dialogParent() override { return &window; }
     void changePage(int page) override;
     int currentPage() const override;
@@ -51,5 +53,5 @@ public:
     ControllerPorts ports;
 
 private:
-    SettingsValues m_settings = Settings::beforeReading();
+    ShellSettings m_settings = Settings::beforeReading();
 };

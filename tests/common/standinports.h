@@ -8,11 +8,13 @@
 #include <QImage>
 #include <QMap>
 
+#include "app/settings.h"
 #include "archive/archiveport.h"
 #include "archive/sqlcondition.h"
 #include "doclist/doclistport.h"
 #include "intake/intakeport.h"
 #include "navigation/navigationport.h"
+#include "preferences/preferencesport.h"
 
 // Stand-ins for the ports a controller on the controller host asks: they
 // keep what they were asked, and answer what the test sets.
@@ -55,6 +57,8 @@ public:
     void resetCurrency() override {}
     QStringList currencyRows() const override { return {}; }
     void setCurrencyRows(const QStringList &) override {}
+    DocListSettings settings() const override { return settingsHeld; }
+    void settingsRead(const SettingsValues &values) override { settingsHeld = values; }
     void applyHeldSettings() override {}
     void takeHeldSettings() override {}
     void setDragWriting(bool) override {}
@@ -69,6 +73,7 @@ public:
     QString sort;
     QString defaultCurrency;
     QString caption;
+    DocListSettings settingsHeld = Settings::beforeReading();
 };
 
 // The archive controller: the files it is asked to open, the failed reads
@@ -77,6 +82,14 @@ class Archive : public ArchivePort
 {
 public:
     void SubDBOpen(const QString &name, std::function<void()>) override { opened << name; }
+    QString archiveFolder() const override { return folder; }
+    ArchiveSettings settings() const override { return settingsHeld; }
+    void settingsRead(const SettingsValues &values) override { settingsHeld = values; }
+    void settleArchiveFolder() override {}
+    void archiveFolderFound(const QString &found) override { foundFolders << found; }
+    void defaultFolderChosen() override { ++defaultsChosen; }
+    void archiveFolderChosen(const QString &chosen) override { chosenFolders << chosen; }
+    void maintenancePassRan() override { ++passesRan; }
     void SubCheckLastOpenDB(const QString &) override {}
     void SubDBCheckVersion(const QString &, std::function<void(bool)> then) override { then(true); }
     void SubUpdateDBIndex(std::function<void()>) override {}
@@ -94,6 +107,14 @@ public:
     QStringList opened;
     QStringList readFailures;
     QString readError;
+    // The archive folder and the settings it answers; the folders the
+    // folder windows found or chose, and their Default presses.
+    QString folder;
+    ArchiveSettings settingsHeld = Settings::beforeReading();
+    QStringList foundFolders;
+    QStringList chosenFolders;
+    int defaultsChosen = 0;
+    int passesRan = 0;
 };
 
 // The navigation: the folders the test sets, in the order it gives; the
@@ -175,6 +196,20 @@ public:
 
     const IntakeList *list = nullptr;
     QStringList keptTexts;
+};
+
+// The preferences: the choices the test sets; its window is never shown.
+class Preferences : public PreferencesPort
+{
+public:
+    void SubWinPrefsConfig() override {}
+    void SubWinPrefsCurrency() override {}
+    void SubWinPrefsDBInfo() override {}
+    void SubCloseWinPrefs() override {}
+    PreferencesSettings settings() const override { return settingsHeld; }
+    void settingsRead(const SettingsValues &values) override { settingsHeld = values; }
+
+    PreferencesSettings settingsHeld = Settings::beforeReading();
 };
 
 } // namespace StandIn

@@ -1,6 +1,15 @@
 #include "common/testwindow.h"
 
+#include "app/appcontroller.h"
+#include "archive/archivecontroller.h"
+#include "doclist/doclistcontroller.h"
+#include "editor/editorcontroller.h"
 #include "mainwindow/main.h"
+#include "output/outputcontroller.h"
+#include "preferences/preferencescontroller.h"
+#include "search/searchcontroller.h"
+#include "sync/synccontroller.h"
+#include "viewer/viewercontroller.h"
 
 TestWindow::TestWindow() : m_main(new Main) {}
 
@@ -19,9 +28,37 @@ SyncController &TestWindow::sync() { return m_main->sync(); }
 ViewerController &TestWindow::viewer() { return m_main->viewer(); }
 WindowControls &TestWindow::controls() { return m_main->controls(); }
 ArchiveSession &TestWindow::session() { return m_main->session(); }
-SettingsValues &TestWindow::settings() { return m_main->settings(); }
+const SettingsValues TestWindow::settings() { return m_main->app().heldSettings(); }
+
+void TestWindow::setSettings(const SettingsValues &values)
+{
+    m_main->settingsRead(values);
+    m_main->archive().settingsRead(values);
+    m_main->docList().settingsRead(values);
+    m_main->editor().settingsRead(values);
+    m_main->viewer().settingsRead(values);
+    m_main->search().settingsRead(values);
+    m_main->output().settingsRead(values);
+    m_main->sync().settingsRead(values);
+    m_main->preferences().settingsRead(values);
+}
+
+void TestWindow::changeSettings(const std::function<void(SettingsValues &)> &change)
+{
+    SettingsValues values = settings();
+    change(values);
+    setSettings(values);
+}
 WindowShell &TestWindow::shell() { return *m_main; }
 QMainWindow &TestWindow::widget() { return *m_main; }
 void TestWindow::setContentSize(int width, int height) { m_main->setContentSize(width, height); }
 Shell::HoldOff &TestWindow::spaceHoldOff() { return m_main->spaceHoldOff(); }
 bool TestWindow::gone() const { return m_main.isNull(); }
+
+void changeShellSettings(Main &window, const std::function<void(SettingsValues &)> &change)
+{
+    SettingsValues values;
+    static_cast<ShellSettings &>(values) = window.settings();
+    change(values);
+    window.settingsRead(values);
+}

@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 #include "app/settings.h"
 #include "mainwindow/pagechange.h"
 
@@ -47,7 +49,14 @@ public:
 
     WindowControls &controls();
     ArchiveSession &session();
-    SettingsValues &settings();
+    // The settings as the window's folders hold them, each part from its
+    // owner: a copy, changed through setSettings or changeSettings.
+    const SettingsValues settings();
+    // Every folder keeps its part of `values`, as after a read of the
+    // settings file (their controls do not take them: applyHeldSettings).
+    void setSettings(const SettingsValues &values);
+    // setSettings with `change` made to settings().
+    void changeSettings(const std::function<void(SettingsValues &)> &change);
     // What the controllers see of the window: layout, places, the dialog parent.
     WindowShell &shell();
     // The window as a widget: shown, resized, sent events.
@@ -62,3 +71,7 @@ public:
 private:
     QPointer<Main> m_main;
 };
+
+// A window made without the test window keeps `change` made to its own
+// settings (ShellSettings), as after a read of the settings file.
+void changeShellSettings(Main &window, const std::function<void(SettingsValues &)> &change);

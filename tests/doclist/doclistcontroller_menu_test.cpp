@@ -61,13 +61,13 @@ protected:
 
     void SetUp() override
     {
-        saved = {App::DBPath, App::CachesPath};
-        App::DBPath = a.dir.path();
+        savedCaches = App::CachesPath;
+        m.archive().archiveFolderFound(a.dir.path());
         App::CachesPath = a.dir.filePath(QStringLiteral("caches"));
         ASSERT_TRUE(QDir().mkpath(App::CachesPath));
         TestSql::setFile(m.session().connection(), a.path);
         ASSERT_TRUE(TestSql::connect(m.session().connection()));
-        m.settings().LastOpenDB = QStringLiteral("Home.kartovexdb");
+        m.changeSettings([&](SettingsValues &s) { s.LastOpenDB = QStringLiteral("Home.kartovexdb"); });
         useFolders(m, {{1, "Factures", "IN", 0, true, 0}, {2, "Reçus", "RE", 0, true, 20}});
         useCaptions(m, {{Labels::Category, QStringLiteral("Rubrique")}});
         m.controls().PopupCurrency->addItems({QStringLiteral("CHF"), QStringLiteral("EUR")});
@@ -81,8 +81,7 @@ protected:
     void TearDown() override
     {
         BVMsg::setScript({});
-        App::DBPath = saved.first;
-        App::CachesPath = saved.second;
+        App::CachesPath = savedCaches;
     }
 
     // Records 1 (two pages), 2 (three pages) and 3 (one page, no text row).
@@ -129,7 +128,7 @@ protected:
 
     TempArchive a;
     TestWindow m;
-    std::pair<QString, QString> saved;
+    QString savedCaches;
     QVector<BVMsg::Shown> messages;
     QString answer = QStringLiteral("yes");
 };

@@ -55,6 +55,7 @@ protected:
         host.ports.archive = &archive;
         host.ports.navigation = &navigation;
         host.ports.intake = &intake;
+        host.ports.preferences = &preferences;
         intake.list = qobject_cast<const IntakeList *>(host.ui.ListScan);
         ASSERT_NE(intake.list, nullptr);
         navigation.setFolders({{QStringLiteral("IN"), QStringLiteral("Factures")},
@@ -64,7 +65,7 @@ protected:
         editor.SubConnectSuggestions();
         editor.SubPopupType();
         host.ui.SwitchDataAnalysis->Value(true);
-        host.settings().DisplaySearchList = false;
+        preferences.settingsHeld.DisplaySearchList = false;
         host.changePage(2);
         host.window.show();
         host.window.activateWindow();
@@ -106,6 +107,7 @@ protected:
     StandIn::Archive archive;
     StandIn::Navigation navigation;
     StandIn::Intake intake;
+    StandIn::Preferences preferences;
     EditorController editor{host, host.ui, host.session, host.ports};
 };
 

@@ -88,7 +88,7 @@ protected:
         m.controls().PopupCurrency->addItems({QStringLiteral("CHF"), QStringLiteral("EUR")});
         m.controls().PopupContract->addItems({QStringLiteral("Non"), QStringLiteral("En cours"), QStringLiteral("En cours jusqu'au"),
                                    QStringLiteral("À résilier avant le"), QStringLiteral("Expiré le")});
-        m.settings().ScanPath = scan();
+        m.changeSettings([&](SettingsValues &s) { s.ScanPath = scan(); });
         m.editor().SubConnectEditor();
         // The intake rows here are made by hand: the scan folder's poll,
         // which ticks on the add page, would list the same files again.
@@ -344,7 +344,7 @@ TEST_F(EditorWindow, ANewRecordWhosePageFailsStoresNothingAndKeepsTheForm)
                                                     "SELECT RAISE(ABORT, 'disk full'); END")));
     ASSERT_TRUE(TestSql::commit(m.session().connection()));
     const QString stamp = text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'"));
-    m.settings().DelFilesInScanFolder = true;
+    m.changeSettings([&](SettingsValues &s) { s.DelFilesInScanFolder = true; });
     const QString first = picture(QStringLiteral("first.png"));
     const QString second = picture(QStringLiteral("second.png"));
     addIntakeRow(first, QStringLiteral("SCAN"), true);
@@ -519,7 +519,7 @@ TEST_F(EditorWindow, ABombPageGetsThePlaceholderPreviewMadeOutOfProcess)
 
 TEST_F(EditorWindow, ANewRecordTakesItsSavedFilesOutOfTheList)
 {
-    m.settings().DelFilesInScanFolder = true;
+    m.changeSettings([&](SettingsValues &s) { s.DelFilesInScanFolder = true; });
     const QString scanned = picture(QStringLiteral("scanned.png"));
     const QString dropped = picture(QStringLiteral("dropped.png"));
     const QString waiting = picture(QStringLiteral("waiting.png"));
@@ -552,8 +552,10 @@ TEST_F(EditorWindow, AfterAScanFolderSaveThePreviewShowsTheSelectedIntakeRow)
 {
     for (const bool selectFirstFile : {true, false}) {
         SCOPED_TRACE(selectFirstFile);
-        m.settings().DelFilesInScanFolder = true;
-        m.settings().SelectFirstFile = selectFirstFile;
+        m.changeSettings([&](SettingsValues &s) {
+            s.DelFilesInScanFolder = true;
+            s.SelectFirstFile = selectFirstFile;
+        });
         const QHash<QString, QColor> colours = {
             {QStringLiteral("red.png"), Qt::red}, {QStringLiteral("green.png"), Qt::green}, {QStringLiteral("blue.png"), Qt::blue}};
         for (auto it = colours.cbegin(); it != colours.cend(); ++it)
@@ -834,7 +836,7 @@ TEST_F(EditorWindow, AnEditedRecordKeepsItsPageOrder)
         return list;
     };
     EXPECT_EQ(names(), QStringList({"ticket.png", "facture.png", "garage.png", "a-scan.png"}));
-    m.settings().InverseSortDirectionScan = true;
+    m.changeSettings([&](SettingsValues &s) { s.InverseSortDirectionScan = true; });
     m.intake().SubSortListScan();
     EXPECT_EQ(names(), QStringList({"ticket.png", "facture.png", "garage.png", "a-scan.png"}));
 
@@ -1566,7 +1568,7 @@ TEST_F(EditorWindow, NothingTypedBeforeTheRecordArrivesIsLostOrSavedOverIt)
 // saved rows leave the list once they are gone.
 TEST_F(EditorWindow, ASaveDeletesItsScanFilesOffTheWindowsThread)
 {
-    m.settings().DelFilesInScanFolder = true;
+    m.changeSettings([&](SettingsValues &s) { s.DelFilesInScanFolder = true; });
     for (const bool edited : {false, true}) {
         SCOPED_TRACE(edited ? "an edited record" : "a new record");
         m.controls().ListScan->clear();

@@ -590,7 +590,7 @@ TEST_F(TagsWindow, CompanyDetectionFillsTheFormFromThePageText)
 TEST_F(TagsWindow, SuggestionsAreReadAsideAndOnlyTheFieldsCurrentTextGetsRows)
 {
     addCompanies(300);
-    m.settings().DisplaySearchList = false;
+    m.changeSettings([&](SettingsValues &s) { s.DisplaySearchList = false; });
     holdReads();
     m.editor().FieldCompany_GotFocus();
     m.controls().FieldCompany->setText(QStringLiteral("boul"));

@@ -366,9 +366,11 @@ protected:
         m.intake().SubConnectIntake();
         list = m.intake().scanList();
         ASSERT_TRUE(list);
-        m.settings().ScanPath = scan;
-        m.settings().SelectFirstFile = false;
-        m.settings().DelFilesInScanFolder = true;
+        m.changeSettings([&](SettingsValues &s) {
+            s.ScanPath = scan;
+            s.SelectFirstFile = false;
+            s.DelFilesInScanFolder = true;
+        });
         BVMsg::setScript([this](const BVMsg::Shown &s) {
             shown << s.operation + u'|' + s.title + u'|' + s.text;
             return QStringLiteral("yes");
@@ -429,7 +431,7 @@ TEST_F(IntakeMainTest, TheResetListsTheFolderSortedAndSelectsALoneFile)
         QDir().mkpath(scan);
         for (const QString &f : c.files)
             write(scan, f);
-        m.settings().SelectFirstFile = c.selectFirstFile;
+        m.changeSettings([&](SettingsValues &s) { s.SelectFirstFile = c.selectFirstFile; });
         m.controls().MainPage->setValue(0);
         m.intake().SubReadScanList(true);
         EXPECT_EQ(m.controls().MainPage->Value(), 2);
@@ -493,7 +495,7 @@ TEST_F(IntakeMainTest, ThePollAppendsAndNeverMovesTheSelection)
 
     // With nothing selected and the option on, the first ticked row is taken.
     list->setListIndex(-1);
-    m.settings().SelectFirstFile = true;
+    m.changeSettings([&](SettingsValues &s) { s.SelectFirstFile = true; });
     m.intake().SubUpdateScanList();
     EXPECT_EQ(list->ListIndex(), 1);
 }
@@ -940,14 +942,14 @@ TEST_F(IntakeMainTest, RemovingRowsDeletesOnlyScanFilesWhenAllowed)
         }
     };
 
-    m.settings().DelFilesInScanFolder = false;
+    m.changeSettings([&](SettingsValues &s) { s.DelFilesInScanFolder = false; });
     fill();
     save();
     EXPECT_EQ(names(*list), (QStringList{"d.pdf", "s.pdf", "w.pdf"}));
     EXPECT_EQ(m.intake().DicScanPath().size(), 3);
     EXPECT_TRUE(QFile::exists(scanned));
 
-    m.settings().DelFilesInScanFolder = true;
+    m.changeSettings([&](SettingsValues &s) { s.DelFilesInScanFolder = true; });
     fill();
     save();
     EXPECT_EQ(names(*list), QStringList{"w.pdf"});
@@ -984,7 +986,7 @@ TEST_F(IntakeMainTest, TheMenusDeleteMovesTheFileToTheTrash)
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(dir.path()));
     const QString file = write(scan, QStringLiteral("s.pdf"));
-    m.settings().DelFilesInScanFolder = false;
+    m.changeSettings([&](SettingsValues &s) { s.DelFilesInScanFolder = false; });
     m.intake().SubReadScanList(true);
     list->setListIndex(0);
     m.intake().ListScan_ContextualMenuAction(QStringLiteral("Delete"));
@@ -1200,7 +1202,7 @@ TEST_F(IntakeMainTest, TheScannerButtonStartsTheProgramByItsPath)
     script.write("#!/bin/sh\ntouch \"" + QFile::encodeName(marker) + "\"\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    m.settings().ScanAppPath = program;
+    m.changeSettings([&](SettingsValues &s) { s.ScanAppPath = program; });
     m.intake().ButtonOpenScan_Action();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000));
 }

@@ -5,6 +5,7 @@
 #include "mainwindow/anchors.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
+#include "common/testwindow.h"
 #include "kit/button.h"
 #include "kit/menubutton.h"
 #include "kit/retinacanvas.h"
@@ -231,7 +232,7 @@ TEST(MainWindow, CaptionModeMovesSidebarAndPages)
     Main &m = w.m;
     struct Case { bool captions; int top; int sepHeight; };
     for (const Case c : {Case{false, 60, 894}, Case{true, 75, 879}}) {
-        m.settings().IconAndText = c.captions;
+        changeShellSettings(m, [&](SettingsValues &s) { s.IconAndText = c.captions; });
         m.SubIconAndText();
         EXPECT_EQ(m.controls().ListDB->y(), c.top);
         EXPECT_EQ(m.controls().SepListV->y(), c.top);
@@ -251,7 +252,7 @@ TEST(MainWindow, CaptionMenuOnAContextualClickInTheBand)
 {
     ShownMain w;
     Main &m = w.m;
-    m.settings().IconAndText = true;
+    changeShellSettings(m, [&](SettingsValues &s) { s.IconAndText = true; });
     chooseFromNextMenu(QStringLiteral("IconOnly"));
     m.Event_MouseDown(400, 51, true);
     EXPECT_FALSE(m.settings().IconAndText);
@@ -296,7 +297,7 @@ TEST(MainWindow, FrameMemoryRoundTrip)
     m.SubResizeToMemo();
     EXPECT_EQ(m.geometry(), before);
 
-    m.settings().MainFrame = QRect(40, 30, 1200, 800);
+    changeShellSettings(m, [&](SettingsValues &s) { s.MainFrame = QRect(40, 30, 1200, 800); });
     m.SubResizeToMemo();
     EXPECT_EQ(m.geometry(), QRect(40, 30, 1200, 800));
 }

@@ -8,6 +8,7 @@
 #include "kit/menubutton.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
+#include "common/testwindow.h"
 #include "mainwindow/mainmenu.h"
 #include "mainwindow/menuenabling.h"
 #include "mainwindow/winabout.h"
@@ -612,7 +613,7 @@ TEST(MainMenuWindow, UserGuideIsWrittenToTheCachesAndOpened)
 TEST(MainMenuWindow, ShowAllMessagesClearsTheSettingAndItsItemFollows)
 {
     Main m;
-    m.settings().DontDisplayMSG = true;
+    changeShellSettings(m, [&](SettingsValues &s) { s.DontDisplayMSG = true; });
     bar().enableItems(&m);
     m.Event_EnableMenuItems();
     EXPECT_TRUE(bar().item(QStringLiteral("HelpResetMSG"))->isEnabled());

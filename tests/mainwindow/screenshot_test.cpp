@@ -3,6 +3,7 @@
 #include "kit/splitter.h"
 #include "mainwindow/canvas.h"
 #include "mainwindow/main.h"
+#include "common/testwindow.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "viewer/docview.h"
@@ -46,7 +47,7 @@ TEST(MainWindowPictures, PagesAtDesignedAndSmallestSize)
     Main m;
     m.controls().SepListV->move(260, m.controls().SepListV->y());
     m.controls().Splitter1->move(254, m.controls().Splitter1->y());
-    m.settings().IconAndText = true;
+    changeShellSettings(m, [&](SettingsValues &s) { s.IconAndText = true; });
     m.show();
     QApplication::processEvents();
     m.SubIconAndText();

@@ -89,7 +89,7 @@ TEST(NavigationCountsWorker, ABurstOfKeystrokesCountsOnceWhenTheCountsCannotChan
 TEST(NavigationCountsWorker, CountsThatFollowTheSearchAreCountedForTheNewestText)
 {
     CountingMain c;
-    c.m.settings().RadioTotalItems = 1;
+    c.m.changeSettings([&](SettingsValues &s) { s.RadioTotalItems = 1; });
     c.m.navigation().SubDBReadBook();
     ASSERT_TRUE(waitForList(c.m));
     const int opened = c.passes->load();

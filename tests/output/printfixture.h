@@ -133,21 +133,39 @@ struct PrintFixtureOn
 using PrintFixture = PrintFixtureOn<TestWindow>;
 
 // The output controller alone, on the controller host: the list it reads is
-// the host's list control, handed out by the list's stand-in port.
+// the host's list control, handed out by the list's stand-in port; the
+// preferences' choices are a stand-in's.
 struct OutputAlone
 {
     ControllerHost host;
     StandIn::DocList docList;
+    StandIn::Preferences preferences;
     OutputController controller{host, host.ui, host.session, host.ports};
 
     OutputAlone()
     {
         docList.list = host.ui.BVListItems;
         host.ports.docList = &docList;
+        host.ports.preferences = &preferences;
     }
     ArchiveSession &session() { return host.session; }
     WindowControls &controls() { return host.ui; }
-    SettingsValues &settings() { return host.settings(); }
+    // The settings of the output controller and of the preferences, as the
+    // test window's are read and changed.
+    const SettingsValues settings()
+    {
+        SettingsValues values;
+        static_cast<OutputSettings &>(values) = controller.settings();
+        static_cast<PreferencesSettings &>(values) = preferences.settings();
+        return values;
+    }
+    void changeSettings(const std::function<void(SettingsValues &)> &change)
+    {
+        SettingsValues values = settings();
+        change(values);
+        controller.settingsRead(values);
+        preferences.settingsRead(values);
+    }
     OutputController &output() { return controller; }
 };
 

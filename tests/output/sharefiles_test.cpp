@@ -207,7 +207,7 @@ TEST(ShareFiles, ThePressCopiesZipsAndMailsTheSelectedPages)
 {
     PrintAlone f;
     f.answer = zipAnswer;
-    f.m.settings().UseSystemShare = true;
+    f.m.changeSettings([&](SettingsValues &s) { s.UseSystemShare = true; });
     const QByteArray pdf = TestBytes::pdf();
     f.addRecord({page(pdf, "application/pdf", "scan.pdf")});
     f.addRecord({page(pdf, "application/pdf", "scan.pdf")});
@@ -249,8 +249,10 @@ void addTwoSelected(Fixture &f)
     f.addRecord({page(pdf, "application/pdf", "a.pdf")});
     f.addRecord({page(pdf, "application/pdf", "b.pdf")});
     f.selectAll();
-    f.m.settings().UseSystemShare = false;
-    f.m.settings().MailClient = 0;
+    f.m.changeSettings([&](SettingsValues &s) {
+        s.UseSystemShare = false;
+        s.MailClient = 0;
+    });
 }
 
 } // namespace
@@ -365,7 +367,7 @@ TEST(ShareFiles, ThePressLetsGoOfTheLastSharesFilesOffTheWindowsThread)
     PrintAlone f;
     f.answer = zipAnswer;
     addTwoSelected(f);
-    f.m.settings().UseSystemShare = true;
+    f.m.changeSettings([&](SettingsValues &s) { s.UseSystemShare = true; });
     const QString stale = f.share() + "/stale.pdf";
     TestBytes::writeFile(stale, "x");
     TestBytes::writeFile(f.caches + "/old.zip", "PK");

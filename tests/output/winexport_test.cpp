@@ -159,7 +159,7 @@ Record garage(int pages)
 TEST(WinExport, OpensWithTheDefaultsTheCaptionsAndThePatternExample)
 {
     ExportMain e;
-    e.m.settings().ExportFormat = "myExport-#SU-#RF-";
+    e.m.changeSettings([&](SettingsValues &s) { s.ExportFormat = "myExport-#SU-#RF-"; });
     WinExport w(e.m.output(), true);
     w.Event_Open();
     EXPECT_EQ(w.windowTitle(), "Exporter");
@@ -203,7 +203,7 @@ TEST(WinExport, ALongExampleIsElidedWithinItsLabel)
 TEST(WinExport, ExportNeedsANonBlankPatternOnlyUnderThePatternOption)
 {
     ExportMain e;
-    e.m.settings().ExportFormat = "";
+    e.m.changeSettings([&](SettingsValues &s) { s.ExportFormat = ""; });
     WinExport w(e.m.output(), true);
     w.Event_Open();
     w.show();
@@ -230,7 +230,7 @@ TEST(WinExport, ExportNeedsANonBlankPatternOnlyUnderThePatternOption)
 TEST(WinExport, ThePatternFieldRefusesTenTypedCharacters)
 {
     ExportMain e;
-    e.m.settings().ExportFormat = "";
+    e.m.changeSettings([&](SettingsValues &s) { s.ExportFormat = ""; });
     WinExport w(e.m.output(), true);
     w.Event_Open();
     w.show();
@@ -254,7 +254,7 @@ TEST(WinExport, DeclinedFolderOrCancelLeavesThePatternSettingAlone)
 {
     ExportMain e;
     e.load();
-    e.m.settings().ExportFormat = "keep";
+    e.m.changeSettings([&](SettingsValues &s) { s.ExportFormat = "keep"; });
     e.chosen.clear();
     e.openAndRun([](WinExport &w) {
         w.RadioFileName[4]->click();
@@ -289,7 +289,7 @@ TEST(WinExport, ExportsTheSelectionWithSummariesAndShrinksToTheDonePage)
     const qint64 other = e.a.add(second);
     e.load();
     e.select({first, other});
-    e.m.settings().ExportFormat = "old";
+    e.m.changeSettings([&](SettingsValues &s) { s.ExportFormat = "old"; });
 
     DesktopCalls desktop;
     e.openAndRun([&](WinExport &w) {

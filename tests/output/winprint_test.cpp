@@ -196,7 +196,7 @@ TEST(WinPrint, OpeningEmptiesThePrintFolderAndTheCheckBoxIsTheSetting)
 {
     WindowFixture f;
     TestBytes::writeFile(f.print() + "/File_000001.pdf", "x");
-    f.m.settings().AutoFitToPrint = false;
+    f.m.changeSettings([&](SettingsValues &s) { s.AutoFitToPrint = false; });
     WinPrint &w = f.open();
     EXPECT_TRUE(QTest::qWaitFor([&] { return PrintFixture::namesIn(f.print()).isEmpty(); }, 20000));
     EXPECT_FALSE(w.CheckAutoFit->isChecked());

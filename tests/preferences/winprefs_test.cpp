@@ -106,12 +106,14 @@ void dropText(QWidget *list, const QString &text)
 TEST(WinPrefs, OpeningShowsTheSettingsWithoutActingOnThem)
 {
     PrefsMain p;
-    p.m.settings().MailClient = -1;
-    p.m.settings().RadioTotalItems = 4;
-    p.m.settings().DefaultSortScan = 5;
-    p.m.settings().UseSystemShare = false;
-    p.m.settings().FirstDayOfWeek = 0;
-    p.m.settings().ScanPath = QStringLiteral("/no/such/folder");
+    p.m.changeSettings([&](SettingsValues &s) {
+        s.MailClient = -1;
+        s.RadioTotalItems = 4;
+        s.DefaultSortScan = 5;
+        s.UseSystemShare = false;
+        s.FirstDayOfWeek = 0;
+        s.ScanPath = QStringLiteral("/no/such/folder");
+    });
     const SettingsValues before = p.m.settings();
 
     WinPrefs *w = WinPrefs::instance(p.m.preferences());

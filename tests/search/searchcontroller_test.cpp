@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "app/app.h"
 #include "common/controllerhost.h"
 #include "common/standinports.h"
 #include "common/testsql.h"
@@ -33,11 +32,11 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         SearchFixtures::makeSearchFolder(dir.path());
-        App::DBPath = dir.path();
         BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
         host.ports.docList = &docList;
         host.ports.archive = &archive;
-        host.settings().LastOpenDB = QStringLiteral("Open.kartovexdb");
+        archive.folder = dir.path();
+        archive.settingsHeld.LastOpenDB = QStringLiteral("Open.kartovexdb");
         ASSERT_TRUE(host.openArchive(dir.filePath(QStringLiteral("Open.kartovexdb"))));
         search.SubConnectSearch();
         field = host.ui.BVSearchField1;
@@ -45,7 +44,6 @@ protected:
     void TearDown() override
     {
         BVMsg::setScript({});
-        App::DBPath.clear();
     }
 
     QTemporaryDir dir;
@@ -102,7 +100,9 @@ TEST_F(SearchAlone, AFileGoneBeforeTheChoiceIsNotMadeAnew)
 
 TEST_F(SearchAlone, FullTextModeAlsoOffersArchivesMatchingInPageText)
 {
-    host.settings().SearchAll = true;
+    SettingsValues fullText;
+    fullText.SearchAll = true;
+    search.settingsRead(fullText);
     field->Text("garage");
     const int reloadsBefore = docList.reloads;
     QVector<Item> seen;
@@ -157,7 +157,7 @@ TEST_F(SearchAlone, TheChosenFileIsOpenedByItsExactNameAndEveryModeChoiceReloads
         const int before = docList.reloads;
         chooseFromNextMenu(&seen, mode);
         search.BVSearchField1_Menu(field);
-        EXPECT_EQ(host.settings().SearchAll, QLatin1String(mode) == QLatin1String("All")) << mode;
+        EXPECT_EQ(search.settings().SearchAll, QLatin1String(mode) == QLatin1String("All")) << mode;
         EXPECT_EQ(docList.reloads, before + 1) << mode;
     }
 }
