@@ -128,16 +128,14 @@ bool App::Event_Open(const QString &supportFolder)
 
 void App::Event_Activate()
 {
-    BVModule::AppActive = true;
     if (AppController *main = AppController::current())
-        main->SubActivationChanged();
+        main->SubActivationChanged(true);
 }
 
 void App::Event_Deactivate()
 {
-    BVModule::AppActive = false;
     if (AppController *main = AppController::current())
-        main->SubActivationChanged();
+        main->SubActivationChanged(false);
 }
 
 bool App::Event_UnhandledException(const UnhandledError *error)

@@ -150,7 +150,6 @@ bool AppController::Check(const QString &value)
 
 void AppController::Event_Open()
 {
-    BVModule::enableMove = true;
     shell.MoveByBackground(false);
     shell.dialogParent()->setWindowTitle(QStringLiteral("Brovik Kartovex"));
     session->setFile(QString());
@@ -180,7 +179,7 @@ void AppController::TimerOpen_Action()
     });
     shell.SubIconAndText();
     checkDetailLinks(*this);
-    BVModule::AppActive = true;
+    shell.showActive(true);
     shell.SubResize();
     ports.docList->setViewMode(ports.docList->documentList()->DisplayMode());
     focusSearchField(*this);
@@ -190,8 +189,9 @@ void AppController::TimerOpen_Action()
     m_TimerOpenMode = 0;
 }
 
-void AppController::SubActivationChanged()
+void AppController::SubActivationChanged(bool active)
 {
+    shell.showActive(active);
     redrawNavigation(*this);
     shell.SubResize();
 }

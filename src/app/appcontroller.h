@@ -55,8 +55,9 @@ public:
     void SubDelCaches();
     void SubDelKartovexFiles(bool withZipFiles) override;
     void SubDelRebuildCaches() override;
-    // The application became frontmost or left the front: redraw.
-    void SubActivationChanged();
+    // The application became frontmost or left the front: the window's
+    // controls take their active or inactive look, drawn again.
+    void SubActivationChanged(bool active);
     // One-shot deferred start, at the first turn of the event loop after
     // the window opened. Its mode is 1 from the end of
     // Event_Open to the end of TimerOpen_Action (the start-up is under way:

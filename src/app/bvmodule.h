@@ -10,11 +10,6 @@
 // toolkit and are in kit/bvmodule_draw.h.
 namespace BVModule {
 
-// The application is frontmost; controls draw their inactive look otherwise.
-inline bool AppActive = false;
-// The main window moves when its background is dragged; cleared while the
-// pointer is over a toolbar button or the search field.
-inline bool enableMove = true;
 // The tag window is open.
 inline bool WinTagsOpen = false;
 // Title-bar backgrounds for the light and dark appearance, set at start-up.

@@ -1,6 +1,6 @@
 #include "doclist/bvlistbox.h"
 
-#include "app/bvmodule.h"
+#include "kit/controlwindow.h"
 #include "archive/worker.h"
 #include "doclist/bvlistbox_gfx.h"
 #include "doclist/bvlistbox_paint.h"
@@ -51,7 +51,7 @@ protected:
         QPainter painter(this);
         BVGfx g(painter, width(), height());
         bvpaint::Environment env;
-        env.appActive = BVModule::AppActive;
+        env.appActive = ControlWindow::activeLookOf(this);
         env.folderText = [box = m_box](const QString &code) {
             return box->m_host ? box->m_host->FolderText(code) : QString();
         };

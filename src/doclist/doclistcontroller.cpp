@@ -176,7 +176,7 @@ private:
 // right after the page changed. True when the press was used.
 bool leaveDocumentView(DocListController &m)
 {
-    if (m.shell.currentPage() != 1 || m.shell.SpaceKeyUsed() || !BVModule::AppActive || !KeyWatch::windowHasKeys(m.shell.dialogParent()))
+    if (m.shell.currentPage() != 1 || m.shell.SpaceKeyUsed() || !m.shell.activeLook() || !KeyWatch::windowHasKeys(m.shell.dialogParent()))
         return false;
     m.shell.changePage(0);
     m.ui.BVListItems->SetFocus();

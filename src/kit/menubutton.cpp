@@ -1,6 +1,6 @@
 #include "kit/menubutton.h"
 
-#include "app/bvmodule.h"
+#include "kit/controlwindow.h"
 #include "kit/kitwindow.h"
 #include "kit/pictures.h"
 
@@ -87,7 +87,7 @@ void MenuButton::showEvent(QShowEvent *event)
 
 void MenuButton::paintEvent(QPaintEvent *)
 {
-    const QImage &pic = ButPic(m_state.look(BVModule::AppActive, isEnabled()));
+    const QImage &pic = ButPic(m_state.look(ControlWindow::activeLookOf(this), isEnabled()));
     if (pic.isNull())
         return;
     QPainter p(this);
@@ -103,14 +103,16 @@ bool MenuButton::inside(const QPointF &p) const
 void MenuButton::enterEvent(QEnterEvent *)
 {
     m_state.mouseEnter(isEnabled());
-    BVModule::enableMove = false;
+    if (ControlWindow *window = ControlWindow::of(this))
+        window->pointerOverControl(true);
     update();
 }
 
 void MenuButton::leaveEvent(QEvent *)
 {
     m_state.mouseExit();
-    BVModule::enableMove = true;
+    if (ControlWindow *window = ControlWindow::of(this))
+        window->pointerOverControl(false);
     update();
 }
 

@@ -33,6 +33,10 @@ public:
     virtual QRect windowRect(const QWidget *control) const = 0;
     // The background moves the window while this is true.
     virtual void MoveByBackground(bool movable) = 0;
+    // The window's controls draw their active look (the application is
+    // frontmost and no window dims the main one) or their inactive one.
+    virtual void showActive(bool active) = 0;
+    virtual bool activeLook() const = 0;
     // Space and Escape do not leave the document view for 200 ms after each
     // page change and after the window is built (clock injectable in tests).
     virtual bool SpaceKeyUsed() const = 0;

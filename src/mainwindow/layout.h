@@ -130,7 +130,7 @@ LayoutResult SubResize(const LayoutInput &in);
 // does not. Edges of the excluded spans count as inside them.
 struct MoveRegion
 {
-    bool enableMove = true;       // BVModule.enableMove
+    bool enableMove = true;       // the pointer is over no toolbar button nor the search field
     qint64 sepTop = 75;           // SepListV.Top
     qint64 windowHeight = DesignHeight;
     qint64 splitterLeft = DefaultSidebar - GripOffset;

@@ -7,6 +7,7 @@
 
 #include "app/settings.h"
 #include "kit/controllerports.h"
+#include "kit/controlwindow.h"
 #include "kit/windowcontrols.h"
 #include "kit/windowshell.h"
 #include "mainwindow/pagechange.h"
@@ -27,7 +28,7 @@ class ViewerController;
 
 // The main window: the shell that makes the controls, lays them out, switches
 // pages and owns the menu bar and one controller per part of the window.
-class Main : public QMainWindow, public WindowShell
+class Main : public QMainWindow, public WindowShell, public ControlWindow
 {
     Q_OBJECT
 
@@ -89,6 +90,11 @@ public:
     QRect windowRect(const QWidget *control) const override;
     // The background moves the window while this is true.
     void MoveByBackground(bool movable) override;
+    void showActive(bool active) override;
+    // The look of its controls; the pointer over a toolbar button or the
+    // search field (no move by the background meanwhile).
+    bool activeLook() const override { return m_activeLook; }
+    void pointerOverControl(bool over) override { m_pointerOverControl = over; }
     // Space and Escape do not leave the document view for 200 ms after each
     // page change and after the window is built (clock injectable in tests).
     bool SpaceKeyUsed() const override;
@@ -118,6 +124,8 @@ private:
     // Every change of the content area's size, live while the user drags.
     void Event_Resizing();
     bool MovableBackground = true;
+    bool m_activeLook = false;
+    bool m_pointerOverControl = false;
     void MainPage_Change();
     Shell::HoldOff SpaceHoldOff;
     // The title band scaled to the content area, and the picture it was made from.

@@ -71,7 +71,7 @@ void Main::Event_Paint(QPainter &g)
     const int top = ui.SepListV->y();
     const int height = ui.SepListV->height();
     const bool dark = darkAppearance(this);
-    if (BVModule::AppActive) {
+    if (m_activeLook) {
         const QImage &band = dark ? BVModule::picTitleBkgDark : BVModule::picTitleBkg;
         if (!band.isNull()) {
             // Scaling the band is most of a background paint: it is done again
@@ -97,7 +97,7 @@ void Main::Event_Paint(QPainter &g)
 void Main::Event_MouseMove(int x, int y)
 {
     Shell::MoveRegion region;
-    region.enableMove = BVModule::enableMove;
+    region.enableMove = !m_pointerOverControl;
     region.sepTop = ui.SepListV->y();
     region.windowHeight = contentHeight();
     region.splitterLeft = ui.Splitter1->x();
@@ -141,6 +141,10 @@ void Main::MoveByBackground(bool movable)
     if (movable != MovableBackground)
         MovableBackground = movable;
 }
+
+// The controls read the look as they next paint; the callers lay out or
+// redraw what changes.
+void Main::showActive(bool active) { m_activeLook = active; }
 
 bool Main::SpaceKeyUsed() const { return SpaceHoldOff.held(); }
 

@@ -1,6 +1,6 @@
 #include "navigation/navlist.h"
 
-#include "app/bvmodule.h"
+#include "kit/controlwindow.h"
 #include "kit/bvmodule_draw.h"
 #include "kit/dialogparts.h"
 #include "kit/pictures.h"
@@ -470,7 +470,7 @@ bool NavList::hasCount(const QString &count)
     return digits > 0 && count.left(digits).toLongLong() > 0;
 }
 
-bool NavList::activeLook() const { return BVModule::AppActive && m_tree->isEnabled(); }
+bool NavList::activeLook() const { return ControlWindow::activeLookOf(m_tree) && m_tree->isEnabled(); }
 
 QImage NavList::pictureOf(const QString &code, const QString &count) const
 {
@@ -572,7 +572,7 @@ void NavList::paintRow(QPainter &p, int row, int width, int height) const
         const double w = QFontMetricsF(p.font()).horizontalAdvance(count);
         const Badge b = badge(w);
         badgeWidth = b.width;
-        const bool appActive = BVModule::AppActive;
+        const bool appActive = ControlWindow::activeLookOf(m_tree);
         const bool dateRow = isPeriodRow(code);
         QColor outer, inner, text;
         bool outline = false;

@@ -22,7 +22,6 @@
 #include <atomic>
 #include <cmath>
 
-#include "app/bvmodule.h"
 #include "app/settings.h"
 #include "archive/archivecheck.h"
 #include "archive/archiveport.h"
@@ -288,7 +287,7 @@ void WinExport::Event_Open()
 {
     if (m_main.shell.dialogParent()->isVisible())
         move(placement(m_main.shell.dialogParent()->frameGeometry(), size()));
-    BVModule::AppActive = false;
+    m_main.shell.showActive(false);
     RadioFileName[0]->setText(m_main.ports.docList->Var_Company() + QStringLiteral(" 1-n"));
     RadioFileName[1]->setText(m_main.ports.docList->Var_Reference() + QStringLiteral(" 1-n"));
     FieldFileNamePerso->setText(m_main.m_settings.ExportFormat);
@@ -297,7 +296,7 @@ void WinExport::Event_Open()
     RadioFileName_Action();
 }
 
-void WinExport::Event_Close() { BVModule::AppActive = true; }
+void WinExport::Event_Close() { m_main.shell.showActive(true); }
 
 void WinExport::SubExampleText()
 {

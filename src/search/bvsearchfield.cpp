@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/bvmodule.h"
+#include "kit/controlwindow.h"
 #include "doclist/bvlistbox.h"
 #include "kit/languages.h"
 
@@ -273,10 +273,15 @@ void BVSearchField::resizeEvent(QResizeEvent *)
 void BVSearchField::enterEvent(QEnterEvent *)
 {
     // No window drag from its background while the pointer is over the box.
-    BVModule::enableMove = false;
+    if (ControlWindow *window = ControlWindow::of(this))
+        window->pointerOverControl(true);
 }
 
-void BVSearchField::leaveEvent(QEvent *) { BVModule::enableMove = true; }
+void BVSearchField::leaveEvent(QEvent *)
+{
+    if (ControlWindow *window = ControlWindow::of(this))
+        window->pointerOverControl(false);
+}
 
 void BVSearchField::mousePressEvent(QMouseEvent *event)
 {

@@ -1,6 +1,6 @@
 #include "viewer/bvpreview.h"
 
-#include "app/bvmodule.h"
+#include "kit/controlwindow.h"
 #include "kit/languages.h"
 #include "kit/menubuilder.h"
 #include "kit/menubutton.h"
@@ -326,7 +326,7 @@ void BVPreview::CanvasTitle_MouseExit() { CanvasTitle->setCursor(Qt::ArrowCursor
 
 void BVPreview::MenuList_Action()
 {
-    if (BVModule::AppActive) {
+    if (ControlWindow::activeLookOf(this)) {
         QMenu menu(this);
         MenuBuilder::fill(menu, ViewLogic::menuEntries(isPreviewMode, isAutoResizing, isShow));
         const QString tag = menuRunner()(menu, MenuList->mapToGlobal(QPoint(0, 22)));
@@ -507,7 +507,7 @@ void BVPreview::CanvasTitle_Paint(QPainter &g)
     if (!isShow) {
         // Collapsed: only the strip behind the menu button; the sidebar shows
         // through the rest.
-        const bool active = BVModule::AppActive && CanvasTitle->isEnabled();
+        const bool active = ControlWindow::activeLookOf(this) && CanvasTitle->isEnabled();
         g.fillRect(QRect(0, 0, 22, H), active ? QColor(209, 215, 226) : QColor(226, 226, 226));
         return;
     }

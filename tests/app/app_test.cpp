@@ -201,10 +201,11 @@ TEST_F(AppTest, OpenDrawsTheTitleBarBackgrounds)
 
 TEST_F(AppTest, ActivationFlipsTheActiveFlag)
 {
+    TestWindow window;
     App::Event_Activate();
-    EXPECT_TRUE(BVModule::AppActive);
+    EXPECT_TRUE(window.shell().activeLook());
     App::Event_Deactivate();
-    EXPECT_FALSE(BVModule::AppActive);
+    EXPECT_FALSE(window.shell().activeLook());
 }
 
 // The main window over a fresh data folder.
@@ -357,9 +358,9 @@ TEST_F(MainAppTest, OpenArmsTheDeferredStartOnce)
     EXPECT_EQ(window->app().TimerOpenMode(), 1);
     ASSERT_NE(window->app().TimerOpen(), nullptr);
     EXPECT_TRUE(window->app().TimerOpen()->isActive());
-    BVModule::AppActive = false;
+    window->shell().showActive(false);
     EXPECT_TRUE(TestWait::until([&] { return window->app().TimerOpenMode() == 0; }));
-    EXPECT_TRUE(BVModule::AppActive);
+    EXPECT_TRUE(window->shell().activeLook());
     EXPECT_FALSE(window->app().TimerOpen()->isActive());
     // The first start opened (and made) the default archive and ran the
     // maintenance pass once, on its own thread.

@@ -31,6 +31,8 @@ public:
     void showStatus(const QString &) override {}
     QRect windowRect(const QWidget *control) const override;
     void MoveByBackground(bool) override {}
+    void showActive(bool active) override { m_active = active; }
+    bool activeLook() const override { return m_active; }
     bool SpaceKeyUsed() const override { return false; }
     void SubResize() override {}
     void SubIconAndText() override {}
@@ -54,4 +56,5 @@ public:
 
 private:
     ShellSettings m_settings = Settings::beforeReading();
+    bool m_active = false;
 };

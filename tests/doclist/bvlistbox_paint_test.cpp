@@ -1,6 +1,6 @@
 #include "bvlistbox_test_support.h"
 
-#include "app/bvmodule.h"
+#include "common/lookwindow.h"
 #include "archive/worker.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -519,10 +519,11 @@ TEST(BVListRender, ColumnsStayPutWhenTheRestOfTheListArrives)
 // does.
 TEST(BVListRender, ALongLabelStaysInItsColumn)
 {
-    BVModule::AppActive = true;
-    BVListBox list;
+    LookWindow window;
+    window.resize(1000, 200);
+    BVListBox list(&window);
     list.resize(1000, 200);
-    list.show();
+    window.show();
     setUpList(list);
     fill(list);
     const QString line = QStringLiteral("Relevé de compte n° 2024-03, pages jointes ");
@@ -742,7 +743,6 @@ TEST(BVListRender, EndOfFillRunsOnce20MsAfterTheLastRow)
 
 TEST(BVListRender, EachModeDrawsItsRows)
 {
-    BVModule::AppActive = true;
     FakeHost host;
     const QColor colours[] = {QColor(200, 30, 30), QColor(30, 160, 60), QColor(40, 80, 200)};
     for (int i = 0; i < 24; ++i)
@@ -750,10 +750,12 @@ TEST(BVListRender, EachModeDrawsItsRows)
     host.reader->pages.insert("101", 3);
     host.reader->pages.insert("104", 12);
 
-    BVListBox list;
+    LookWindow window;
+    window.resize(1000, 560);
+    BVListBox list(&window);
     list.setHost(&host);
     list.resize(1000, 560);
-    list.show();
+    window.show();
     setUpList(list);
     fill(list, 3);
     list.setSelected(2, true);
@@ -804,10 +806,11 @@ TEST(BVListRender, EachModeDrawsItsRows)
 
 TEST(BVListRender, HeaderShowsTheSortMarkAndSkipsHiddenColumns)
 {
-    BVModule::AppActive = true;
-    BVListBox list;
+    LookWindow window;
+    window.resize(1000, 200);
+    BVListBox list(&window);
     list.resize(1000, 200);
-    list.show();
+    window.show();
     setUpList(list);
     fill(list);
     list.setNewWidth(true);

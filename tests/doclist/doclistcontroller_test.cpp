@@ -993,7 +993,7 @@ TEST(DocListMain, QuickTapsOfEscapeAndSpaceLeaveTheDocumentView)
         d.m.controls().MainPage->setValue(1);
         if (!c.rightAfterThePageChanged)
             now += Shell::HoldOff::Period;
-        BVModule::AppActive = c.appActive;
+        d.m.shell().showActive(c.appActive);
         QWidget *focus = c.textField ? static_cast<QWidget *>(d.m.controls().BVSearchField1->FieldSearch) : d.m.controls().BVListItems;
         if (c.textField)
             focus->setFocus();
@@ -1006,7 +1006,6 @@ TEST(DocListMain, QuickTapsOfEscapeAndSpaceLeaveTheDocumentView)
         EXPECT_EQ(d.m.controls().MainPage->Value(), c.page) << c.what;
         d.m.controls().MainPage->setValue(0);
     }
-    BVModule::AppActive = false;
 }
 
 TEST(ListKeys, KeyTable)

@@ -1,4 +1,4 @@
-#include "app/bvmodule.h"
+#include "common/lookwindow.h"
 #include "kit/button.h"
 #include "kit/kitwindow.h"
 #include "kit/menubutton.h"
@@ -101,8 +101,8 @@ TEST(MenuButton, PressDragAndReleaseSequences)
 
 TEST(MenuButton, BuildsStatePicturesAndRaisesActionOnAStrictlyInsideRelease)
 {
-    BVModule::AppActive = true;
-    MenuButton button;
+    LookWindow window;
+    MenuButton button(&window);
     button.resize(32, 32);
     button.setBackdrop(blackSquare(64));
     int actions = 0;
@@ -112,7 +112,7 @@ TEST(MenuButton, BuildsStatePicturesAndRaisesActionOnAStrictlyInsideRelease)
         selectedAtAction = button.state().Selected;
     });
     button.setSwitch(true);
-    button.show();
+    window.show();
     EXPECT_TRUE(button.myPic.isNull());
     EXPECT_EQ(button.ButPic(3).pixelColor(10, 10), QColor(12, 122, 254));
     EXPECT_EQ(button.ButPic(0).pixelColor(10, 10), QColor(127, 127, 127));
@@ -126,33 +126,32 @@ TEST(MenuButton, BuildsStatePicturesAndRaisesActionOnAStrictlyInsideRelease)
     EXPECT_TRUE(selectedAtAction);
     EXPECT_EQ(button.grab().toImage().pixelColor(16, 16), QColor(12, 122, 254));
 
-    BVModule::AppActive = false; // in the background every button looks inactive
+    window.active = false; // in the background every button looks inactive
     EXPECT_EQ(button.grab().toImage().pixelColor(16, 16), QColor(127, 127, 127));
-    BVModule::AppActive = true;
 }
 
 TEST(MenuButton, PointerOverADisabledButtonStillStopsWindowMoves)
 {
-    MenuButton button;
+    LookWindow window;
+    MenuButton button(&window);
     button.setBackdrop(blackSquare(32));
     button.setEnabled(false);
-    button.show();
-    BVModule::enableMove = true;
+    window.show();
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(&button, &enter);
-    EXPECT_FALSE(BVModule::enableMove);
+    EXPECT_EQ(window.pointerOver, QList<bool>({true}));
     EXPECT_FALSE(button.state().Over);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&button, &leave);
-    EXPECT_TRUE(BVModule::enableMove);
+    EXPECT_EQ(window.pointerOver, QList<bool>({true, false}));
 }
 
 TEST(MenuButton, WithoutAPictureDrawsNothing)
 {
-    BVModule::AppActive = true;
-    MenuButton button;
+    LookWindow window;
+    MenuButton button(&window);
     button.resize(20, 20);
-    button.show();
+    window.show();
     QImage shot(20, 20, QImage::Format_ARGB32_Premultiplied);
     shot.fill(Qt::transparent);
     {

@@ -7,6 +7,7 @@
 #include "mainwindow/main.h"
 #include "common/testwindow.h"
 #include "kit/button.h"
+#include "kit/controlwindow.h"
 #include "kit/menubutton.h"
 #include "kit/retinacanvas.h"
 #include "kit/splitter.h"
@@ -276,15 +277,41 @@ TEST(MainWindow, BackgroundMovesTheWindowOnlyWhereAllowed)
 {
     ShownMain w;
     Main &m = w.m;
-    BVModule::enableMove = true;
     m.Event_MouseMove(600, 10);
     EXPECT_TRUE(m.movableBackground());
+    // Not while the pointer is over a toolbar button or the search field.
+    for (QWidget *control : {static_cast<QWidget *>(m.controls().ButtonAdd), static_cast<QWidget *>(m.controls().BVSearchField1)}) {
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(control, &enter);
+        m.Event_MouseMove(600, 10);
+        EXPECT_FALSE(m.movableBackground()) << control->objectName().toStdString();
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(control, &leave);
+        m.Event_MouseMove(600, 10);
+        EXPECT_TRUE(m.movableBackground()) << control->objectName().toStdString();
+    }
     m.SubResize();
     EXPECT_FALSE(m.movableBackground()) << "every layout switches it off";
     m.Event_MouseMove(600, 970);
     EXPECT_TRUE(m.movableBackground());
     m.Event_MouseMove(600, 500);
     EXPECT_FALSE(m.movableBackground());
+}
+
+// The controls ask the window they lie in how to look: the main window
+// answers with the look it was told to show.
+TEST(MainWindow, ItsControlsTakeTheLookItShows)
+{
+    ShownMain w;
+    Main &m = w.m;
+    const QWidget *controls[] = {m.controls().ButtonAdd, m.controls().BVListItems, m.controls().BVPreview1,
+                                 m.controls().ListDB, m.controls().BVSearchField1};
+    for (const bool active : {true, false, true}) {
+        m.showActive(active);
+        EXPECT_EQ(m.activeLook(), active);
+        for (const QWidget *control : controls)
+            EXPECT_EQ(ControlWindow::activeLookOf(control), active) << control->objectName().toStdString();
+    }
 }
 
 TEST(MainWindow, FrameMemoryRoundTrip)

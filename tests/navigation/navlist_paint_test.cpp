@@ -1,4 +1,3 @@
-#include "app/bvmodule.h"
 #include "archive/archivesession.h"
 #include "common/listwait.h"
 #include "common/windowstate.h"
@@ -54,12 +53,11 @@ struct Shown
     TestWindow m;
     Shown()
     {
-        BVModule::AppActive = true;
+        m.shell().showActive(true);
         openArchive(m, a.path, NavFixture::today());
         m.widget().show();
         QApplication::processEvents();
     }
-    ~Shown() { BVModule::AppActive = false; }
     NavList *nav() { return m.navigation().navigationList(); }
     QImage rowPicture(int row)
     {
@@ -91,10 +89,10 @@ TEST(NavListDrawing, MarkedRowsAndBadges)
     const int db = nav->findRow(CellCode, "DB");
     EXPECT_EQ(s.rowPicture(db).pixelColor(width - 7 - 1, 10), QColor(209, 215, 226));
     // Inactive: grey marker, single grey pill.
-    BVModule::AppActive = false;
+    s.m.shell().showActive(false);
     EXPECT_EQ(s.rowPicture(in).pixelColor(1, 10), QColor(182, 182, 182));
     EXPECT_EQ(s.rowPicture(in).pixelColor(width - 7 - 1, 10), QColor(168, 168, 168));
-    BVModule::AppActive = true;
+    s.m.shell().showActive(true);
 }
 
 // Counts come from a worker while the user may be renaming a row: the

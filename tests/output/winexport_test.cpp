@@ -19,7 +19,6 @@
 #include "common/heldstep.h"
 #include "common/windowstate.h"
 #include "common/desktopcalls.h"
-#include "app/bvmodule.h"
 #include "archive/archivesession.h"
 #include "common/testsql.h"
 #include "doclist/bvlistbox.h"
@@ -161,10 +160,11 @@ TEST(WinExport, OpensWithTheDefaultsTheCaptionsAndThePatternExample)
     ExportMain e;
     e.m.changeSettings([&](SettingsValues &s) { s.ExportFormat = "myExport-#SU-#RF-"; });
     WinExport w(e.m.output(), true);
+    e.m.shell().showActive(true);
     w.Event_Open();
     EXPECT_EQ(w.windowTitle(), "Exporter");
     EXPECT_EQ(w.size(), QSize(540, 540));
-    EXPECT_FALSE(BVModule::AppActive);
+    EXPECT_FALSE(e.m.shell().activeLook()) << "the main window looks inactive under the export window";
     EXPECT_TRUE(w.RadioFolder[0]->isChecked());
     EXPECT_TRUE(w.RadioFileName[0]->isChecked());
     EXPECT_TRUE(w.CheckEraseFile->isChecked());
@@ -177,7 +177,7 @@ TEST(WinExport, OpensWithTheDefaultsTheCaptionsAndThePatternExample)
     EXPECT_TRUE(w.ProgressExport->isHidden());
     EXPECT_EQ(w.PagePanel1->Value(), 0);
     w.ButtonCancel->click();
-    EXPECT_TRUE(BVModule::AppActive);
+    EXPECT_TRUE(e.m.shell().activeLook());
 }
 
 // A long pattern's example keeps to its label: the middle gives way, its

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/bvmodule.h"
+#include "common/lookwindow.h"
 #include "common/testwait.h"
 
 namespace {
@@ -17,7 +17,7 @@ namespace {
 // the events it raised, in order.
 struct Host
 {
-    QWidget window;
+    LookWindow window;
     BVSearchField *field = nullptr;
     QStringList events;
     QStringList keys;
@@ -234,13 +234,12 @@ TEST(BVSearchField, FocusShowsTheRingAndPointerOverStopsWindowMoves)
     h.window.setFocus();
     EXPECT_FALSE(h.field->isFocused);
 
-    BVModule::enableMove = true;
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(h.field, &enter);
-    EXPECT_FALSE(BVModule::enableMove);
+    EXPECT_EQ(h.window.pointerOver, QList<bool>({true}));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(h.field, &leave);
-    EXPECT_TRUE(BVModule::enableMove);
+    EXPECT_EQ(h.window.pointerOver, QList<bool>({true, false}));
 }
 
 TEST(BVSearchField, PicturesOfBothModesDiffer)

@@ -1,6 +1,6 @@
 #include "viewer/bvpreview.h"
 
-#include "app/bvmodule.h"
+#include "common/lookwindow.h"
 #include "kit/menubutton.h"
 #include "viewer/viewlogic.h"
 
@@ -50,10 +50,10 @@ struct MenuAnswers
     ~MenuAnswers() { BVPreview::setMenuRunner({}); }
 };
 
+// The window of a preview that draws the active look (the application in front).
 struct Active
 {
-    Active() { BVModule::AppActive = true; }
-    ~Active() { BVModule::AppActive = false; }
+    LookWindow window;
 };
 
 QImage page(int w, int h, QColor c = QColor(200, 30, 30))
@@ -107,7 +107,7 @@ TEST(BVPreview, StartsOpenInAutomaticHeightAndDataMode)
 TEST(BVPreview, MenuModesAndHeightModes)
 {
     Active active;
-    BVPreview p;
+    BVPreview p(&active.window);
     p.resize(300, 400);
     Recorder r(p);
     MenuAnswers menu({"ShowPreview", "ShowPreview", "Manual", "Auto"});
@@ -138,7 +138,7 @@ TEST(BVPreview, MenuModesAndHeightModes)
 TEST(BVPreview, MenuModeEntryKeepsScrollButSetDetailResetsIt)
 {
     Active active;
-    BVPreview p;
+    BVPreview p(&active.window);
     MenuAnswers menu({"ShowData"});
     p.scrollPos = -50;
     p.MenuList_Action();
@@ -151,8 +151,9 @@ TEST(BVPreview, MenuModeEntryKeepsScrollButSetDetailResetsIt)
 
 TEST(BVPreview, NoMenuWhileTheApplicationIsInTheBackground)
 {
-    BVModule::AppActive = false;
-    BVPreview p;
+    LookWindow window;
+    window.active = false;
+    BVPreview p(&window);
     MenuAnswers menu({"ShowPreview"});
     p.MenuList_Action();
     EXPECT_EQ(menu.opened, 0);
@@ -162,9 +163,10 @@ TEST(BVPreview, NoMenuWhileTheApplicationIsInTheBackground)
 TEST(BVPreview, RealMenuOpensUnderItsButtonAndCarriesTheChoice)
 {
     Active active;
-    BVPreview p;
+    BVPreview p(&active.window);
     p.resize(300, 300);
-    p.show();
+    active.window.resize(300, 300);
+    active.window.show();
     QTimer::singleShot(0, [] {
         auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         ASSERT_NE(m, nullptr);
@@ -185,7 +187,7 @@ TEST(BVPreview, RealMenuOpensUnderItsButtonAndCarriesTheChoice)
 TEST(BVPreview, HideAnimationFrom418)
 {
     Active active;
-    BVPreview p;
+    BVPreview p(&active.window);
     p.resize(300, 418);
     MenuAnswers menu({"Hide", "Show"});
     p.MenuList_Action();
@@ -434,7 +436,8 @@ TEST(BVPreview, ContentLooks)
 
 TEST(BVPreview, TitleBarOpenAndClosed)
 {
-    BVPreview p;
+    LookWindow window;
+    BVPreview p(&window);
     p.resize(300, 300);
     const QImage open = paintTitle(p);
     EXPECT_EQ(open.pixelColor(5, 0), QColor(182, 182, 182));
@@ -442,11 +445,11 @@ TEST(BVPreview, TitleBarOpenAndClosed)
     EXPECT_EQ(open.pixelColor(5, 8), QColor(212, 212, 212));
 
     p.isShow = false;
-    BVModule::AppActive = true;
+    window.active = true;
     const QImage closed = paintTitle(p);
     EXPECT_EQ(closed.pixelColor(10, 8), QColor(209, 215, 226));
     EXPECT_EQ(closed.pixelColor(21, 8), QColor(209, 215, 226));
     EXPECT_EQ(closed.pixelColor(22, 8).alpha(), 0) << "the rest is left unpainted";
-    BVModule::AppActive = false;
+    window.active = false;
     EXPECT_EQ(paintTitle(p).pixelColor(10, 8), QColor(226, 226, 226));
 }
