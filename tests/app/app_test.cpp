@@ -310,6 +310,59 @@ TEST_F(MainAppTest, LegacyArchiveIsMigratedOnAFirstRead)
     EXPECT_FALSE(QFile::exists(App::AppPath + "/KartovexDB.old"));
 }
 
+// Each value of the settings file is handed at start to the folder that
+// holds it and gathered from it again: the close writes what the start read,
+// but the frame and the zoom, which the window takes from the screen.
+TEST_F(MainAppTest, EverySettingReadIsWrittenBackByTheFolderThatHoldsIt)
+{
+    SettingsValues v; // each value other than its default, and kept by the start
+    v.MainSepV = 300;
+    v.IconAndText = true;
+    v.DisplayMode = 2;
+    v.SliderSizeM1 = 200;
+    v.SliderSizeM2 = 400;
+    v.DelFilesInScanFolder = false;
+    v.InverseSortDirection = false;
+    v.InverseSortDirectionScan = true;
+    v.SelectFirstFile = false;
+    v.AutoResizingPreview = false;
+    v.PreviewSize = 333;
+    v.RadioTotalItems = 1;
+    v.DoubleClickOption = 2;
+    v.ExportFormat = QStringLiteral("a&b<key>#SU");
+    v.DefaultSort = 5;
+    v.DefaultSortScan = 1;
+    v.FirstDayOfWeek = 0;
+    v.UseSystemShare = false;
+    v.MailClient = -1;
+    v.DisplaySearchList = true;
+    v.UseDefaultDBPath = true;
+    v.SearchAll = true;
+    v.DataAnalysis = false;
+    v.PreviewOption = {false, true, false, true, true};
+    v.DBPath = QStringLiteral("/home/u/Archives & more");
+    v.LastOpenDB = QStringLiteral("Büro.kartovexdb");
+    v.DBSyncPath = QStringLiteral("/media/usb/sync");
+    v.ScanAppPath = QStringLiteral("/opt/scanner");
+    v.ScanPath = QStringLiteral("/home/u/Scans");
+    v.Currency = {QStringLiteral("EUR"), QStringLiteral("CHF")};
+    v.AutoFitToPrint = false;
+    v.LastIndexUpdate = QStringLiteral("2024-02-29");
+    v.DontDisplayMSG = true;
+    const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    writeBytes(settingsPath(), Settings::text(v, executable, App::BVVersion.FullVersion).toUtf8());
+
+    window->app().SubConfigRead();
+    window->app().SubConfigWrite();
+    EXPECT_TRUE(shown.isEmpty());
+    SettingsValues written;
+    Settings::read(written, QString::fromUtf8(readBytes(settingsPath())));
+    v.MainFrame = written.MainFrame;
+    v.MainMax = written.MainMax;
+    EXPECT_EQ(readBytes(settingsPath()).toStdString(),
+              Settings::text(v, executable, App::BVVersion.FullVersion).toStdString());
+}
+
 TEST_F(MainAppTest, WrittenSettingsReadBackTheSame)
 {
     window->app().SubConfigRead();

@@ -7,22 +7,30 @@
 
 #include "app/appcontroller.h"
 #include "archive/archivecontroller.h"
+#include "archive/archiveport.h"
 #include "common/testwindow.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/doclistcontroller.h"
 #include "doclist/doclistport.h"
 #include "editor/editorcontroller.h"
+#include "editor/editorport.h"
 #include "intake/intakecontroller.h"
 #include "intake/intakelist.h"
 #include "intake/intakeport.h"
 #include "navigation/navigationcontroller.h"
 #include "navigation/navigationport.h"
 #include "navigation/navlist.h"
+#include "kit/windowshell.h"
 #include "output/outputcontroller.h"
+#include "output/outputport.h"
 #include "preferences/preferencescontroller.h"
+#include "preferences/preferencesport.h"
 #include "search/searchcontroller.h"
+#include "search/searchport.h"
 #include "sync/synccontroller.h"
+#include "sync/syncport.h"
 #include "viewer/viewercontroller.h"
+#include "viewer/viewerport.h"
 
 namespace {
 
@@ -72,6 +80,25 @@ READ_ONLY(IntakeController, intakeState);
 READ_ONLY(NavigationController, Var_Book);
 READ_ONLY(NavigationController, Var_Option);
 READ_ONLY(NavigationController, Var_Total);
+
+// Each setting belongs to one folder, which holds its part of the settings
+// and alone changes it: the window and the ports hand out a copy of their
+// owner's part, and no controller is handed the whole settings to change.
+template <typename Port, typename Part>
+constexpr bool handsItsPart = std::is_same_v<decltype(std::declval<const Port &>().settings()), Part>;
+static_assert(handsItsPart<WindowShell, ShellSettings>);
+static_assert(handsItsPart<ArchivePort, ArchiveSettings>);
+static_assert(handsItsPart<DocListPort, DocListSettings>);
+static_assert(handsItsPart<EditorPort, EditorSettings>);
+static_assert(handsItsPart<ViewerPort, ViewerSettings>);
+static_assert(handsItsPart<SearchPort, SearchSettings>);
+static_assert(handsItsPart<OutputPort, OutputSettings>);
+static_assert(handsItsPart<SyncPort, SyncSettings>);
+static_assert(handsItsPart<PreferencesPort, PreferencesSettings>);
+template <typename C>
+concept SharesTheSettings = requires(C &c) { c.settings.LastOpenDB; };
+static_assert(!SharesTheSettings<WindowController>);
+static_assert(!SharesTheSettings<AppController>);
 
 // Each controller is handed the controls of its own folder and no others: a
 // controller that names another folder's control does not build, and these
