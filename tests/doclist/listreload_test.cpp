@@ -80,9 +80,10 @@ struct ReloadMain
     QVector<QStringList> companies;
 };
 
-// Holds the worker's statement at its first read of the records until
-// `release` holds (or ten seconds passed); true once it is held.
+// From now on, holds the first statement of the list to read the records,
+// amid its reads, until `release` holds (or ten seconds passed).
 void holdFirstRead(ReloadMain &d, std::function<bool()> release) { d.reads.hold(true, std::move(release)); }
+// Waits until that statement is held; false when none came.
 bool held(ReloadMain &d)
 {
     return QTest::qWaitFor([&d] { return d.reads.reached() > 0; }, 10000);
