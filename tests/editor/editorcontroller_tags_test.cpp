@@ -203,9 +203,9 @@ protected:
     // change them fails there, "record refused".
     void refuseTagsOf(qint64 id)
     {
-        QString tags = tagsOf(id);
-        ASSERT_TRUE(TestSql::refuseRows(TestSql::file(m.session().connection()), QStringLiteral("Item"),
-                                        QStringLiteral("ID = %1 AND Tags <> '%2'").arg(id).arg(tags.replace(u'\'', QLatin1String("''"))),
+        const QString stored = tagsOf(id).replace(u'\'', QLatin1String("''"));
+        const QString changed = QStringLiteral("ID = %1 AND Tags <> '%2'").arg(id).arg(stored);
+        ASSERT_TRUE(TestSql::refuseRows(TestSql::file(m.session().connection()), QStringLiteral("Item"), changed,
                                         QStringLiteral("record refused")));
     }
 
