@@ -261,17 +261,6 @@ public:
     // As above, once each statement ended: the time from its first step to
     // its end, row callbacks included, by the steady clock.
     static void setStatementTimeObserver(std::function<void(const QString &sql, qint64 nanoseconds)> observer);
-    // For tests: called on an interruptible connection's thread at each of its
-    // checks whether to stop, while a statement runs (it may hold the
-    // statement there). An empty function stops it.
-    static void setProgressObserver(std::function<void()> observer);
-    // For tests: called on the thread that closes a connection, as it
-    // closes it. An empty function stops it.
-    static void setCloseObserver(std::function<void()> observer);
-    // For tests that wait out a lock another connection holds: how long
-    // every connection waits for a lock before it is refused; 0 puts back
-    // the usual five seconds.
-    static void setBusyTimeoutForTests(int ms);
 
 private:
     // With `integers`, the first column of each row goes there and onRow is not called.

@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -52,8 +51,6 @@ constexpr int kPanelTop = 75;
 constexpr int kBottomGap = 40;
 // How often the progress bar follows the run.
 constexpr int kProgressMs = 50;
-
-QPointer<WinExport> g_open;
 
 QLabel *label(QWidget *parent, const QString &text, const QFont &font, const QRect &geometry,
               Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
@@ -125,16 +122,9 @@ WinExport::WinExport(OutputController &main, bool withinMain) : QDialog(withinMa
     setWindowTitle(Languages::text(Cons_Export));
     setFixedSize(kWidth, kHeight);
     createControls();
-    g_open = this;
 }
 
-WinExport::~WinExport()
-{
-    if (g_open == this)
-        g_open = nullptr;
-}
-
-WinExport *WinExport::current() { return g_open; }
+WinExport::~WinExport() = default;
 
 void WinExport::createControls()
 {

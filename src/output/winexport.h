@@ -49,9 +49,6 @@ public:
     WinExport(OutputController &main, bool withinMain);
     ~WinExport() override;
 
-    // The open export window; null when none is open.
-    static WinExport *current();
-
     void ButtonExport_Action();
     void RadioFileName_Action();
     void FieldFileNamePerso_TextChange();

@@ -32,6 +32,7 @@
 #include "archive/worker.h"
 #include "common/archivebuilder.h"
 #include "common/heldindexrebuild.h"
+#include "common/heldreads.h"
 #include "common/listwait.h"
 #include "common/testbytes.h"
 #include "common/testsql.h"
@@ -466,30 +467,24 @@ TEST_F(BusyArchive, DestroyingTheWindowStopsARunningReadPassAndRebuildFirst)
         shown.append(m);
         return QStringLiteral("yes");
     });
-    // The list's read is held inside its statement until the window goes.
-    std::atomic<bool> reading{false};
-    std::atomic<bool> destroying{false};
-    TestSql::setProgressObserver([&] {
-        reading = true;
-        while (!destroying)
-            QThread::msleep(1);
-    });
+    // The workers' reads are held inside their statements until the window goes.
+    HeldReads reads;
+    reads.hold();
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(window->intake().ThreadDocIndex_Running()) << "the opening starts the rebuild the archive waits for";
     window->archive().SubUpdateDBIndex();
     ASSERT_TRUE(window->archive().maintenancePassRunning());
     window->docList().SubReadItem();
     // No event runs here: every result stays on its way to the window.
-    for (int i = 0; i < 20000 && !reading; ++i)
+    for (int i = 0; i < 20000 && reads.reached() == 0; ++i)
         QThread::msleep(1);
-    ASSERT_TRUE(reading);
+    ASSERT_GT(reads.reached(), 0);
     ASSERT_TRUE(window->intake().ThreadDocIndex_Running());
     ASSERT_TRUE(window->archive().maintenancePassRunning());
 
-    destroying = true;
+    reads.open();
     delete window.data();
     const int jobsAfter = Worker::running();
-    TestSql::setProgressObserver({});
     EXPECT_EQ(jobsAfter, 0) << "a worker's job outlived the window";
     // What was on its way to the window went with it.
     QCoreApplication::sendPostedEvents();

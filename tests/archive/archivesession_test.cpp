@@ -30,11 +30,10 @@ protected:
     {
         TestSql::Connection made(path);
         ASSERT_TRUE(TestSql::create(made));
-        ASSERT_TRUE(TestSql::exec(made, "CREATE TABLE Item (ID INTEGER PRIMARY KEY, Company VarChar)"));
-        ASSERT_TRUE(TestSql::exec(made, "CREATE TABLE Config (Name VarChar, Value VarChar)"));
         // Any write of the company "refused" fails, as a full disk or a lock would.
-        ASSERT_TRUE(TestSql::exec(made, "CREATE TRIGGER refuse BEFORE INSERT ON Item WHEN NEW.Company='refused' "
-                                        "BEGIN SELECT RAISE(ABORT, 'row refused'); END"));
+        ASSERT_TRUE(TestSql::exec(made, "CREATE TABLE Item (ID INTEGER PRIMARY KEY, "
+                                        "Company VarChar CONSTRAINT \"row refused\" CHECK (Company <> 'refused'))"));
+        ASSERT_TRUE(TestSql::exec(made, "CREATE TABLE Config (Name VarChar, Value VarChar)"));
         ASSERT_TRUE(TestSql::commit(made));
         TestSql::close(made);
 

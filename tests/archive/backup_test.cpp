@@ -665,7 +665,7 @@ TEST_F(BackupRestore, RestoreRefusesDamagedFilesAndTouchesNothing)
 }
 
 // A file that passes the check but that the opening then refuses (here a
-// trigger stops its last upgrade step) leaves no archive replaced: the
+// constraint stops its last upgrade step) leaves no archive replaced: the
 // archive before it and the earlier ".old" come back, byte for byte.
 TEST_F(BackupRestore, RestoredFileThatDoesNotOpenPutsTheArchiveAndItsOldBack)
 {
@@ -673,13 +673,7 @@ TEST_F(BackupRestore, RestoredFileThatDoesNotOpenPutsTheArchiveAndItsOldBack)
     mark(oldFile(), "older");
     const QString chosen = elsewhere("early.kartovexdb");
     ArchiveFixtures::write(Kind::V401, chosen);
-    {
-        TestSql::Connection db(chosen);
-        ASSERT_TRUE(TestSql::connect(db));
-        ASSERT_TRUE(TestSql::exec(db, "CREATE TRIGGER refuse41 BEFORE UPDATE ON Config WHEN NEW.Value='4.1' "
-                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                    && TestSql::commit(db));
-    }
+    ASSERT_TRUE(TestSql::refuseRows(chosen, "Config", "Value = '4.1'", "refused"));
     const QByteArray archiveBefore = bytes(archive());
     const QByteArray oldBefore = bytes(oldFile());
     answer = {chosen};

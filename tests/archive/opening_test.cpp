@@ -36,13 +36,13 @@
 #include "archive/database.h"
 #include "archive/openingcheck.h"
 #include "archive/quickcheck.h"
-#include "archive/schematriggers.h"
 #include "archive/writerun.h"
 #include "archive/worker.h"
 #include "archivefixtures.h"
 #include "common/archivebuilder.h"
 #include "common/faultydisk.h"
 #include "common/heldindexrebuild.h"
+#include "common/heldreads.h"
 #include "archivetesting.h"
 #include "common/testsql.h"
 #include "messagelog.h"
@@ -357,9 +357,10 @@ TEST_F(Opening, FailuresOfThePassAndOfTheFolderTableAreShownUnderTheirTitles)
         TestSql::Connection db(path);
         ASSERT_TRUE(TestSql::connect(db));
         ASSERT_TRUE(TestSql::exec(db, "INSERT INTO Scan (ItemID, Page, Image, Typ) VALUES (1, 3, '%PDF', '')"));
-        ASSERT_TRUE(TestSql::exec(db, "CREATE TRIGGER no_types BEFORE UPDATE ON Scan "
-                                      "BEGIN SELECT RAISE(ABORT, 'pages locked'); END"));
         ASSERT_TRUE(TestSql::commit(db));
+        // The type the pass finds for that page is refused.
+        const QString added = QStringLiteral("rowid = %1 AND Typ <> ''").arg(TestSql::lastRowID(db));
+        ASSERT_TRUE(TestSql::refuseRows(path, "Scan", added, "pages locked"));
     }
     main->archive().SubDBOpen("locked");
     ASSERT_EQ(main->settings().LastOpenDB, "locked.kartovexdb");
@@ -1067,25 +1068,16 @@ TEST_F(Opening, WritesWaitForThePageCheckOfAFileOpenedBeforeIt)
     ASSERT_TRUE(ArchiveBuilder().records(manyPages()).write(file));
     const qint64 inlineLimit = OpeningCheck::inlineLimit();
     OpeningCheck::setInlineLimit(0);
-    // Every long read stops at its first look at its cancel flag until
-    // released: the page check among them.
-    std::atomic<bool> released{false};
-    std::atomic<int> held{0};
-    Database::setProgressObserver([&released, &held] {
-        if (!released.load()) {
-            ++held;
-            released.wait(false);
-        }
-    });
-    const auto release = [&released] {
-        released = true;
-        released.notify_all();
-    };
+    // Every read of the workers waits amid its statement until released:
+    // the page check among them.
+    HeldReads reads;
+    reads.hold();
     int beeps = 0;
     Beep::setHook([&beeps] { ++beeps; });
-    const auto undo = qScopeGuard([&release, inlineLimit] {
-        release();
-        Database::setProgressObserver({});
+    const auto undo = qScopeGuard([this, &reads, inlineLimit] {
+        reads.open();
+        // The window's connections read through the held disk: they go first.
+        main.reset();
         Beep::setHook({});
         OpeningCheck::setInlineLimit(inlineLimit);
     });
@@ -1095,7 +1087,7 @@ TEST_F(Opening, WritesWaitForThePageCheckOfAFileOpenedBeforeIt)
     main->archive().SubDBOpen("big");
     EXPECT_TRUE(main->session().isOpen()) << "the opening waited for the check";
     EXPECT_EQ(main->settings().LastOpenDB, "big.kartovexdb");
-    ASSERT_TRUE(QTest::qWaitFor([&held] { return held.load() > 0; }, 10000)) << "nothing reads the file";
+    ASSERT_TRUE(QTest::qWaitFor([&reads] { return reads.reached() > 0; }, 10000)) << "nothing reads the file";
 
     const auto writeInfo = [this] {
         return main->session().write({1}, QDateTime::currentDateTime(), [](Database &db) {
@@ -1120,7 +1112,7 @@ TEST_F(Opening, WritesWaitForThePageCheckOfAFileOpenedBeforeIt)
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(QCryptographicHash::hash(bytes(file), QCryptographicHash::Sha256), before);
 
-    release();
+    reads.open();
     ASSERT_TRUE(QTest::qWaitFor([&passEnded] { return passEnded; }, 20000));
     EXPECT_FALSE(main->archive().archiveBusy());
     EXPECT_TRUE(prefs->ButtonVacuum->isEnabled());
@@ -1502,9 +1494,6 @@ TEST_F(Opening, AnArchivesOwnTriggersAndViewsNeverRunOnTheProgramsWork)
         ASSERT_TRUE(TestSql::commit(other));
     }
     const QString schema = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('trigger', 'view')");
-    // The program's own connections, not the tests' that plant failures.
-    SchemaTriggers::setRunForTests(false);
-    const auto restore = qScopeGuard([] { SchemaTriggers::setRunForTests(true); });
 
     open("Carried");
     ASSERT_TRUE(main->session().isOpen());

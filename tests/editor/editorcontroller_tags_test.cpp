@@ -109,7 +109,6 @@ protected:
         BVMsg::setScript({});
         Beep::setHook({});
         released = true;
-        TestSql::setProgressObserver({});
         TestSql::setStatementObserver({});
     }
 
@@ -200,16 +199,30 @@ protected:
         ASSERT_TRUE(TestSql::commit(m.session().connection()));
     }
 
-    // Holds the statements of every worker's connection at their checks
-    // until `released` is set (ten seconds at most); `held` tells one is held.
+    // The tags of record `id` may not change from now on: a run that would
+    // change them fails there, "record refused".
+    void refuseTagsOf(qint64 id)
+    {
+        const QString stored = tagsOf(id).replace(u'\'', QLatin1String("''"));
+        const QString changed = QStringLiteral("ID = %1 AND Tags <> '%2'").arg(id).arg(stored);
+        ASSERT_TRUE(TestSql::refuseRows(TestSql::file(m.session().connection()), QStringLiteral("Item"), changed,
+                                        QStringLiteral("record refused")));
+    }
+
+    // Holds every worker's read of the records at its start until
+    // `released` is set (ten seconds at most); `held` tells one is held.
     void holdReads()
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        TestSql::setProgressObserver([this, until] {
+        std::lock_guard lock(hookMutex);
+        statementHook = [this](const QString &sql) {
+            if (!sql.startsWith(QLatin1String("SELECT")) || !sql.contains(QLatin1String(" FROM Item"))
+                || QThread::currentThread() == qApp->thread())
+                return;
             held = true;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (!released && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        });
+        };
     }
 
     // Counts the reads of the tag names by thread, and holds those of a
@@ -335,10 +348,7 @@ TEST_F(TagsWindow, ACaptionTypedWithShiftRenamesTheTag)
 
 TEST_F(TagsWindow, AFailedRenameIsRolledBackAndNotStamped)
 {
-    ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=%1 BEGIN "
-                                                    "SELECT RAISE(ABORT, 'record refused'); END")
-                                         .arg(several)));
-    ASSERT_TRUE(TestSql::commit(m.session().connection()));
+    refuseTagsOf(several);
     stampBefore = stamp();
     m.editor().SubDBTagRename(QStringLiteral("auto"), QStringLiteral("car"));
     ASSERT_TRUE(waitForWrites(m));
@@ -375,10 +385,7 @@ TEST_F(TagsWindow, TagRunsReadTheTagsAgainFromTheSessionsNewsWhenTheyGoThrough)
     EXPECT_FALSE(m.editor().Var_Tags().contains(QStringLiteral("stale")));
 
     // A run that fails is not told; the tags are read again all the same.
-    ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=%1 BEGIN "
-                                                    "SELECT RAISE(ABORT, 'record refused'); END")
-                                         .arg(several)));
-    ASSERT_TRUE(TestSql::commit(m.session().connection()));
+    refuseTagsOf(several);
     holdStaleTag(m, QStringLiteral("stale"));
     m.editor().SubDBTagRename(QStringLiteral("z"), QStringLiteral("x"));
     ASSERT_TRUE(waitForWrites(m));

@@ -51,15 +51,6 @@ protected:
     QString searchOf(qint64 id) { return text(QStringLiteral("SELECT Search FROM Item WHERE ID=?"), {id}); }
     QString stamp() { return text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")); }
 
-    // Every later update of Item leaves its ID in Log.
-    void logUpdates()
-    {
-        ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TABLE Log (ID INTEGER)")));
-        ASSERT_TRUE(TestSql::exec(db,
-            QStringLiteral("CREATE TRIGGER log_update AFTER UPDATE ON Item BEGIN INSERT INTO Log VALUES (NEW.ID); END")));
-        ASSERT_TRUE(TestSql::commit(db));
-    }
-
     // A tag change as one write run of the session, stamped with `now`
     // when it wrote a record.
     Result<QList<qint64>> write(const QDateTime &now, const std::function<Result<QList<qint64>>(Database &)> &steps)
@@ -109,7 +100,6 @@ TEST_F(TagArchive, RenameReachesEveryCarrierInAnyCaseAndWritesOnlyThem)
     const qint64 capital = record(QStringLiteral("Car"));
     const qint64 trashed = record(QStringLiteral("CAR</tags>z"), QStringLiteral("stale"), true);
     const qint64 accented = record(QStringLiteral("Été"));
-    logUpdates();
 
     const Result<QList<qint64>> run = write(
         kNow, [](Database &d) { return TagRuns::renameTag(d, QStringLiteral("car"), QStringLiteral(" auto "), kUS); });
@@ -121,9 +111,12 @@ TEST_F(TagArchive, RenameReachesEveryCarrierInAnyCaseAndWritesOnlyThem)
     EXPECT_EQ(tagsOf(longer), "x</tags>carpet");
     EXPECT_EQ(tagsOf(capital), "auto");
     EXPECT_EQ(tagsOf(trashed), "auto</tags>z");
-    EXPECT_EQ(text(QStringLiteral("SELECT group_concat(ID) FROM (SELECT ID FROM Log ORDER BY ID)")),
-              QStringLiteral("%1,%2,%3,%4").arg(plain).arg(middle).arg(capital).arg(trashed))
-        << "records without the tag are not written";
+    // A record written gets its search text built anew; the others keep
+    // the stale one they were stored with.
+    for (const qint64 written : {plain, middle, capital, trashed})
+        EXPECT_NE(searchOf(written), "stale") << written;
+    EXPECT_EQ(searchOf(longer), "stale") << "records without the tag are not written";
+    EXPECT_EQ(searchOf(accented), "stale") << "records without the tag are not written";
     // The search text is built anew from the row: ten fields, tags folded.
     const QStringList fields = searchOf(middle).split(u'|');
     ASSERT_EQ(fields.size(), 10);
@@ -166,10 +159,10 @@ TEST_F(TagArchive, AFailedRunRollsEveryRecordBack)
 {
     const qint64 first = record(QStringLiteral("car"));
     const qint64 refused = record(QStringLiteral("car</tags>b"));
-    ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=%1 BEGIN "
-                                                 "SELECT RAISE(ABORT, 'record refused'); END")
-                                      .arg(refused)));
-    ASSERT_TRUE(TestSql::commit(db));
+    // The second record's tags may not change.
+    ASSERT_TRUE(TestSql::refuseRows(TestSql::file(db), QStringLiteral("Item"),
+                                    QStringLiteral("ID = %1 AND Tags <> 'car</tags>b'").arg(refused),
+                                    QStringLiteral("record refused")));
     const QString before = stamp();
     const Result<QList<qint64>> run =
         write(kNow, [](Database &d) { return TagRuns::renameTag(d, QStringLiteral("car"), QStringLiteral("auto"), kUS); });

@@ -255,10 +255,10 @@ TEST_F(IndexRebuildTest, AnErrorKeepsTheOldIndexAndSaysWhy)
         EXPECT_EQ(index(), QStringList{QString::number(one) + QStringLiteral(":old")});
     }
 
-    // A failing write into the archive is rolled back whole.
-    ASSERT_TRUE(archive.db.SQLExecute(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE INSERT ON DocIndex BEGIN SELECT RAISE(ABORT, 'no new rows'); END")));
-    ASSERT_TRUE(archive.db.Commit());
+    // A failing write into the archive is rolled back whole: the new text
+    // rows are refused once the old ones are deleted.
+    ASSERT_TRUE(TestSql::refuseRows(archivePath, QStringLiteral("DocIndex"), QStringLiteral("OCR <> 'old'"),
+                                    QStringLiteral("no new rows")));
     QTemporaryDir again;
     work.swap(again);
     result = rebuild();
@@ -294,16 +294,15 @@ TEST_F(IndexRebuildTest, ThePendingMarkGoesOnlyWithAFinishedIndex)
     EXPECT_TRUE(stillMarked());
     cancel = false;
 
-    ASSERT_TRUE(archive.db.SQLExecute(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE INSERT ON DocIndex BEGIN SELECT RAISE(ABORT, 'no new rows'); END")));
-    ASSERT_TRUE(archive.db.Commit());
+    // The archive has no text rows yet: every new one is refused.
+    ASSERT_TRUE(TestSql::refuseRows(archivePath, QStringLiteral("DocIndex"), QStringLiteral("ItemID IS NOT NULL"),
+                                    QStringLiteral("no new rows")));
     QTemporaryDir second;
     work.swap(second);
     EXPECT_FALSE(rebuild().ok());
     EXPECT_TRUE(stillMarked());
 
-    ASSERT_TRUE(archive.db.SQLExecute(QStringLiteral("DROP TRIGGER refuse")));
-    ASSERT_TRUE(archive.db.Commit());
+    ASSERT_TRUE(TestSql::allowRows(archivePath, QStringLiteral("DocIndex"), QStringLiteral("no new rows")));
     QTemporaryDir third;
     work.swap(third);
     EXPECT_EQ(outcome(rebuild()), IndexRebuild::Rebuilt::Done);
@@ -671,16 +670,30 @@ TEST_F(IndexRebuildTest, ACancelStopsTheListingOfThePagesAtOnce)
 {
     archive.add(QVector<ArchiveRecord>(400, withPages({pdfShowing(QStringLiteral("Garage"), QStringLiteral("old"))})));
     const QStringList before = index();
-    std::atomic<int> stepsAfter{0};
-    TestSql::setProgressObserver([&] {
-        if (cancel.exchange(true))
-            ++stepsAfter;
-    });
-    const IndexRebuild::Result result = rebuild();
-    TestSql::setProgressObserver({});
+    // The cancel comes at the listing's first read of the archive's pages;
+    // the disk counts the reads from then on. The run is on this thread.
+    bool listing = false;
+    int readsAfter = 0;
+    TestSql::setStatementObserver([&](const QString &sql) { listing = sql.contains(QLatin1String("FROM Scan")); });
+    const QByteArray file = QFile::encodeName(QFileInfo(archivePath).absoluteFilePath());
+    IndexRebuild::Result result = Error(QString());
+    {
+        const FaultyDisk disk({.beforeRead = [&](const FaultyDisk::Read &read) {
+            if (file != read.file || read.offset < 512)
+                return;
+            if (cancel)
+                ++readsAfter;
+            else if (listing)
+                cancel = true;
+        }});
+        result = rebuild();
+    }
+    TestSql::setStatementObserver({});
     ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
     EXPECT_EQ(result->outcome, IndexRebuild::Rebuilt::Cancelled);
-    EXPECT_EQ(stepsAfter, 0) << "the listing went on after the cancel";
+    // Listed to its end, the pages' rows are read all over the file.
+    const qint64 pages = firstNumberIn(archivePath, QStringLiteral("PRAGMA page_count"));
+    EXPECT_LT(readsAfter, pages / 4) << "the listing went on after the cancel";
     EXPECT_EQ(maximum, 0) << "the pages were all listed";
     EXPECT_EQ(index(), before);
 }

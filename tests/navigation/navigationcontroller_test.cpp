@@ -761,8 +761,8 @@ TEST(NavigationTrash, EmptyingTheTrash)
 TEST(NavigationTrash, AFailedRunShowsTheErrorAndCommitsNothing)
 {
     NavMain t;
-    TestSql::exec(t.m.session().connection(), "CREATE TRIGGER keep2 BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN SELECT RAISE(ABORT,'kept'); END");
-    TestSql::commit(t.m.session().connection());
+    // Record 2 may not go to the trash; record 1 goes first.
+    ASSERT_TRUE(TestSql::refuseRows(TestSql::file(t.m.session().connection()), "Item", "ID = 2 AND ToDel", "kept"));
     const QString before = t.lastChange();
     selectListRecords(t.m, {1, 2});
     NavFixture::Messages yes;
@@ -1127,8 +1127,7 @@ TEST(NavigationTrash, ARunWaitingForAnotherCopysLockHoldsNoWindow)
 TEST(NavigationTrash, AFailedRunIsNotToldAndTheListStillReloads)
 {
     NavMain t;
-    TestSql::exec(t.m.session().connection(), "CREATE TRIGGER keep2 BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN SELECT RAISE(ABORT,'kept'); END");
-    TestSql::commit(t.m.session().connection());
+    ASSERT_TRUE(TestSql::refuseRows(TestSql::file(t.m.session().connection()), "Item", "ID = 2 AND ToDel", "kept"));
     ASSERT_TRUE(waitForList(t.m));
     const QStringList before = listedIds(t.m);
     selectListRecords(t.m, {1, 2});
@@ -1273,8 +1272,8 @@ TEST(FolderMenuItems, ABatchChangeIsToldOnceAndTheListFollows)
     EXPECT_EQ(told.size(), 2);
 
     // A run that fails is not told; the list is read again all the same.
-    TestSql::exec(t.m.session().connection(), "CREATE TRIGGER keep3 BEFORE UPDATE ON Item WHEN OLD.ID=3 BEGIN SELECT RAISE(ABORT,'kept'); END");
-    TestSql::commit(t.m.session().connection());
+    ASSERT_TRUE(
+        TestSql::refuseRows(TestSql::file(t.m.session().connection()), "Item", "ID = 3 AND Category = 'Garage'", "kept"));
     selectListRecords(t.m, {1, 3});
     NavFixture::Messages yes;
     FichierCategoryItem("Garage", "CAT", t.m.editor()).Event_Action();
