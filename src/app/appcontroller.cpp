@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -27,7 +26,6 @@
 #include "archive/tagdictionary.h"
 #include "archive/windbpatherror.h"
 #include "archive/writerun.h"
-#include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
 #include "editor/editorstate.h"
 #include "kit/bvmodule_draw.h"
@@ -40,7 +38,6 @@
 #include "mainwindow/layout.h"
 #include "app/appcontroller.h"
 #include "editor/wintags.h"
-#include "mainwindow/mainmenu.h"
 #include "search/bvsearchfield.h"
 #include "viewer/bvpreview.h"
 #include "viewer/docview.h"
@@ -62,20 +59,9 @@ namespace {
 void checkDetailLinks(AppController &m) { m.ports.editor->SubCheckDetailURL(); }
 void redrawNavigation(AppController &m) { m.ports.navigation->SubRefresh(); }
 void focusSearchField(AppController &m) { m.ports.search->SubFocusSearch(); }
-// The File menu's tag item.
-void setTagsMenuText(AppController &, const QString &text)
-{
-    if (QAction *item = MainMenu::instance().item(QStringLiteral("FichierTags")))
-        item->setText(text);
-}
-// The preferences window is open while the Window menu holds its item; its
-// own closing waits for a maintenance run that holds the archive file.
-void closePreferences(AppController &m)
-{
-    m.ports.preferences->SubCloseWinPrefs();
-    if (QWidget *prefs = MainMenu::instance().owner(QStringLiteral("WindowPrefs")))
-        prefs->close();
-}
+// The preferences window's own closing waits for a maintenance run that
+// holds the archive file.
+void closePreferences(AppController &m) { m.ports.preferences->SubCloseWinPrefs(); }
 void closeTagWindow(AppController &)
 {
     if (WinTags *window = WinTags::instance())
@@ -153,7 +139,6 @@ void AppController::Event_Open()
     shell.dialogParent()->setWindowTitle(QStringLiteral("Brovik Kartovex"));
     session->setFile(QString());
     ports.viewer->SubNoPageText(false);
-    setTagsMenuText(*this, Languages::text(Languages::Cons_Tags) + QStringLiteral("..."));
     // Which drops are taken (ScanType.All files, text) is decided where they arrive.
     shell.dialogParent()->setAcceptDrops(true);
     ports.editor->SubReadDateSep();
@@ -180,7 +165,7 @@ void AppController::TimerOpen_Action()
     checkDetailLinks(*this);
     BVModule::AppActive = true;
     shell.SubResize();
-    ports.docList->setViewMode(ports.docList->documentList()->DisplayMode());
+    ports.docList->setViewMode(ports.docList->displayMode());
     focusSearchField(*this);
     ports.docList->SubFocusList();
     ports.archive->SubEnableArchiveButton();

@@ -54,7 +54,6 @@
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "editor/wintags.h"
-#include "mainwindow/mainmenu.h"
 #include "search/bvsearchfield.h"
 #include "viewer/bvpreview.h"
 #include "app/appport.h"
@@ -98,22 +97,6 @@ void refreshTagWindow(DocListController &)
 
 // WinPrefs.SubCurrency: the preferences on their currency page.
 void openCurrencyPreferences(DocListController &m) { m.ports.preferences->SubWinPrefsCurrency(); }
-// The File menu's items that act on the list's selection.
-void enableFileMenu(DocListController &, const ListKeys::MenuStates &states)
-{
-    MainMenu &bar = MainMenu::instance();
-    bar.setEnabled(QStringLiteral("FichierDisplay"), states.display);
-    bar.setEnabled(QStringLiteral("FichierEdit"), states.edit);
-    bar.setEnabled(QStringLiteral("FichierPrint"), states.print);
-    bar.setEnabled(QStringLiteral("FichierRemove"), states.remove);
-    bar.setEnabled(QStringLiteral("FichierTypeDoc"), states.typeDoc);
-}
-// The category submenu carries the category field's caption.
-void setCategoryMenuText(DocListController &, const QString &caption)
-{
-    if (QAction *item = MainMenu::instance().item(QStringLiteral("FichierCategory")))
-        item->setText(caption);
-}
 // The controls whose classes replace the window's stand-ins; null while a
 // stand-in is in place, and the step that needs them then does nothing.
 BVRename *renamePopover(DocListController &m) { return qobject_cast<BVRename *>(static_cast<QWidget *>(m.ui.BVRename1)); }
@@ -816,13 +799,13 @@ void DocListController::BVListItems_DoubleClick(qint64 row)
 void DocListController::PopupCurrency_Change()
 {
     if (ui.PopupCurrency->currentText().size() == 3) {
-        ports.editor->setDataNotSaved(true);
+        ports.editor->formEdited();
         return;
     }
     if (ui.PopupCurrency->currentData().toString() == QLatin1String("WinPrefs"))
         openCurrencyPreferences(*this);
     ui.PopupCurrency->setCurrentIndex(0);
-    ports.editor->setDataNotSaved(true);
+    ports.editor->formEdited();
 }
 
 // ---------------------------------------------------------------------------
@@ -940,7 +923,7 @@ void DocListController::SubDBReadLabel()
     for (int f = 0; f < Labels::FieldCount; ++f)
         ui.BVListItems->setHeading(f + 1, captions[size_t(f)]);
     ports.editor->SubShowCaptions();
-    setCategoryMenuText(*this, m_Var_Category);
+    emit categoryCaptionRead(m_Var_Category);
     ports.navigation->SubCategoriesCaption(m_Var_Category);
 }
 
@@ -1098,7 +1081,7 @@ bool DocListController::BVListItems_KeyDown(const QString &key)
         // Without a current row there is nothing to delete.
         if (current == -1)
             break;
-        ports.editor->setRecordID(ui.BVListItems->Cell(current, DocRow::CellID));
+        ports.editor->removalAsked(ui.BVListItems->Cell(current, DocRow::CellID));
         if (ui.BVListItems->Cell(current, DocRow::CellInTrash) == QLatin1String("X"))
             ports.navigation->SubConfirmDelFromTrash();
         else
@@ -1115,9 +1098,9 @@ bool DocListController::BVListItems_KeyDown(const QString &key)
     return decision.handled;
 }
 
-void DocListController::BVListItems_EnableMenuItems()
+ListKeys::MenuStates DocListController::BVListItems_EnableMenuItems() const
 {
-    enableFileMenu(*this, ListKeys::menuStates(ui.BVListItems->ListIndex(), ui.BVListItems->SelCount()));
+    return ListKeys::menuStates(ui.BVListItems->ListIndex(), ui.BVListItems->SelCount());
 }
 
 DocListController::DocListController(WindowShell &shell, DocListControls &ui, ArchiveSession &session, ControllerPorts &ports)
@@ -1140,7 +1123,36 @@ DocListController::~DocListController() = default;
 // ---------------------------------------------------------------------------
 // What the other folders ask of the list and its controls
 
-const BVListBox *DocListController::documentList() const { return ui.BVListItems; }
+namespace {
+
+DocRow::Cells cellsOf(const BVListBox &list, qint64 row)
+{
+    DocRow::Cells cells;
+    for (int c = 0; c < DocRow::CellsPerRow; ++c)
+        cells[size_t(c)] = list.Cell(row, c);
+    return cells;
+}
+
+} // namespace
+
+qint64 DocListController::displayMode() const { return ui.BVListItems->DisplayMode(); }
+qint64 DocListController::selectedCount() const { return ui.BVListItems->SelCount(); }
+std::optional<DocRow::Cells> DocListController::currentRow() const
+{
+    const qint64 row = ui.BVListItems->ListIndex();
+    if (row < 0 || row >= ui.BVListItems->ListCount())
+        return std::nullopt;
+    return cellsOf(*ui.BVListItems, row);
+}
+QVector<DocListPort::SelectedRow> DocListController::selectedRows() const
+{
+    QVector<SelectedRow> rows;
+    const BVListBox &list = *ui.BVListItems;
+    for (qint64 row = 0; row < list.ListCount(); ++row)
+        if (list.Selected(row))
+            rows.append({row, cellsOf(list, row)});
+    return rows;
+}
 QVector<qint64> DocListController::selectedIds() const { return ui.BVListItems->SelectedIds(); }
 QVector<QPair<qint64, QString>> DocListController::selectedIdsWith(qint64 column) const
 {

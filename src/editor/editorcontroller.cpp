@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QWheelEvent>
 
 #include "editor/detaillinks.h"
@@ -53,7 +52,6 @@
 #include "doclist/doclistport.h"
 #include "kit/windowcontrols.h"
 #include "kit/windowshell.h"
-#include "intake/intakelist.h"
 #include "intake/intakeport.h"
 #include "navigation/navigationport.h"
 
@@ -360,15 +358,7 @@ bool dateMouseDown(EditorController &m, const DateField &spec, int x, int y)
     return true;
 }
 
-bool anyIntakeRowTicked(EditorController &m)
-{
-    const IntakeList *list = m.ports.intake->scanList();
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->checkState(0) == Qt::Checked)
-            return true;
-    }
-    return false;
-}
+bool anyIntakeRowTicked(EditorController &m) { return m.ports.intake->checkedScanCount() > 0; }
 
 FieldRules::SaveBadges saveBadges(EditorController &m)
 {
@@ -434,8 +424,6 @@ void EditorController::SubConnectEditFields()
     connect(ui.CanvasSaveInfo4, &Canvas::Paint, this, &EditorController::CanvasSaveInfo4_Paint);
     connect(ui.CanvasFondAdd, &Canvas::Paint, this, &EditorController::CanvasFondAdd_Paint);
     connect(ui.ButtonAddClose, &Button::Paint, this, &EditorController::ButtonAddClose_Paint);
-    // The document bar names the selected file.
-    connect(ports.intake->scanList(), &QTreeWidget::itemSelectionChanged, ui.CanvasFondAdd, qOverload<>(&QWidget::update));
 
     connect(ui.LabelCompany, &BVEditLabel::Action, this, &EditorController::LabelCompany_Action);
     connect(ui.LabelReference, &BVEditLabel::Action, this, &EditorController::LabelReference_Action);
@@ -739,10 +727,10 @@ void EditorController::CanvasFondAdd_Paint(QPainter &g)
     g.drawLine(0, 0, w, 0);
     g.drawLine(0, h - 1, w, h - 1);
 
-    const QList<QTreeWidgetItem *> selected = ports.intake->scanList()->selectedItems();
-    if (selected.isEmpty())
+    const auto selected = ports.intake->selectedScanRow();
+    if (!selected)
         return;
-    const QString name = selected.first()->text(0);
+    const QString name = selected->name;
     QFont font;
     font.setPixelSize(14);
     font.setBold(true);
@@ -951,6 +939,31 @@ void EditorController::SubLeaveForm()
     m_DataNotSaved = false;
     m_LastSelectedScan.clear();
 }
+
+void EditorController::removalAsked(const QString &id) { m_RecordID = id; }
+
+void EditorController::formEdited() { m_DataNotSaved = true; }
+
+void EditorController::documentPageShown() { m_DataNotSaved = false; }
+
+void EditorController::scanFileTaken()
+{
+    m_ChangeRecordScan = true;
+    m_DataNotSaved = true;
+}
+
+void EditorController::scanRowsChanged() { m_ChangeRecordScan = true; }
+
+void EditorController::newRecordStarted()
+{
+    m_RecordEdit = false;
+    SubClearForm(QDate());
+    SubResetContract();
+    // The folder the reset shows is not one the user chose.
+    m_TypeChanged = false;
+}
+
+void EditorController::newRecordListed() { m_DataNotSaved = false; }
 
 void EditorController::stopWorkers()
 {

@@ -19,9 +19,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTreeWidget>
 #include <QVariant>
 #include <QWindow>
+
+#include <algorithm>
 
 #include "app/app.h"
 #include "app/forms.h"
@@ -34,7 +35,6 @@
 #include "archive/writeworker.h"
 #include "archive/writerun.h"
 #include "archive/worker.h"
-#include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "editor/editorstate.h"
 #include "editor/recordform.h"
@@ -45,7 +45,6 @@
 #include "kit/closerequest.h"
 #include "intake/docfiles.h"
 #include "intake/pickedfiles.h"
-#include "intake/intakelist.h"
 #include "kit/button.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
@@ -77,9 +76,8 @@ void showSelectedRowFile(EditorController &m)
 {
     if (m.shell.currentPage() != 2)
         return;
-    const IntakeList *list = m.ports.intake->scanList();
-    const int row = list->ListIndex();
-    if (m.ports.viewer->shownFile() != (row >= 0 ? list->Row(row).path : QString()))
+    const auto row = m.ports.intake->selectedScanRow();
+    if (m.ports.viewer->shownFile() != (row ? row->path : QString()))
         m.ports.viewer->SubReadScanView();
 }
 void reloadDocumentList(EditorController &m) { m.ports.docList->SubReadItem(); }
@@ -89,27 +87,11 @@ void readPreview(EditorController &m) { m.ports.viewer->SubReadPreview(); }
 // Cell 1 of the navigation row holding the active record filter.
 QString activeNavigationCode(EditorController &m) { return m.ports.navigation->activeRecordCode(); }
 
-// The intake list's rows, through the list's own row accessors.
-QVector<IntakeRow> intakeRows(EditorController &m)
-{
-    QVector<IntakeRow> rows;
-    const IntakeList *list = m.ports.intake->scanList();
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        rows.append(list->Row(i));
-    return rows;
-}
+QVector<IntakeRow> intakeRows(EditorController &m) { return m.ports.intake->scanRows(); }
 
 void appendIntakeRow(EditorController &m, const IntakeRow &row) { m.ports.intake->SubAddScanRow(row); }
 
-bool anyIntakeRowChecked(EditorController &m)
-{
-    const IntakeList *list = m.ports.intake->scanList();
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->checkState(0) == Qt::Checked)
-            return true;
-    }
-    return false;
-}
+bool anyIntakeRowChecked(EditorController &m) { return m.ports.intake->checkedScanCount() > 0; }
 
 void clearIntakeSelection(EditorController &m)
 {
@@ -123,14 +105,12 @@ void clearIntakeSelection(EditorController &m)
 // have joined the list while the save was writing.
 void removeSavedIntakeRow(EditorController &m, const QString &path, int deleteFailure)
 {
-    int index = -1;
-    for (int i = 0; i < m.ports.intake->scanList()->topLevelItemCount() && index < 0; ++i) {
-        if (m.ports.intake->scanList()->Row(i).path == path)
-            index = i;
-    }
-    if (index < 0)
+    const QVector<IntakeRow> rows = m.ports.intake->scanRows();
+    const auto found = std::find_if(rows.cbegin(), rows.cend(), [&path](const IntakeRow &row) { return row.path == path; });
+    if (found == rows.cend())
         return;
-    const IntakeRow row = m.ports.intake->scanList()->Row(index);
+    const int index = int(found - rows.cbegin());
+    const IntakeRow &row = *found;
     if (deleteFailure != 0)
         BVMsg::Warning(Languages::text(Languages::Cons_RemoveError), row.path + u'\r' + Backup::causeText(deleteFailure));
     m.ports.intake->SubForgetScanPath(row.path);
@@ -853,9 +833,8 @@ void EditorController::ButtonAdd_Action()
 void EditorController::ButtonEdit_Action()
 {
     // Without a current row there is no record to edit.
-    const BVListBox *list = ports.docList->documentList();
-    if (list->ListIndex() != -1)
-        SubRecordEdit(list->Cell(list->ListIndex(), DocRow::CellID));
+    if (const auto row = ports.docList->currentRow())
+        SubRecordEdit((*row)[DocRow::CellID]);
 }
 
 void EditorController::ButtonSave_Action()
@@ -873,7 +852,7 @@ void EditorController::ButtonSave_Action()
         // The form takes the next files of the scan folder, or leaves when
         // none is left.
         readScanList(m, true);
-        if (m.ports.intake->scanList()->topLevelItemCount() == 0) {
+        if (m.ports.intake->scanRowCount() == 0) {
             m.shell.changePage(0);
             m.ports.docList->SubFocusList();
         } else if (!m.ui.FieldCompany->text().isEmpty()) {

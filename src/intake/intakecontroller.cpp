@@ -208,8 +208,7 @@ QString IntakeController::takeFile(IntakeController &m, const QString &native, c
     list->AddRow(row);
     list->setListIndex(list->ListCount() - 1);
     m.m_DicScanPath.insert(row.path, QString());
-    m.ports.editor->setChangeRecordScan(true);
-    m.ports.editor->setDataNotSaved(true);
+    m.ports.editor->scanFileTaken();
     m.ports.editor->SubSaveCheckEnable();
     return {};
 }
@@ -336,6 +335,14 @@ void IntakeController::appendScanRows(IntakeController &m, const QVector<IntakeR
 IntakeList *IntakeController::ownList() const { return qobject_cast<IntakeList *>(ui.ListScan); }
 
 IntakeList *IntakeController::scanList() const { return ownList(); }
+int IntakeController::scanRowCount() const { return ownList()->ListCount(); }
+QVector<IntakeRow> IntakeController::scanRows() const { return ownList()->Rows(); }
+std::optional<IntakeRow> IntakeController::selectedScanRow() const
+{
+    const int row = ownList()->ListIndex();
+    return row < 0 ? std::nullopt : std::optional<IntakeRow>(ownList()->Row(row));
+}
+int IntakeController::checkedScanCount() const { return ownList()->CheckedCount(); }
 
 void IntakeController::SubClearScanSelection()
 {
@@ -396,6 +403,8 @@ void IntakeController::SubConnectIntake()
     connect(list, &IntakeList::DragReorderRows, this, &IntakeController::ListScan_DragReorderRows);
     connect(list, &IntakeList::MouseMove, this, &IntakeController::ListScan_MouseMove);
     connect(list, &IntakeList::MouseExit, this, &IntakeController::ListScan_MouseExit);
+    // The form's document bar names the selected file.
+    connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { ports.editor->SubRedrawAddBar(); });
 
     // The badge follows the ticked rows whoever changes them: the editor fills
     // and empties the list too.
@@ -415,13 +424,10 @@ void IntakeController::SubConnectIntake()
 void IntakeController::SubReadScanList(bool selectFirst)
 {
     IntakeList *list = ownList();
-    ports.editor->setRecordEdit(false);
-    ports.editor->SubClearForm(QDate());
-    ports.editor->SubResetContract();
+    ports.editor->newRecordStarted();
     ports.docList->resetCurrency();
     m_intakeState->ListScanManualSort = false;
     list->DeleteAllRows();
-    ports.editor->setTypeChanged(false);
     if (shell.currentPage() != 2) {
         shell.changePage(2);
         shell.SubResize();
@@ -438,7 +444,7 @@ void IntakeController::SubReadScanList(bool selectFirst)
     // Without a selected row the panel is emptied: the picture of a file
     // just saved never stays.
     SubSetPreview();
-    ports.editor->setDataNotSaved(false);
+    ports.editor->newRecordListed();
     SubCountSelectedScan();
     ports.viewer->SubRedrawPreview();
     ports.editor->SubFocusCompanyIfEmpty();
@@ -533,7 +539,7 @@ void IntakeController::Event_DropObject(const QStringList &items)
             SubReadScanList(true);
         }
         appendRefusal(refused, SubAddScanFile(item, true));
-        ports.editor->setDataNotSaved(true);
+        ports.editor->formEdited();
     }
     tellRefused(*this, refused);
 }
@@ -617,7 +623,7 @@ void IntakeController::SubScanListChanged(qint64 rowsBefore)
 {
     ports.editor->SubSaveCheckEnable();
     if (rowsBefore > 1)
-        ports.editor->setChangeRecordScan(true);
+        ports.editor->scanRowsChanged();
     SubCountSelectedScan();
 }
 
@@ -701,7 +707,7 @@ void IntakeController::ListScan_ContextualMenuAction(const QString &tag)
 void IntakeController::ListScan_DragReorderRows(qint64)
 {
     m_intakeState->ListScanManualSort = true;
-    ports.editor->setChangeRecordScan(true);
+    ports.editor->scanRowsChanged();
     SubScanListChanged(ownList()->ListCount());
 }
 

@@ -119,9 +119,10 @@ Main::Main(QWidget *parent)
     // The designed window; the settings' frame replaces its size and place
     // when the window opens.
     setWindowTitle(QStringLiteral("Brovik Kartovex"));
-    setMenuBar(MainMenu::instance().menuBarFor(this));
+    m_menu = std::make_unique<MainMenu>();
+    setMenuBar(m_menu->menuBarFor(this));
     // Without an address of the maker's site there is nothing to open.
-    if (QAction *web = MainMenu::instance().item(QStringLiteral("HelpOnWeb")))
+    if (QAction *web = m_menu->item(QStringLiteral("HelpOnWeb")))
         web->setVisible(!WinAbout::webHost().isEmpty());
     // Ctrl+W closes the dialogs this window opens; what no application of
     // the desktop could open is told over it.
@@ -194,6 +195,7 @@ std::unique_ptr<QObject> Main::startBeforeApplication()
 
 AppController &Main::app() { return *m_app; }
 ArchiveController &Main::archive() { return *m_archive; }
+MainMenu &Main::menu() { return *m_menu; }
 DocListController &Main::docList() { return *m_docList; }
 EditorController &Main::editor() { return *m_editor; }
 IntakeController &Main::intake() { return *m_intake; }

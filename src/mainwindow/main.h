@@ -18,6 +18,7 @@ class ArchiveController;
 class DocListController;
 class EditorController;
 class IntakeController;
+class MainMenu;
 class NavigationController;
 class OutputController;
 class PreferencesController;
@@ -56,6 +57,8 @@ public:
     ViewerController &viewer();
     WindowControls &controls();
     ArchiveSession &session();
+    // The window's menu bar; the other parts of the window never reach it.
+    MainMenu &menu();
 
     // The content area's size; the window grows by the menu bar's height.
     int contentWidth() const;
@@ -163,6 +166,7 @@ private:
     SettingsValues m_settings = Settings::beforeReading();
     std::unique_ptr<ArchiveSession> m_session;
     ControllerPorts m_ports;
+    std::unique_ptr<MainMenu> m_menu;
     std::unique_ptr<AppController> m_app;
     std::unique_ptr<ArchiveController> m_archive;
     std::unique_ptr<DocListController> m_docList;

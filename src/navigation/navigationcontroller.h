@@ -45,7 +45,7 @@ public:
     const QMap<QString, bool> &Var_Total() const override { return m_Var_Total; }  // folder code -> amounts count in totals
     // The navigation rows and behaviour on ListDB, attached at first use; to
     // change (the controller's windows and tests).
-    NavList *navigationList() override;
+    NavList *navigationList();
     void SubCategoriesCaption(const QString &caption) override;
     void SubClearRows() override;
     // The filters of the document list: the condition of the row marked "1"

@@ -6,7 +6,6 @@
 
 #include <memory>
 
-class NavList;
 class QColor;
 class QImage;
 class ReadWorker;
@@ -18,9 +17,6 @@ class NavigationPort
 public:
     virtual const QMap<QString, QString> &Var_Book() const = 0;  // folder code -> name
     virtual const QMap<QString, bool> &Var_Total() const = 0;  // folder code -> amounts count in totals
-    // The navigation rows and behaviour on ListDB, attached at first use; to
-    // read.
-    virtual const NavList *navigationList() = 0;
     // The Categories row shows `caption` (the category field's caption).
     virtual void SubCategoriesCaption(const QString &caption) = 0;
     // The navigation list empties: no archive is open.

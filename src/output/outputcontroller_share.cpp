@@ -23,7 +23,6 @@
 #include "output/winprint.h"
 #include "platform/desktop.h"
 #include "app/appport.h"
-#include "doclist/bvlistbox.h"
 #include "doclist/doclistport.h"
 #include "kit/windowcontrols.h"
 #include "kit/windowshell.h"
@@ -47,9 +46,9 @@ void OutputController::ButtonShare_Action()
 
 void OutputController::SubShare(const QString &tag)
 {
-    const BVListBox &list = *ports.docList->documentList();
-    const QStringList ids = WinPrint::selectedIds(list);
-    const QStringList labels = WinPrint::selectedLabels(list);
+    const QVector<DocListPort::SelectedRow> rows = ports.docList->selectedRows();
+    const QStringList ids = WinPrint::selectedIds(rows);
+    const QStringList labels = WinPrint::selectedLabels(rows);
     if (App::CachesPath.isEmpty())
         return;
     const ShareFiles::Settings shareSettings{settings.UseSystemShare, settings.MailClient};

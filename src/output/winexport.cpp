@@ -27,7 +27,6 @@
 #include "archive/archiveport.h"
 #include "archive/archivesession.h"
 #include "archive/worker.h"
-#include "doclist/bvlistbox.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"
@@ -422,16 +421,12 @@ void WinExport::SubExport()
         return *known;
     };
     QVector<ExportRun::Record> records;
-    const BVListBox &list = *m_main.ports.docList->documentList();
-    for (qint64 row = 0; row < list.ListCount(); ++row) {
-        if (!list.Selected(row))
-            continue;
+    for (DocListPort::SelectedRow &selected : m_main.ports.docList->selectedRows()) {
         ExportSummary::Row r;
-        for (int c = 0; c < int(r.cells.size()); ++c)
-            r.cells[c] = list.Cell(row, c);
+        r.cells = std::move(selected.cells);
         r.folder = subFolders ? ExportNames::folderName(folderText(r.cells[0])) : QString();
-        records.append({row, r.cells[20].toLongLong()});
-        job->infos.rowNumbers.append(row);
+        records.append({selected.row, r.cells[20].toLongLong()});
+        job->infos.rowNumbers.append(selected.row);
         job->infos.rows.append(std::move(r));
     }
     // A record moved to another folder since the list was read is named by

@@ -22,7 +22,6 @@
 #include "archive/archivesession.h"
 #include "archive/worker.h"
 #include "archive/winadddb.h"
-#include "doclist/bvlistbox.h"
 #include "doclist/doclistport.h"
 #include "doclist/docrow.h"
 #include "kit/bvmsg.h"
@@ -199,26 +198,23 @@ QPoint WinPrint::placement(const QRect &main, const QSize &window)
     return QPoint(int(left), int(top));
 }
 
-QStringList WinPrint::selectedIds(const BVListBox &list)
+QStringList WinPrint::selectedIds(const QVector<DocListPort::SelectedRow> &rows)
 {
     QStringList ids;
-    for (qint64 row = 0; row < list.ListCount(); ++row)
-        if (list.Selected(row))
-            ids.append(list.Cell(row, DocRow::CellID));
+    for (const DocListPort::SelectedRow &row : rows)
+        ids.append(row.cells[DocRow::CellID]);
     return ids;
 }
 
-QStringList WinPrint::selectedLabels(const BVListBox &list)
+QStringList WinPrint::selectedLabels(const QVector<DocListPort::SelectedRow> &rows)
 {
     QStringList labels;
-    for (qint64 row = 0; row < list.ListCount(); ++row) {
-        if (!list.Selected(row))
-            continue;
+    for (const DocListPort::SelectedRow &row : rows) {
         QStringList parts;
         for (const DocRow::Cell cell : {DocRow::CellCompany, DocRow::CellReference, DocRow::CellDate})
-            if (!list.Cell(row, cell).trimmed().isEmpty())
-                parts << list.Cell(row, cell).trimmed();
-        labels << (parts.isEmpty() ? QLatin1Char('#') + list.Cell(row, DocRow::CellID).trimmed()
+            if (!row.cells[cell].trimmed().isEmpty())
+                parts << row.cells[cell].trimmed();
+        labels << (parts.isEmpty() ? QLatin1Char('#') + row.cells[DocRow::CellID].trimmed()
                                    : parts.join(QStringLiteral(", ")));
     }
     return labels;
@@ -253,7 +249,7 @@ void WinPrint::Event_Open()
 {
     if (const QWidget *main = m_main.shell.dialogParent(); main->isVisible())
         move(placement(main->geometry(), size()));
-    const qint64 selected = m_main.ports.docList->documentList()->SelCount();
+    const qint64 selected = m_main.ports.docList->selectedCount();
     LabelMsg->setText(Languages::lineBreaks(messageText(selected)));
     placeTexts();
     if (selected > 32)
@@ -401,9 +397,9 @@ void WinPrint::runCopies(PrintCopies::Naming naming, InJob inJob, HandOn handOn)
         m_afterEmptied = [this, naming, inJob, handOn] { runCopies(naming, inJob, handOn); };
         return;
     }
-    const BVListBox &list = *m_main.ports.docList->documentList();
-    const QStringList ids = selectedIds(list);
-    const QStringList labels = selectedLabels(list);
+    const QVector<DocListPort::SelectedRow> rows = m_main.ports.docList->selectedRows();
+    const QStringList ids = selectedIds(rows);
+    const QStringList labels = selectedLabels(rows);
     const bool progress = startProgress(ids.size());
     if (!m_main.session->open()) {
         accept();

@@ -11,12 +11,12 @@
 #include <functional>
 #include <optional>
 
+#include "doclist/doclistport.h"
 #include "kit/languages.h"
 #include "output/printcopies.h"
 #include "output/printjob.h"
 #include "output/printsystem.h"
 
-class BVListBox;
 class OutputController;
 class QCheckBox;
 class QComboBox;
@@ -95,11 +95,11 @@ public:
     //   over (0, 0, 400 x 275) => (-50, -100)
     static QPoint placement(const QRect &main, const QSize &window);
     // The record IDs (cell 20) of the selected rows, from the first row down.
-    static QStringList selectedIds(const BVListBox &list);
+    static QStringList selectedIds(const QVector<DocListPort::SelectedRow> &rows);
     // The same rows' records as messages name them: the company, the
     // reference and the date that are not blank, joined by ", ", else "#"
     // and the ID:  "ACME, F-12, 03/04/2024"   "ACME"   "#12"
-    static QStringList selectedLabels(const BVListBox &list);
+    static QStringList selectedLabels(const QVector<DocListPort::SelectedRow> &rows);
 
     // Where the two texts go, from the heights they need at their width:
     // the message from the top at 20, at least its designed 55 high, the

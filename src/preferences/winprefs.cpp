@@ -32,7 +32,6 @@
 #include "kit/windowkeys.h"
 #include "mainwindow/canvas.h"
 #include "preferences/preferencescontroller.h"
-#include "mainwindow/mainmenu.h"
 #include "platform/dialogs.h"
 #include "preferences/currencylists.h"
 #include "preferences/prefsrules.h"
@@ -167,7 +166,6 @@ WinPrefs::~WinPrefs()
     m_maintenanceWorker->stop();
     if (g_prefs == this)
         g_prefs = nullptr;
-    MainMenu::instance().removeItem(QStringLiteral("WindowPrefs"));
 }
 
 void WinPrefs::createControls()
@@ -498,9 +496,8 @@ void WinPrefs::Event_Open()
     MainPage->show();
     if (m.ports.archive->indexRebuildRunning())
         followRebuild();
-    // The Window menu's item is how the rest of the window knows this one is open.
-    MainMenu::instance().appendItem(QStringLiteral("WindowMenu"), QStringLiteral("WindowPrefs"),
-                                    windowTitle(), QStringLiteral("1"), this);
+    // The Window menu lists this window until it goes.
+    emit m.windowOpened(this, windowTitle());
 }
 
 void WinPrefs::closeEvent(QCloseEvent *event)

@@ -247,7 +247,7 @@ TEST_F(SaveHeld, TheUsersQuitDuringASaveClosesTheWindowWhenItEnds)
         {"Ctrl+Q", [](Main &m) { QTest::keyClick(&m, Qt::Key_Q, Qt::ControlModifier); }},
         {"File menu's Quit",
          [](Main &m) {
-             QAction *quit = MainMenu::instance().item(QStringLiteral("FileQuit"));
+             QAction *quit = m.menu().item(QStringLiteral("FileQuit"));
              ASSERT_TRUE(quit);
              QMenuBar *bar = m.menuBar();
              QAction *file = nullptr;

@@ -534,7 +534,7 @@ TEST_F(ArchiveWindows, RefusedOpeningLeavesNoArchiveCommandLive)
     const QStringList archiveCommands = {"FichierBackup", "FichierRestore", "FichierSync", "FichierEmptyTrash",
                                          "FichierAdd", "FichierExport", "FichierPrint", "FichierTags"};
     const auto commandStates = [&] {
-        MainMenu &bar = MainMenu::instance();
+        MainMenu &bar = main->menu();
         bar.enableItems(&main->widget());
         QStringList on;
         for (const QString &name : archiveCommands)
@@ -596,7 +596,7 @@ TEST_F(ArchiveWindows, CommandsNeedingTheFileAreOffWhileTheIndexIsRebuilt)
     ArchiveFixtures::write(Kind::V41, inDB("Beta.kartovexdb"));
     main->controls().ButtonDBOption->setEnabled(true);
     const auto barOn = [&] {
-        MainMenu &bar = MainMenu::instance();
+        MainMenu &bar = main->menu();
         bar.enableItems(&main->widget());
         QStringList on;
         for (const char *name : {"FichierBackup", "FichierRestore", "FichierSync", "FichierEmptyTrash"})

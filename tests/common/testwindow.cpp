@@ -19,6 +19,7 @@ SyncController &TestWindow::sync() { return m_main->sync(); }
 ViewerController &TestWindow::viewer() { return m_main->viewer(); }
 WindowControls &TestWindow::controls() { return m_main->controls(); }
 ArchiveSession &TestWindow::session() { return m_main->session(); }
+MainMenu &TestWindow::menu() { return m_main->menu(); }
 SettingsValues &TestWindow::settings() { return m_main->settings(); }
 WindowShell &TestWindow::shell() { return *m_main; }
 QMainWindow &TestWindow::widget() { return *m_main; }

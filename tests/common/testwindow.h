@@ -12,6 +12,7 @@ class DocListController;
 class EditorController;
 class IntakeController;
 class Main;
+class MainMenu;
 class NavigationController;
 class OutputController;
 class PreferencesController;
@@ -47,6 +48,8 @@ public:
 
     WindowControls &controls();
     ArchiveSession &session();
+    // The window's menu bar, as the user chooses its items.
+    MainMenu &menu();
     SettingsValues &settings();
     // What the controllers see of the window: layout, places, the dialog parent.
     WindowShell &shell();

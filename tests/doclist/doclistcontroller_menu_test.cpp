@@ -550,9 +550,9 @@ protected:
     Seen fileMenu()
     {
         Seen seen;
-        MainMenu::instance().enableItems(&m.widget());
-        const QAction *holder = MainMenu::instance().item(QStringLiteral("FichierCategory"));
-        const QMenu *submenu = MainMenu::instance().menu(QStringLiteral("FichierCategory"));
+        m.menu().enableItems(&m.widget());
+        const QAction *holder = m.menu().item(QStringLiteral("FichierCategory"));
+        const QMenu *submenu = m.menu().menu(QStringLiteral("FichierCategory"));
         seen.waited = !holder->isEnabled();
         seen.atOnce = categoriesOf(submenu);
         EXPECT_TRUE(categoriesRead());
@@ -593,9 +593,9 @@ TEST_F(CategoryMenus, TheFirstMenusAfterTheStartOfferTheCategories)
     ASSERT_TRUE(waitForList(m));
     list({{1}, {2, false}});
 
-    MainMenu::instance().enableItems(&m.widget());
-    EXPECT_FALSE(MainMenu::instance().item(QStringLiteral("FichierCategory"))->isEnabled()) << "it waits for them";
-    EXPECT_TRUE(categoriesOf(MainMenu::instance().menu(QStringLiteral("FichierCategory"))).isEmpty());
+    m.menu().enableItems(&m.widget());
+    EXPECT_FALSE(m.menu().item(QStringLiteral("FichierCategory"))->isEnabled()) << "it waits for them";
+    EXPECT_TRUE(categoriesOf(m.menu().menu(QStringLiteral("FichierCategory"))).isEmpty());
     const Seen context = contextMenu(&gate);
     EXPECT_TRUE(context.waited) << "the read is held";
     expectOffers(context, {"Aide", "Maison"}, "context menu");

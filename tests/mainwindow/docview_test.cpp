@@ -283,7 +283,7 @@ TEST(DocView, CopierOfTheEditMenuCopiesTheFocusedViewsText)
 {
     WindowWithPdf m;
     ASSERT_TRUE(m.shown());
-    MainMenu &bar = MainMenu::instance();
+    MainMenu &bar = m.window.menu();
     QAction *copy = bar.item(QStringLiteral("EditCopy"));
     ASSERT_NE(copy, nullptr);
     m.window.widget().setFocus();

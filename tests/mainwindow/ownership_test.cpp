@@ -1,28 +1,43 @@
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
 #include <QString>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
 #include "app/appcontroller.h"
+#include "app/appport.h"
 #include "archive/archivecontroller.h"
+#include "archive/archiveport.h"
+#include "archive/sqlcondition.h"
+#include "archive/tagdictionary.h"
 #include "common/testwindow.h"
-#include "doclist/bvlistbox.h"
 #include "doclist/doclistcontroller.h"
 #include "doclist/doclistport.h"
 #include "editor/editorcontroller.h"
+#include "editor/editorport.h"
 #include "intake/intakecontroller.h"
-#include "intake/intakelist.h"
 #include "intake/intakeport.h"
 #include "navigation/navigationcontroller.h"
 #include "navigation/navigationport.h"
-#include "navigation/navlist.h"
 #include "output/outputcontroller.h"
+#include "output/outputport.h"
 #include "preferences/preferencescontroller.h"
+#include "preferences/preferencesport.h"
 #include "search/searchcontroller.h"
+#include "search/searchport.h"
 #include "sync/synccontroller.h"
 #include "viewer/viewercontroller.h"
+#include "viewer/viewerport.h"
 
 namespace {
 
@@ -33,12 +48,154 @@ constexpr bool readOnly = !std::is_reference_v<R> || std::is_const_v<std::remove
 #define READ_ONLY(Class, getter)                                                                                \
     static_assert(readOnly<decltype(std::declval<Class &>().getter())>, #Class "::" #getter " hands out its state")
 
+// What a port's member answers with: a value, or a reference that cannot
+// change it; never a pointer or a smart pointer (a const pointer to a
+// control still lets a caller connect() to it), and never a control or
+// another QObject, not even by const reference.
+template <typename T>
+constexpr bool isHandle = std::is_pointer_v<T> || std::is_member_pointer_v<T>;
+template <typename T>
+constexpr bool isHandle<std::shared_ptr<T>> = true;
+template <typename T>
+constexpr bool isHandle<std::weak_ptr<T>> = true;
+template <typename T, typename D>
+constexpr bool isHandle<std::unique_ptr<T, D>> = true;
+template <typename T>
+constexpr bool isHandle<QPointer<T>> = true;
+template <typename T>
+constexpr bool isHandle<std::reference_wrapper<T>> = true;
+
+template <typename R>
+constexpr bool answersWithValue = readOnly<R> && !isHandle<std::remove_cvref_t<R>>
+                                  && !std::is_base_of_v<QObject, std::remove_cvref_t<R>>;
+
+template <typename>
+struct ReturnOf;
+template <typename R, typename C, typename... A>
+struct ReturnOf<R (C::*)(A...)>
+{
+    using type = R;
+};
+template <typename R, typename C, typename... A>
+struct ReturnOf<R (C::*)(A...) const>
+{
+    using type = R;
+};
+
+// Fails, naming the member in its instantiation, where one hands out more.
+template <auto Member>
+struct PortMember
+{
+    static_assert(answersWithValue<typename ReturnOf<decltype(Member)>::type>,
+                  "a port's member hands out a pointer, a control or a writable reference");
+    static constexpr bool checked = true;
+};
+
+// Each port with every one of its members; the test below fails on a
+// member of a port header that a list lacks, and on a port without a list.
+struct PortList
+{
+    const char *port;
+    const char *members;   // "&Port::a, &Port::b, ..."
+};
+template <auto... Members>
+constexpr bool allChecked = (PortMember<Members>::checked && ...);
+#define PORT_MEMBERS(Port, ...) PortList{allChecked<__VA_ARGS__> ? #Port : "", #__VA_ARGS__}
+
+constexpr PortList portLists[] = {
+    PORT_MEMBERS(AppPort, &AppPort::SubConfigWrite, &AppPort::SubOpenArchiveChanged, &AppPort::SubDelKartovexFiles,
+                 &AppPort::SubDelRebuildCaches, &AppPort::TimerOpenMode, &AppPort::FirstRun, &AppPort::setFirstRun),
+    PORT_MEMBERS(ArchivePort, &ArchivePort::SubDBOpen, &ArchivePort::SubCheckLastOpenDB, &ArchivePort::SubDBCheckVersion,
+                 &ArchivePort::SubUpdateDBIndex, &ArchivePort::indexRebuildRunning, &ArchivePort::archiveChecking,
+                 &ArchivePort::archiveBusy, &ArchivePort::fileStepRunning, &ArchivePort::refuseWrite,
+                 &ArchivePort::SubArchiveReadFailed, &ArchivePort::SubArchiveDamaged, &ArchivePort::ArchiveReadError,
+                 &ArchivePort::closeAfterFileWork, &ArchivePort::SubEnableArchiveButton),
+    PORT_MEMBERS(DocListPort, &DocListPort::setDefaultCurrency, &DocListPort::SubReadItem, &DocListPort::SubReadItemAfterRun,
+                 &DocListPort::giveBackAfterRun, &DocListPort::afterListShown, &DocListPort::afterRowsDrawn,
+                 &DocListPort::SubClearUserSort, &DocListPort::Var_Company, &DocListPort::Var_Reference,
+                 &DocListPort::Var_Category, &DocListPort::Var_Date, &DocListPort::Var_Date2, &DocListPort::SubCurrencyTotal,
+                 &DocListPort::PopupCurrency_Change, &DocListPort::SubInit, &DocListPort::SubDBSaveLabel,
+                 &DocListPort::SubSelectView, &DocListPort::displayMode, &DocListPort::selectedCount,
+                 &DocListPort::currentRow, &DocListPort::selectedRows, &DocListPort::selectedIds,
+                 &DocListPort::selectedIdsWith, &DocListPort::clearSelection, &DocListPort::selectRecord,
+                 &DocListPort::SubFocusList, &DocListPort::setViewMode, &DocListPort::SubRedrawViewButtons,
+                 &DocListPort::SubResetList, &DocListPort::forgetPicture, &DocListPort::setFolderIcon, &DocListPort::currency,
+                 &DocListPort::setCurrency, &DocListPort::resetCurrency, &DocListPort::currencyRows,
+                 &DocListPort::setCurrencyRows, &DocListPort::applyHeldSettings, &DocListPort::takeHeldSettings,
+                 &DocListPort::setDragWriting, &DocListPort::startListDrag, &DocListPort::SubDragEnded,
+                 &DocListPort::SubHideRename),
+    PORT_MEMBERS(EditorPort, &EditorPort::SubCheckDetailURL, &EditorPort::SubReadDateSep, &EditorPort::RecordID,
+                 &EditorPort::RecordGroup, &EditorPort::removalAsked, &EditorPort::formEdited, &EditorPort::documentPageShown,
+                 &EditorPort::scanFileTaken, &EditorPort::scanRowsChanged, &EditorPort::newRecordStarted,
+                 &EditorPort::newRecordListed, &EditorPort::SubEditMerge, &EditorPort::SubDropMerge, &EditorPort::DocColor,
+                 &EditorPort::Var_Tags, &EditorPort::Var_TagsReady, &EditorPort::SubCloseAfterSave,
+                 &EditorPort::closingAfterSave, &EditorPort::tagsPending, &EditorPort::SubSaveCheckEnable,
+                 &EditorPort::SubRecordEdit, &EditorPort::SubPopupType, &EditorPort::SubUpdateTypeAll,
+                 &EditorPort::SubUpdateCategory, &EditorPort::SubAddCancel, &EditorPort::SubDBReadTags,
+                 &EditorPort::SubSearchForSupplier, &EditorPort::SubDBTagRename, &EditorPort::SubDeleteTAG,
+                 &EditorPort::SubRefreshTAG, &EditorPort::SubOpenWinTags, &EditorPort::enableAdd, &EditorPort::enableEdit,
+                 &EditorPort::SubShowCaptions, &EditorPort::SubRedrawAddBar, &EditorPort::addBarRect,
+                 &EditorPort::applyHeldSettings, &EditorPort::takeHeldSettings, &EditorPort::SubFirstDayOfWeek,
+                 &EditorPort::SubFocusCompanyIfEmpty, &EditorPort::SubHideSuggestions, &EditorPort::SubFillFromNavigation,
+                 &EditorPort::SubAddTagToForm, &EditorPort::selectFolderNamed, &EditorPort::SubRestoreFolderChoice),
+    PORT_MEMBERS(IntakePort, &IntakePort::SubForgetScanPath, &IntakePort::SubForgetScanPaths, &IntakePort::ThreadIndexMax,
+                 &IntakePort::ThreadIndexValue, &IntakePort::setIndexProgress, &IntakePort::setNoMsg,
+                 &IntakePort::scanRowCount, &IntakePort::scanRows, &IntakePort::selectedScanRow,
+                 &IntakePort::checkedScanCount, &IntakePort::SubAddScanRow, &IntakePort::SubKeepScanText,
+                 &IntakePort::setSelfDraged, &IntakePort::SubReadScanList, &IntakePort::SubUpdateScanList,
+                 &IntakePort::ThreadDocIndex_Start, &IntakePort::ThreadDocIndex_Running, &IntakePort::ThreadDocIndex_Cancel,
+                 &IntakePort::stopRebuild, &IntakePort::SubClearScanSelection, &IntakePort::SubRemoveScanRow,
+                 &IntakePort::SubClearScanRows, &IntakePort::SubSelectFirstScanRow, &IntakePort::SubFocusScanList,
+                 &IntakePort::SubRedrawPicImport, &IntakePort::HTMLScan_FilesDropped),
+    PORT_MEMBERS(NavigationPort, &NavigationPort::Var_Book, &NavigationPort::Var_Total,
+                 &NavigationPort::SubCategoriesCaption, &NavigationPort::SubClearRows,
+                 &NavigationPort::activeRecordCondition, &NavigationPort::activeDateCondition,
+                 &NavigationPort::activeRecordCode, &NavigationPort::Var_Color, &NavigationPort::Var_Icon,
+                 &NavigationPort::BookOrder, &NavigationPort::SubListTotalItems, &NavigationPort::countsPending,
+                 &NavigationPort::SubRefresh, &NavigationPort::SubConfirmDel, &NavigationPort::SubRecoverTrash,
+                 &NavigationPort::SubConfirmDelFromTrash, &NavigationPort::SubConfirmEmptyTrash,
+                 &NavigationPort::SubRemoveSelection, &NavigationPort::SubFolderText, &NavigationPort::SubRefreshBranch,
+                 &NavigationPort::SubDBReadBook, &NavigationPort::SubFocusList, &NavigationPort::SubOpenWinAddFolderLater),
+    PORT_MEMBERS(OutputPort, &OutputPort::SubExport, &OutputPort::CopyTo_Action, &OutputPort::ButtonPrint_Action,
+                 &OutputPort::SubDelPrint, &OutputPort::SubStopRuns, &OutputPort::enablePrintShare,
+                 &OutputPort::BVListItems_DragDocument),
+    PORT_MEMBERS(PreferencesPort, &PreferencesPort::SubWinPrefsConfig, &PreferencesPort::SubWinPrefsCurrency,
+                 &PreferencesPort::SubWinPrefsDBInfo, &PreferencesPort::SubCloseWinPrefs),
+    PORT_MEMBERS(SearchPort, &SearchPort::searchText, &SearchPort::SubFocusSearch, &SearchPort::SubAddSearchText,
+                 &SearchPort::SubUseFullTextIcon),
+    PORT_MEMBERS(ViewerPort, &ViewerPort::SubNoPageCounted, &ViewerPort::SubReadView, &ViewerPort::SubClearScanView,
+                 &ViewerPort::SubReadScanView, &ViewerPort::SubReadPreview, &ViewerPort::SubOpenInPreview,
+                 &ViewerPort::SubPageButtonsOff, &ViewerPort::SubNoPageText, &ViewerPort::enableViewDoc,
+                 &ViewerPort::markViewDoc, &ViewerPort::SubResetPreview, &ViewerPort::SubRedrawPreview,
+                 &ViewerPort::showPreviewPicture, &ViewerPort::previewPicture, &ViewerPort::setPreviewMode,
+                 &ViewerPort::SubHidePreview, &ViewerPort::shownFile, &ViewerPort::applyHeldSettings,
+                 &ViewerPort::takeHeldSettings),
+};
+
+// The members that a port header declares: the name before the first
+// parenthesis of each virtual declaration, comments left out.
+QSet<QString> declaredMembers(QString header)
+{
+    header.remove(QRegularExpression(QStringLiteral("//[^\\n]*")));
+    QSet<QString> names;
+    const QRegularExpression virtualMember(QStringLiteral("\\bvirtual\\s+[^;(]*?\\b(\\w+)\\s*\\("));
+    for (auto it = virtualMember.globalMatch(header); it.hasNext();)
+        names.insert(it.next().captured(1));
+    return names;
+}
+
+QSet<QString> listedMembers(const PortList &list)
+{
+    QSet<QString> names;
+    const QRegularExpression member(QStringLiteral("::(\\w+)"));
+    for (auto it = member.globalMatch(QLatin1String(list.members)); it.hasNext();)
+        names.insert(it.next().captured(1));
+    return names;
+}
+
 // Another controller, or the window, changes a controller's state only by a
 // call on it: what the controllers and their ports hand out is to read. The
 // build of these tests fails where one hands out something to change.
-static_assert(std::is_const_v<std::remove_pointer_t<decltype(std::declval<IntakePort &>().scanList())>>);
-static_assert(std::is_const_v<std::remove_pointer_t<decltype(std::declval<NavigationPort &>().navigationList())>>);
-static_assert(std::is_const_v<std::remove_pointer_t<decltype(std::declval<DocListPort &>().documentList())>>);
 READ_ONLY(AppController, FirstRun);
 READ_ONLY(AppController, TimerOpen);
 READ_ONLY(DocListController, DefaultCurrency);
@@ -95,6 +252,35 @@ static_assert(!HasControls<AppController>);
 static_assert(!HasControls<PreferencesController>);
 static_assert(!HasControls<SyncController>);
 
+// The checks above see every member of every port: each port header of
+// src/ (<folder>/<folder>port.h) has its list, which names every member its
+// class declares.
+TEST(Ownership, EveryPortMemberIsCheckedForWhatItHandsOut)
+{
+    const QDir src(QStringLiteral(KARTOVEX_SOURCE_ROOT));
+    QStringList ports;
+    for (const QString &folder : src.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile header(src.filePath(folder + u'/' + folder + QStringLiteral("port.h")));
+        if (!header.exists())
+            continue;
+        ASSERT_TRUE(header.open(QIODevice::ReadOnly)) << header.fileName().toStdString();
+        const QString text = QString::fromUtf8(header.readAll());
+        const QRegularExpressionMatch portClass = QRegularExpression(QStringLiteral("\\bclass\\s+(\\w+Port)\\b")).match(text);
+        ASSERT_TRUE(portClass.hasMatch()) << header.fileName().toStdString();
+        const QString port = portClass.captured(1);
+        ports << port;
+        const auto list = std::find_if(std::begin(portLists), std::end(portLists),
+                                       [&port](const PortList &l) { return port == QLatin1String(l.port); });
+        ASSERT_NE(list, std::end(portLists)) << port.toStdString() << " has no list of its members";
+        const QSet<QString> declared = declaredMembers(text);
+        EXPECT_FALSE(declared.isEmpty()) << port.toStdString();
+        QStringList missing = (declared - listedMembers(*list)).values();
+        missing.sort();
+        EXPECT_TRUE(missing.isEmpty()) << port.toStdString() << " lacks " << missing.join(u' ').toStdString();
+    }
+    EXPECT_EQ(ports.size(), int(std::size(portLists))) << ports.join(u' ').toStdString();
+}
+
 // The company detection's text joins its file's row wherever the row is,
 // and never replaces a text the row holds.
 TEST(Ownership, AReadTextJoinsOnlyItsRowWithoutAText)
@@ -110,11 +296,13 @@ TEST(Ownership, AReadTextJoinsOnlyItsRowWithoutAText)
     read.text = QStringLiteral("kept");
     intake.SubAddScanRow(read);
     intake.SubAddScanRow(bare);
-    ASSERT_EQ(intake.scanList()->ListCount(), 2);
+    ASSERT_EQ(intake.scanRowCount(), 2);
     intake.SubKeepScanText(bare.path, QStringLiteral("Garage du Lac"));
     intake.SubKeepScanText(read.path, QStringLiteral("replaced"));
-    EXPECT_EQ(intake.scanList()->Cell(1, 6), QStringLiteral("Garage du Lac"));
-    EXPECT_EQ(intake.scanList()->Cell(0, 6), QStringLiteral("kept"));
+    const QVector<IntakeRow> rows = intake.scanRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].text, QStringLiteral("Garage du Lac"));
+    EXPECT_EQ(rows[0].text, QStringLiteral("kept"));
 }
 
 } // namespace

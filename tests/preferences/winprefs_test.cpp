@@ -117,7 +117,7 @@ TEST(WinPrefs, OpeningShowsTheSettingsWithoutActingOnThem)
     WinPrefs *w = WinPrefs::instance(p.m.preferences());
     ASSERT_TRUE(w);
     // The Window menu's item is what the rest of the window asks.
-    EXPECT_EQ(MainMenu::instance().owner(QStringLiteral("WindowPrefs")), w);
+    EXPECT_EQ(p.m.menu().owner(QStringLiteral("WindowPrefs")), w);
     EXPECT_EQ(p.m.settings(), before);
     EXPECT_EQ(w->PopupListMailClient->currentIndex(), 4);
     EXPECT_TRUE(w->PopupListMailClient->isEnabled());
@@ -139,7 +139,7 @@ TEST(WinPrefs, OpeningShowsTheSettingsWithoutActingOnThem)
 
     // Closing without a change of the currency list leaves the pop-up alone.
     PrefsMain::closeWindow();
-    EXPECT_EQ(MainMenu::instance().owner(QStringLiteral("WindowPrefs")), nullptr);
+    EXPECT_EQ(p.m.menu().owner(QStringLiteral("WindowPrefs")), nullptr);
     EXPECT_EQ(p.popupRows(), QStringList({"EUR", "CHF", "", "Autres"}));
 }
 
