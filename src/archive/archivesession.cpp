@@ -201,7 +201,11 @@ void ArchiveSession::writeRunAside(Changes changes, const QDateTime &stamp, Step
     queueAside([this, changes, stamp, steps = std::move(steps), commitUnfound, receiver = QPointer<QObject>(receiver),
                 done = std::move(done), ticket = ticket()](Database &db) -> std::function<void()> {
         Result<QList<qint64>> run = [&]() -> Result<QList<qint64>> {
-            if (!db.Connect())
+            // A run over many records keeps its changed pages in memory
+            // until its commit: spilling them into the file would take its
+            // exclusive lock for the rest of the run, and every reader of the
+            // window would wait on it.
+            if (!db.Connect() || !db.SQLExecute(QStringLiteral("PRAGMA cache_spill=OFF")))
                 return runError(db);
             WriteRun write(db);
             if (!write.begun())

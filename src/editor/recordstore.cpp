@@ -648,6 +648,9 @@ Result<void> updateCategory(Database &db, const QVector<qint64> &ids, const QStr
 {
     if (!db.Connect())
         return {};
+    // The changed pages stay in memory until the commit, as a move's do.
+    if (!db.SQLExecute(QStringLiteral("PRAGMA cache_spill=OFF")))
+        return runError(db);
     // The write lock before the rows are read: nothing can change them
     // between the check and the write.
     WriteRun run(db);

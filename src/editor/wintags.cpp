@@ -41,6 +41,8 @@ const QColor kBackground(209, 215, 226);
 // the refresh showed it with.
 constexpr int kStateRole = Qt::UserRole;
 constexpr int kFirstRole = Qt::UserRole + 1;
+// How long the selection stays as it is before the window reads it.
+constexpr int kSettleMs = 20;
 
 // Rows are checked by a click and never selected: a focus frame on a cell
 // would only be an empty box beside a tag.
@@ -144,9 +146,13 @@ WinTags::WinTags(EditorController &main)
     // of a record the window shows reads it again, and a read of the tag
     // names (the news of the tags asks for one) empties it until they are in.
     connect(m.session, &ArchiveSession::recordsChanged, this, [this](const QList<qint64> &ids) {
-        if (m_shownIds && std::any_of(ids.cbegin(), ids.cend(), [this](qint64 id) { return m_shownIds->contains(id); }))
+        if (reading()
+            || (m_shownIds && std::any_of(ids.cbegin(), ids.cend(), [this](qint64 id) { return m_shownIds->contains(id); })))
             SubRefresh();
     });
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, &WinTags::readSelection);
     m_reads = std::make_unique<ReadWorker>();
     // Checks not applied yet would be lost: the keys then leave the window open.
     WindowKeys::closeWith(this, [this] {
@@ -159,7 +165,7 @@ WinTags::WinTags(EditorController &main)
 
 WinTags::~WinTags() = default;
 
-bool WinTags::reading() const { return m_reads->pending(); }
+bool WinTags::reading() const { return m_settle.isActive() || m_reads->pending(); }
 
 bool WinTags::holdsChanges() const
 {
@@ -219,6 +225,19 @@ void WinTags::SubRefresh()
     ButtonApply->setEnabled(false);
     // A read for an earlier selection or archive shows nothing.
     m_reads->cancel();
+    // The selection is taken once it has settled: a reload of the list puts
+    // it back a batch of rows at a time, each a change of the selection, and
+    // with every record of a large archive selected each taking of it is a
+    // pass over them on the window's thread.
+    m_settle.start();
+}
+
+void WinTags::readSelection()
+{
+    if (m.ports.docList->rowsComing()) {
+        m_settle.start();
+        return;
+    }
     if (!m.session->open())
         return;
     // While the tag names are read again after a change, the window shows

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSet>
+#include <QTimer>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -49,10 +50,12 @@ public:
     QLabel *LabelAdd = nullptr;
     QPushButton *ButtonApply = nullptr;
 
-    // Rebuilds the checklist for the selection and sets both buttons, once
-    // the selected records' tags are read.
+    // Empties the checklist and turns both buttons off at once; rebuilds it
+    // for the selection and sets both buttons once the selection has
+    // settled (the list's rows are in) and the selected records' tags are
+    // read.
     void SubRefresh();
-    // A read of the selected records' tags is under way.
+    // A read of the selected records' tags waits or is under way.
     bool reading() const;
     void ButtonApply_Action();
     void ButtonAdd_Action();
@@ -89,6 +92,8 @@ private:
         std::shared_ptr<const QSet<qint64>> ids;
         Error failure;
     };
+    // Reads what the selected records carry, once the list's rows are in.
+    void readSelection();
     // The checklist for the keys `keys`, from what the records carry.
     void showCarried(const QStringList &keys, Shown shown);
     QTreeWidgetItem *addRow(const QString &name, TagRuns::Check first, TagRuns::Check check);
@@ -101,4 +106,5 @@ private:
     int m_shownRows = 0;                          // the rows the last refresh showed
     std::shared_ptr<const QSet<qint64>> m_shownIds; // the records it read
     std::unique_ptr<ReadWorker> m_reads;
+    QTimer m_settle; // a refresh waits for the selection to settle
 };

@@ -35,6 +35,7 @@ public:
     const BVListBox *documentList() const override { return list; }
     QVector<qint64> selectedIds() const override { return {}; }
     QVector<QPair<qint64, QString>> selectedIdsWith(qint64) const override { return {}; }
+    bool rowsComing() const override { return false; }
     void clearSelection() override { ++selectionsCleared; }
     void selectRecord(const QString &) override {}
     void SubFocusList() override {}
