@@ -617,6 +617,9 @@ Result<void> updateTypeAll(const QString &file, const QVector<qint64> &ids, cons
     if (ids.isEmpty())
         return {};
     Database db(file);
+    // A cancel stops the statement under way too, and a wait for the lock.
+    if (cancel)
+        db.setCancel(cancel);
     if (!db.Connect())
         return runError(db);
     // The changed pages stay in memory until the commit: spilling them into

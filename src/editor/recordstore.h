@@ -267,7 +267,8 @@ struct ChangeGuard
 // skipped, and so is a record of `guard.loaded` saved elsewhere since (its
 // ID goes to `guard.changed`). A statement moves a slice of records
 // (ItemSlices::Size); `done` counts the records gone through, a slice at a
-// time; `cancel` stops the run before its next slice, rolled back.
+// time; `cancel` stops the run at once (its statement, a wait for the lock),
+// rolled back.
 Result<void> updateTypeAll(const QString &file, const QVector<qint64> &ids, const QString &code, const QDateTime &now,
                           std::atomic<int> *done = nullptr, const std::atomic<bool> *cancel = nullptr,
                           const ChangeGuard &guard = {});

@@ -1,3 +1,4 @@
+#include "app/notapplied.h"
 #include "app/singlecopy.h"
 #include "archive/archivecheck.h"
 #include "archive/backup.h"
@@ -62,6 +63,7 @@ const Table kTables[] = {
     {"WriteFailure", WriteFailure::Texts}, {"PickedFiles", PickedFiles::Texts},
     {"PrintSystem", PrintSystem::Texts},   {"ShareFiles", ShareFiles::Texts},
     {"Maintenance", Maintenance::Texts},   {"IndexRebuild", IndexRebuild::Texts},
+    {"NotApplied", NotApplied::Texts},
 };
 
 std::string where(const Table &table, const Languages::Text &entry)
