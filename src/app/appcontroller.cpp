@@ -20,10 +20,10 @@
 
 #include "app/app.h"
 #include "app/bvmodule.h"
-#include "app/notapplied.h"
 #include "app/settings.h"
 #include "archive/archivenames.h"
 #include "archive/backup.h"
+#include "archive/notapplied.h"
 #include "archive/archivesession.h"
 #include "archive/tagdictionary.h"
 #include "archive/windbpatherror.h"

@@ -24,9 +24,9 @@
 #include <QWindow>
 
 #include "app/app.h"
-#include "app/notapplied.h"
 #include "app/forms.h"
 #include "app/settings.h"
+#include "archive/notapplied.h"
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
 #include "archive/savedates.h"

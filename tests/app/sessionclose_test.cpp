@@ -23,7 +23,7 @@
 
 #include "app/forms.h"
 #include "app/app.h"
-#include "app/notapplied.h"
+#include "archive/notapplied.h"
 #include "app/quitsignals.h"
 #include "app/settings.h"
 #include "archive/archivesession.h"

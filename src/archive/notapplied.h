@@ -34,10 +34,10 @@ QStringList linesOf(const QByteArray &text);
 QString message(const QStringList &lines, const QString &lang = {});
 
 // The close's own message, when it stopped the writes in line.
-inline constexpr Languages::Text Cons_StoppedAtClose{u"App.Cons_StoppedAtClose",
+inline constexpr Languages::Text Cons_StoppedAtClose{u"Main.Cons_StoppedAtClose",
     u"Elles n'étaient pas terminées quand le programme s'est fermé : rien n'en a été écrit."};
 // The next start's message.
-inline constexpr Languages::Text Cons_NotAppliedLastTime{u"App.Cons_NotAppliedLastTime",
+inline constexpr Languages::Text Cons_NotAppliedLastTime{u"Main.Cons_NotAppliedLastTime",
     u"Le programme a été fermé avant d'avoir pu enregistrer ces modifications dans la base de données ; "
     u"rien n'en a été écrit, refaites-les si nécessaire :"};
 inline constexpr Languages::Text Texts[] = {Cons_StoppedAtClose, Cons_NotAppliedLastTime};

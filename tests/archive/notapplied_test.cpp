@@ -7,7 +7,7 @@
 #include <random>
 #include <thread>
 
-#include "app/notapplied.h"
+#include "archive/notapplied.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/notapplied.h"
+#include "archive/notapplied.h"
 
 #include <QDir>
 #include <QFile>
