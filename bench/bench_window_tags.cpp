@@ -12,8 +12,10 @@
 //
 // The stalls are the longest lateness of a 5 ms timer of the window's
 // thread (stallprobe.h) at the opening (open_stall_ms) and from Apply until
-// the list and the tag window are shown again (reload_stall_ms). Target:
-// none over 50 ms, and a write under 3 s, on two cores:
+// the list and the tag window are shown again (reload_stall_ms); beside
+// them, the longest stretch of the thread's own processor time between two
+// ticks (*_busy_max_ms), which other programs on a shared machine do not
+// lengthen. Target: none over 50 ms, and a write under 3 s, on two cores:
 //   taskset -c 0,1 build/bench/bench_window --benchmark_filter=AllSelected
 
 #include <QApplication>
@@ -146,7 +148,7 @@ static void BM_Stall_TagWindow_AllSelected(benchmark::State &state)
     }
     const QString file = m->session().file();
     takeMessages();
-    std::vector<double> openStalls, reloadStalls, opened, landed, shown;
+    std::vector<double> openStalls, reloadStalls, openBusy, reloadBusy, opened, landed, shown;
     int round = 0;
     for (auto _ : state) {
         const QString tag = BenchData::tagNames().at(round);
@@ -158,6 +160,7 @@ static void BM_Stall_TagWindow_AllSelected(benchmark::State &state)
         const bool open = runUntil(tagWindowShown, 60000);
         opened.push_back(clockMs() - start);
         openStalls.push_back(stallOf(opening));
+        openBusy.push_back(opening.longestBusy());
         WinTags *window = WinTags::instance();
         int row = -1;
         for (int r = 0; open && r < window->rowCount(); ++r)
@@ -179,6 +182,7 @@ static void BM_Stall_TagWindow_AllSelected(benchmark::State &state)
                                    120000);
         const double end = clockMs();
         reloadStalls.push_back(stallOf(reload));
+        reloadBusy.push_back(reload.longestBusy());
         landed.push_back(wrote - applied);
         shown.push_back(end - applied);
         state.SetIterationTime((end - applied) / 1000.0);
@@ -210,6 +214,8 @@ static void BM_Stall_TagWindow_AllSelected(benchmark::State &state)
     state.counters["open_stall_max_ms"] = longest(openStalls);
     state.counters["reload_stall_ms"] = middle(reloadStalls);
     state.counters["reload_stall_max_ms"] = longest(reloadStalls);
+    state.counters["open_busy_max_ms"] = longest(openBusy);
+    state.counters["reload_busy_max_ms"] = longest(reloadBusy);
     state.counters["open_ms"] = middle(opened);
     state.counters["write_ms"] = middle(landed);
     state.counters["shown_ms"] = middle(shown);
@@ -224,7 +230,7 @@ static void BM_Stall_Category_AllSelected(benchmark::State &state)
         return;
     }
     takeMessages();
-    std::vector<double> stalls, landed, shown;
+    std::vector<double> stalls, busy, landed, shown;
     int round = 0;
     for (auto _ : state) {
         const QString category = QStringLiteral("Banc d'essai %1").arg(++round);
@@ -237,6 +243,7 @@ static void BM_Stall_Category_AllSelected(benchmark::State &state)
         const bool back = runUntil([m] { return allShownAndSelected(m); }, 120000);
         const double end = clockMs();
         stalls.push_back(stallOf(probe));
+        busy.push_back(probe.longestBusy());
         if (const QStringList shownMessages = takeMessages(); !shownMessages.isEmpty()) {
             state.SkipWithError(qPrintable(shownMessages.join(u'\n')));
             return;
@@ -251,6 +258,7 @@ static void BM_Stall_Category_AllSelected(benchmark::State &state)
     }
     state.counters["stall_ms"] = middle(stalls);
     state.counters["stall_max_ms"] = longest(stalls);
+    state.counters["busy_max_ms"] = longest(busy);
     state.counters["write_ms"] = middle(landed);
     state.counters["shown_ms"] = middle(shown);
 }
