@@ -468,6 +468,9 @@ TEST_F(TagsWindow, ApplyChangesOnlyTheTagsTheUserSet)
         ASSERT_TRUE(TestSql::commit(m.session().connection()));
         m.editor().SubDBReadTags();
         ASSERT_TRUE(tagsRead());
+        // The reload the last Apply's news started would refresh the window
+        // under the clicks.
+        ASSERT_TRUE(waitForList(m));
         selectListRecords(m, c.selected);
         WinTags *window = openTagWindow();
         ASSERT_TRUE(window);
