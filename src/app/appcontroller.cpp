@@ -22,6 +22,7 @@
 #include "app/settings.h"
 #include "archive/archivenames.h"
 #include "archive/backup.h"
+#include "archive/notapplied.h"
 #include "archive/archivesession.h"
 #include "archive/tagdictionary.h"
 #include "archive/windbpatherror.h"
@@ -55,6 +56,10 @@
 #include "viewer/viewerport.h"
 
 namespace {
+
+// How long a close waits for the writes in line before it stops them.
+constexpr int kWritesWaitMs = 600;
+
 
 void checkDetailLinks(AppController &m) { m.ports.editor->SubCheckDetailURL(); }
 void redrawNavigation(AppController &m) { m.ports.navigation->SubRefresh(); }
@@ -154,6 +159,9 @@ void AppController::TimerOpen_Action()
 {
     for (const QString &done : std::exchange(m_UnfinishedRestores, {}))
         BVMsg::Warning(Languages::text(Languages::Cons_Restore), done, shell.dialogParent());
+    // Changes a quit ended before they were written, the last time.
+    if (const QStringList lost = NotApplied::take(App::AppPath); !lost.isEmpty())
+        BVMsg::Warning(Languages::text(Languages::Cons_Error), NotApplied::message(lost), shell.dialogParent());
     // No step looks at the outcome of the opening: without an archive the
     // window still ends its start-up. The first pass waits for the opening,
     // which a large file's check may end later.
@@ -293,10 +301,18 @@ bool AppController::Event_CancelClose(bool)
     m_CloseAfterFileWork = ports.archive->closeAfterFileWork();
     if (m_CloseAfterFileWork)
         return true;
-    // So do the writes in line: none the user asked for is dropped.
+    // So do the writes in line, for a moment: most end within it. Those
+    // still going then are stopped and rolled back whole, so a quit never
+    // waits for a write over every record of a large archive, and the user
+    // is told which changes were not made.
     if (session->writingAside()) {
-        if (!m_CloseAfterWrites)
+        if (!m_CloseAfterWrites) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
+            QTimer::singleShot(kWritesWaitMs, this, [this] {
+                if (m_CloseAfterWrites)
+                    session->stopAside();
+            });
+        }
         m_CloseAfterWrites = true;
         // Those that fail are told once, when the last has ended.
         session->gatherFailures(true);
@@ -353,13 +369,23 @@ void AppController::closeAfterWrites()
     m_CloseAfterWrites = false;
     QApplication::restoreOverrideCursor();
     session->gatherFailures(false);
-    // One message for every change in line that could not be saved.
+    // One message for every change in line that could not be saved; a quit
+    // signal leaves no time for it, so the next start tells it.
     if (const ArchiveSession::Unsaved unsaved = session->takeUnsaved(); !unsaved.changes.isEmpty()) {
-        QString text = Languages::text(WriteFailure::Cons_NotSavedAtClose);
-        for (const QString &change : unsaved.changes)
-            text += QStringLiteral("\r– ") + change;
-        BVMsg::Error(Languages::text(Languages::Cons_Error),
-                     text + QStringLiteral("\r\r") + WriteFailure::message(unsaved.first), shell.dialogParent());
+        if (CloseRequest::pending()) {
+            NotApplied::note(App::AppPath, session->file(), unsaved.changes);
+        } else {
+            QString text = Languages::text(WriteFailure::Cons_NotSavedAtClose);
+            for (const QString &change : unsaved.changes)
+                text += QStringLiteral("\r– ") + change;
+            QStringList causes;
+            if (!unsaved.first.text.isEmpty() || unsaved.first.code != 0)
+                causes << WriteFailure::message(unsaved.first);
+            if (unsaved.stopped)
+                causes << Languages::text(NotApplied::Cons_StoppedAtClose);
+            BVMsg::Error(Languages::text(Languages::Cons_Error), text + QStringLiteral("\r\r") + causes.join(u'\r'),
+                         shell.dialogParent());
+        }
     }
     QMetaObject::invokeMethod(
         this,

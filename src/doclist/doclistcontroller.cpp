@@ -416,9 +416,14 @@ void showFirstPage(DocListController &m, QMap<QString, double> &totals, Result<L
     state.myItemSelected.clear();
     const qint64 current = list->ListIndex();
     state.myItemIndex = current != -1 ? list->Cell(current, DocRow::CellID) : QString();
+    // By the rows' IDs as the store keeps them: with every record of a
+    // large archive selected, making each ID's cell text would hold the
+    // window.
     if (list->SelCount() > 1) {
-        for (const qint64 row : list->model().Items.selectedRows())
-            state.myItemSelected.insert(rowID(list, row));
+        const QVector<qint64> selected = list->SelectedIds();
+        state.myItemSelected.reserve(selected.size());
+        for (const qint64 id : selected)
+            state.myItemSelected.insert(id);
     }
     totals.clear();
     state.RowAmount.clear();
@@ -1154,6 +1159,11 @@ QVector<DocListPort::SelectedRow> DocListController::selectedRows() const
     return rows;
 }
 QVector<qint64> DocListController::selectedIds() const { return ui.BVListItems->SelectedIds(); }
+
+bool DocListController::rowsComing() const
+{
+    return listReadPending() || batchesPending(*docListState) || ui.TimerUpdateSearch->isActive();
+}
 QVector<QPair<qint64, QString>> DocListController::selectedIdsWith(qint64 column) const
 {
     return ui.BVListItems->SelectedIdsWith(column);

@@ -146,6 +146,7 @@ public:
     QVector<SelectedRow> selectedRows() const override;
     QVector<qint64> selectedIds() const override;
     QVector<QPair<qint64, QString>> selectedIdsWith(qint64 column) const override;
+    bool rowsComing() const override;
     void clearSelection() override;
     void selectRecord(const QString &id) override;
     void SubFocusList() override;

@@ -74,6 +74,9 @@ public:
     // cell `column` of each.
     virtual QVector<qint64> selectedIds() const = 0;
     virtual QVector<QPair<qint64, QString>> selectedIdsWith(qint64 column) const = 0;
+    // A reload's rows are still coming in (its first page or its batches):
+    // the selection it puts back is not whole yet.
+    virtual bool rowsComing() const = 0;
     // No row is selected or current.
     virtual void clearSelection() = 0;
     // The row of the record `id` becomes the current one when it is listed.

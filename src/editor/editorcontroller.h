@@ -18,6 +18,9 @@ class QPainter;
 class ReadWorker;
 class Worker;
 struct EditorState;
+namespace TagRuns {
+struct Change;
+}
 
 // The add/edit form: its fields and their keys, the record loaded, saved or
 // left, the form's one reset, the suggestions and company detection, and the
@@ -228,9 +231,10 @@ public:
     void SubDBTagRename(const QString &newTagName, const QString &oldTagName) override;
     // Asks first; removes the tag from every record carrying it.
     void SubDeleteTAG(const QString &tagName) override;
-    // Gives every record selected in the document list exactly these tags,
-    // off the window's thread; `ended` follows once the runs ended.
-    void SubUpdateTag(const QString &tagsText, std::function<void()> ended = {});
+    // Adds `change.added` to every record selected in the document list and
+    // removes `change.removed` from them, their other tags kept, in one
+    // write run off the window's thread; `ended` follows once it ended.
+    void SubUpdateTag(const TagRuns::Change &change, std::function<void()> ended = {});
     // Rebuilds the tags branch when it is open and marks the active tag row
     // again (with selectTagRow, the Tags row when no tag row stays active).
     void SubRefreshTAG(bool selectTagRow = false) override;

@@ -29,6 +29,7 @@
 #include "app/settings.h"
 #include "archive/archiveport.h"
 #include "archive/backup.h"
+#include "archive/notapplied.h"
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
 #include "archive/savedates.h"
@@ -439,19 +440,20 @@ SaveDates::Loaded saveDatesOf(const SelectedRows &rows)
 // copy's write lock holds no window): the records changed elsewhere
 // meanwhile are left, and the user chooses to change them anyway or to see
 // them as they are now (the list's reload that follows). `then` gets the
-// records it changed.
+// records it changed. `applies`: what the batch changes, named to the user
+// when a close stops it.
 using BatchRun = std::function<Result<void>(Database &, const QVector<qint64> &, const SaveDates::Loaded &, QVector<qint64> *)>;
 using BatchOverwrite = std::function<Result<void>(Database &, const QVector<qint64> &)>;
-void runCheckedBatch(EditorController &m, const SelectedRows &rows, BatchRun run, BatchOverwrite overwrite,
-                     std::function<void(const QList<qint64> &)> then)
+void runCheckedBatch(EditorController &m, const SelectedRows &rows, ArchiveSession::Changes applies, BatchRun run,
+                     BatchOverwrite overwrite, std::function<void(const QList<qint64> &)> then)
 {
-    m.session->runAside(&m, [&m, rows, run = std::move(run), overwrite = std::move(overwrite),
+    m.session->runAside(&m, [&m, rows, applies, run = std::move(run), overwrite = std::move(overwrite),
                              then = std::move(then)](Database &db) -> std::function<void()> {
         const QVector<qint64> ids = idsOf(rows);
         QVector<qint64> changed;
         const Result<void> done = run(db, ids, saveDatesOf(rows), &changed);
         const QList<qint64> written = done ? SaveDates::without(ids, changed) : QList<qint64>();
-        return [&m, changed, written, done, overwrite, then] {
+        return [&m, changed, written, done, overwrite, then, applies] {
             if (!done) {
                 BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(done.error()));
                 then({});
@@ -472,9 +474,9 @@ void runCheckedBatch(EditorController &m, const SelectedRows &rows, BatchRun run
                         BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(again.error()));
                     then(written);
                 };
-            });
+            }, applies);
         };
-    });
+    }, applies);
 }
 
 // The list follows a batch change: through the session's news of the records
@@ -491,7 +493,8 @@ void reloadAfterBatch(EditorController &m, const QList<qint64> &written,
 // Moves records into a folder in one write run on a connection of its own;
 // the window goes on drawing. Records saved elsewhere since the list read
 // their save dates are left, and the user is asked whether to move them
-// anyway. Closing the window cancels the run, and nothing of it stays.
+// anyway. Closing the window cancels the run before its next slice, and
+// nothing of it stays; the next start says so.
 // `movedBefore` are the records an earlier run of the same move changed.
 void moveToFolder(EditorController &m, const SelectedRows &rows, const QString &code,
                   const QList<qint64> &movedBefore = {})
@@ -509,13 +512,17 @@ void moveToFolder(EditorController &m, const SelectedRows &rows, const QString &
     auto written = std::make_shared<QList<qint64>>(movedBefore);
     auto *move = new Worker(progress);
     move->start(
-        [file = m.session->file(), rows, code, now = QDateTime::currentDateTime(), done, changed,
-         written](const Worker::Cancel &cancel) {
+        [file = m.session->file(), rows, code, now = QDateTime::currentDateTime(), done, changed, written,
+         appFolder = App::AppPath](const Worker::Cancel &cancel) {
             const QVector<qint64> ids = idsOf(rows);
             const Result<void> moved = RecordStore::updateTypeAll(file, ids, code, now, done.get(), &cancel,
                                                                   {saveDatesOf(rows), changed.get()});
             if (moved)
                 *written += SaveDates::without(ids, *changed);
+            else if (cancel.load())
+                // Only the window's end cancels a move, and no message can
+                // come now: the next start tells it.
+                NotApplied::note(appFolder, file, {ArchiveSession::describe(ArchiveSession::Records)});
             return moved;
         },
         [&m, progress, code, changed, written](const Result<void> &moved) {
@@ -1074,7 +1081,7 @@ void EditorController::SubUpdateCategory(const QString &category)
     if (ports.archive->refuseWrite())
         return;
     runCheckedBatch(
-        *this, selectedRows(*this),
+        *this, selectedRows(*this), ArchiveSession::Records | ArchiveSession::Categories,
         [category](Database &db, const QVector<qint64> &ids, const SaveDates::Loaded &loaded, QVector<qint64> *changed) {
             return RecordStore::updateCategory(db, ids, category, QDateTime::currentDateTime(), {loaded, changed});
         },

@@ -29,6 +29,7 @@
     X(IcMenuRight, "IcMenuRight.png") \
     X(IcOk, "IcOk.png") \
     X(IcTag, "IcTag.png") \
+    X(IcTagMixed, "IcTagMixed.png") \
     X(IcTagOFF, "IcTagOFF.png") \
     X(IcTagON, "IcTagON.png") \
     X(IcTrash, "IcTrash.png") \

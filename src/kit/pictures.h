@@ -90,6 +90,7 @@ QImage IcMenu();
 QImage IcMenuRight();
 QImage IcOk();
 QImage IcTag();
+QImage IcTagMixed();
 QImage IcTagOFF();
 QImage IcTagON();
 QImage IcTrash();

@@ -59,6 +59,7 @@ public:
     }
     QVector<qint64> selectedIds() const override { return {}; }
     QVector<QPair<qint64, QString>> selectedIdsWith(qint64) const override { return {}; }
+    bool rowsComing() const override { return false; }
     void clearSelection() override { ++selectionsCleared; }
     void selectRecord(const QString &) override {}
     void SubFocusList() override {}

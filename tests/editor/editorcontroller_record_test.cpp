@@ -57,6 +57,7 @@
 #include "editor/bvtags.h"
 #include "doclist/doclistcontroller.h"
 #include "editor/editorcontroller.h"
+#include "editor/tagruns.h"
 #include "intake/docfiles.h"
 #include "intake/intakecontroller.h"
 #include "intake/intakelist.h"
@@ -1171,7 +1172,7 @@ TEST_F(LockedArchive, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
         {"a tag run", [] {},
          [&] {
              selectStored();
-             m.editor().SubUpdateTag(QStringLiteral("neu"));
+             m.editor().SubUpdateTag({{QStringLiteral("neu")}, {}});
          },
          [&] { return text(QStringLiteral("SELECT Tags FROM Item WHERE ID=?"), {id}) == QStringLiteral("neu"); }, [] {}},
         {"a trash run", [] {},

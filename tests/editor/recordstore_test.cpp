@@ -28,14 +28,14 @@
 
 namespace {
 
-// Tags given to records as the window gives them: one write run of the
+// Tags added and removed as the tag window asks: one write run of the
 // session, stamped with `now` when it wrote a record.
-Result<void> setTagsInRun(ArchiveSession &session, const QVector<qint64> &ids, const QString &tags, const QDateTime &now,
-                          const SaveDates::Loaded &loaded = {}, QVector<qint64> *changed = nullptr)
+Result<void> changeTagsInRun(ArchiveSession &session, const QVector<qint64> &ids, const TagRuns::Change &change,
+                             const QDateTime &now)
 {
     const Result<QList<qint64>> run =
         session.writeFound(ArchiveSession::Records | ArchiveSession::Tags, now,
-                           [&](Database &db) { return TagRuns::setTags(db, ids, tags, kUS, loaded, changed); });
+                           [&](Database &db) { return TagRuns::changeTags(db, ids, change, kUS); });
     if (!run)
         return run.error();
     return {};
@@ -873,13 +873,11 @@ TEST_F(Store, TheTagDictionaryMatchesSortingEveryNameOfEveryRow)
 }
 
 // A batch change over records that another copy of the program saved since
-// the list (or the tag window) read them leaves those records as they are
-// and names them; the others are written and stamped.
+// the list read them leaves those records as they are and names them; the
+// others are written and stamped.
 TEST_F(Store, BatchChangesLeaveRecordsChangedElsewhere)
 {
     using Batch = std::function<Result<void>(const SaveDates::Loaded &, QVector<qint64> *, const QDateTime &)>;
-    ArchiveSession session;
-    session.setFile(archive.path);
     const struct
     {
         const char *name;
@@ -898,11 +896,6 @@ TEST_F(Store, BatchChangesLeaveRecordsChangedElsewhere)
              return RecordStore::updateCategory(db, {1, 2}, "Auto", now, {loaded, changed});
          },
          "Category", "Auto"},
-        {"tags",
-         [&](const SaveDates::Loaded &loaded, QVector<qint64> *changed, const QDateTime &now) {
-             return setTagsInRun(session, {1, 2}, "Auto", now, loaded, changed);
-         },
-         "Tags", "Auto"},
     };
     const QDateTime now(QDate(2024, 6, 1), QTime(9, 30));
     const auto stamp = [&] { return text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")); };
@@ -1046,7 +1039,7 @@ TEST_F(Store, ABatchChangeIsOneRunCommittedOnceOrNotAtAll)
              return RecordStore::updateCategory(batch, {1, 2, 3, 999}, QStringLiteral("Été"), now);
          }, "Category", "Été"},
         {"tags", [&](const QDateTime &now) {
-             return setTagsInRun(session, {1, 2, 3, 999}, QStringLiteral("Été"), now);
+             return changeTagsInRun(session, {1, 2, 3, 999}, {{QStringLiteral("Été")}, {QStringLiteral("t")}}, now);
          }, "Tags", "Été"},
     };
     const QDateTime now(QDate(2024, 6, 1), QTime(9, 30));

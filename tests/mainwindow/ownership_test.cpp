@@ -123,7 +123,7 @@ constexpr PortList portLists[] = {
                  &DocListPort::setCurrency, &DocListPort::resetCurrency, &DocListPort::currencyRows,
                  &DocListPort::setCurrencyRows, &DocListPort::applyHeldSettings, &DocListPort::takeHeldSettings,
                  &DocListPort::setDragWriting, &DocListPort::startListDrag, &DocListPort::SubDragEnded,
-                 &DocListPort::SubHideRename),
+                 &DocListPort::SubHideRename, &DocListPort::rowsComing),
     PORT_MEMBERS(EditorPort, &EditorPort::SubCheckDetailURL, &EditorPort::SubReadDateSep, &EditorPort::RecordID,
                  &EditorPort::RecordGroup, &EditorPort::removalAsked, &EditorPort::formEdited, &EditorPort::documentPageShown,
                  &EditorPort::scanFileTaken, &EditorPort::scanRowsChanged, &EditorPort::newRecordStarted,

@@ -26,6 +26,7 @@
 #include "archive/archivecontroller.h"
 #include "doclist/doclistcontroller.h"
 #include "editor/editorcontroller.h"
+#include "editor/tagruns.h"
 #include "kit/windowcontrols.h"
 #include "navigation/navigationcontroller.h"
 
@@ -1012,7 +1013,7 @@ TEST(NavigationWrites, TagRunsAndTheMenusRemovalAreToldOnceAndTheWindowFollows)
         {"the tags of the selection",
          [](NavMain &t) {
              selectListRecords(t.m, {1, 2});
-             t.m.editor().SubUpdateTag("neu");
+             t.m.editor().SubUpdateTag({{"neu"}, {"car", "home", "carpet"}});
          },
          {1, 1, 0},
          [&](NavMain &t) {
@@ -1025,7 +1026,7 @@ TEST(NavigationWrites, TagRunsAndTheMenusRemovalAreToldOnceAndTheWindowFollows)
         {"the tags of a record gone meanwhile",
          [](NavMain &t) {
              selectListRecords(t.m, {99});
-             t.m.editor().SubUpdateTag("neu");
+             t.m.editor().SubUpdateTag({{"neu"}, {}});
          },
          {0, 0, 0}, [](NavMain &) {}},
         {"removing both kinds from the menu",
