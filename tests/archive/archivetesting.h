@@ -108,8 +108,10 @@ inline bool makeLarge(const QString &file)
     if (!TestSql::connect(db))
         return false;
     const qint64 bytes = OpeningCheck::inlineLimit() + 1024 * 1024;
+    // Not flushed to the disk: nothing here outlives the test.
     const bool added =
-        TestSql::exec(db,
+        TestSql::exec(db, QStringLiteral("PRAGMA synchronous=OFF"))
+        && TestSql::exec(db,
                       QStringLiteral("INSERT INTO Scan (ItemID, Page, Image, Typ, FileName) "
                                      "SELECT ID, (SELECT ifnull(max(Page), 0) + 1 FROM Scan WHERE ItemID = Item.ID), "
                                      "zeroblob(?), 'image/jpeg', 'large.jpg' FROM Item ORDER BY ID DESC LIMIT 1"),
