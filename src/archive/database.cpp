@@ -582,10 +582,10 @@ bool Database::open(int flags)
     return true;
 }
 
-qint64 Database::lengthLimit(int newLimit)
+qint64 Database::lengthLimit() const
 {
     std::lock_guard lock(m_mutex);
-    return m_db ? sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, newLimit) : -1;
+    return m_db ? sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, -1) : -1;
 }
 
 void Database::setMapped(bool mapped)

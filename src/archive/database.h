@@ -227,9 +227,8 @@ public:
     int ChangedRows() const;
 
     // The largest text or blob, in bytes, the connection stores (SQLite's
-    // length limit); -1 when not connected. A `newLimit` >= 0 sets it for
-    // this connection and the limit before is returned.
-    qint64 lengthLimit(int newLimit = -1);
+    // length limit); -1 when not connected.
+    qint64 lengthLimit() const;
 
     // Statements compiled on this connection so far: those prepared because
     // no kept one had their text, and those SQLite prepared again inside a

@@ -899,12 +899,7 @@ TEST_F(BackupRestore, BackupOfADamagedArchiveIsRefusedClosesItAndWritesNothing)
     struct Restore
     {
         QLocale locale;
-        qint64 limit = OpeningCheck::inlineLimit();
-        ~Restore()
-        {
-            QLocale::setDefault(locale);
-            OpeningCheck::setInlineLimit(limit);
-        }
+        ~Restore() { QLocale::setDefault(locale); }
     } restore;
     const struct
     {
@@ -914,17 +909,20 @@ TEST_F(BackupRestore, BackupOfADamagedArchiveIsRefusedClosesItAndWritesNothing)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.lang) + (c.beside ? " beside" : " inline"));
         QLocale::setDefault(QLocale(QString(c.lang) == "en" ? "en_US" : "fr_FR"));
-        OpeningCheck::setInlineLimit(restore.limit);
         main->archive().SubDBOpen("KartovexDB");
         QFile::remove(big);
         bigArchive(big, "big");
+        if (c.beside) {
+            ASSERT_TRUE(makeLarge(big));
+        }
         main->archive().SubDBOpen("Big.kartovexdb");
         ASSERT_EQ(TestSql::file(main->session().connection()), big);
-        // The opening's reads are done: only the backup meets the damage.
+        // The opening's reads and its check are done: only the backup meets
+        // the damage.
         ASSERT_TRUE(waitForList(*main));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !main->archive().archiveChecking() && Worker::running() == 0; }, 10000));
         zeroMiddlePages(big);
         const QByteArray damaged = bytes(big);
-        OpeningCheck::setInlineLimit(c.beside ? 0 : restore.limit);
         const QString target = elsewhere("copy.kartovexdb");
         messages.shown.clear();
         answer = {target};

@@ -177,7 +177,7 @@ qint64 lastRowID(const Database &db) { return db.LastRowID(); }
 QString error(const Database &db) { return db.ErrorMessage(); }
 QStringList fieldSchema(Database &db, const QString &table) { return db.FieldSchema(table); }
 bool tableExists(Database &db, const QString &table) { return db.TableExists(table); }
-qint64 lengthLimit(Database &db, int newLimit) { return db.lengthLimit(newLimit); }
+qint64 lengthLimit(const Database &db) { return db.lengthLimit(); }
 qint64 compilations(const Database &db) { return db.compilations(); }
 
 void Rows::Delete::operator()(RecordSet *set) const { delete set; }

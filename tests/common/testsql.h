@@ -62,9 +62,8 @@ qint64 lastRowID(const Database &db);
 QString error(const Database &db);
 QStringList fieldSchema(Database &db, const QString &table);
 bool tableExists(Database &db, const QString &table);
-// SQLite's length limit of the connection; a `newLimit` >= 0 sets it and the
-// limit before is returned.
-qint64 lengthLimit(Database &db, int newLimit = -1);
+// SQLite's length limit of the connection (Database::lengthLimit()).
+qint64 lengthLimit(const Database &db);
 // Statements the connection compiled so far (Database::compilations()).
 qint64 compilations(const Database &db);
 

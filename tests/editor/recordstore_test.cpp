@@ -246,16 +246,20 @@ TEST_F(Store, AnEmptyStoredPageIsKeptButNotOfferedForDeletion)
 TEST_F(Store, AnIntakeFileThatCannotBeStoredLeavesNoRecordAndKeepsEveryFile)
 {
     const QString picture = makePicture(QStringLiteral("photo.png"));
-    const QString big = makePicture(QStringLiteral("big.png"), QSize(1800, 1600));
     const auto path = [&](const char *name) { return QDir(scan()).filePath(QLatin1String(name)); };
     ASSERT_TRUE(QDir().mkdir(path("folder.png")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.pdf")).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("zero.pdf")));
     writeBytes(path("empty.pdf"), QByteArray());
-    // SQLite's length limit, lowered on this connection, stands for the 1 GB
-    // one: the file is refused before it is read.
-    const qint64 limit = QFileInfo(big).size() - 1;
-    ASSERT_LT(QFileInfo(picture).size(), limit);
+    // One byte more than SQLite stores (sparse: it takes no room on the
+    // disk), refused before a byte of it is read.
+    const qint64 limit = TestSql::lengthLimit(db);
+    ASSERT_GT(limit, 0);
+    const QString big = path("big.png");
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(limit + 1));
+    }
     const struct
     {
         QString file;
@@ -267,11 +271,9 @@ TEST_F(Store, AnIntakeFileThatCannotBeStoredLeavesNoRecordAndKeepsEveryFile)
                  {path("empty.pdf"), DocFiles::FileRead::Empty},
                  {big, DocFiles::FileRead::TooLarge}};
     for (const auto &c : cases) {
-        const qint64 before = TestSql::lengthLimit(db, c.status == DocFiles::FileRead::TooLarge ? int(limit) : -1);
         const RecordStore::NewRecord saved = RecordStore::addRecord(
             db, itemRow(), {row(picture, QStringLiteral("image/png"), true), row(c.file, QStringLiteral("image/png"), true)},
             RecordStore::PageSources());
-        TestSql::lengthLimit(db, int(before));
         EXPECT_EQ(saved.stage, RecordStore::NewRecord::PagesFailed) << c.file.toStdString();
         EXPECT_EQ(saved.pages.file.row, 1);
         EXPECT_EQ(saved.pages.file.path, c.file);
