@@ -384,6 +384,7 @@ bool jpegRows(jpeg_decompress_struct &cinfo, JpegState &state)
     const bool scans = jpeg_has_multiple_scans(&cinfo);
     const qint64 reserve = kJpegLibraryBytes + qint64(cinfo.image_width) * kJpegBytesPerColumn;
     const QImageIOHandler::Transformations turn = turnOf(state.orientation);
+    reading.found(turn & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored);
     // The coefficients of a file of several scans get a quarter of the
     // bound at least, and whatever the picture made leaves.
     const QSize size = reading.target(stored, turn, reserve + (scans ? reading.bounds().heldBytes / 4 : 0));

@@ -51,8 +51,10 @@ qint64 Reading::left(QSize stored, QImageIOHandler::Transformations turn, qint64
 
 bool Reading::spend(qint64 pixels)
 {
+    if (pixels > m_bounds.work - m_count->work)
+        return false;
     m_count->work += pixels;
-    return m_count->work <= m_bounds.work && !cancelled();
+    return !cancelled();
 }
 
 Averaging::Averaging(int width, int height, QSize size)
@@ -238,7 +240,7 @@ QImage readShrunk(QIODevice *device, QSize box, const ReadBounds &bounds, ReadCo
         else if (head.startsWith(QByteArrayLiteral("II*\0")) || head.startsWith(QByteArrayLiteral("MM\0*"))
                  || head.startsWith(QByteArrayLiteral("II+\0")) || head.startsWith(QByteArrayLiteral("MM\0+")))
             image = PictureRows::tiff(reading, turn);
-        else if (head.startsWith("\xff\xd8\xff"))
+        else if (head.startsWith("\xff\xd8"))
             image = PictureRows::jpeg(reading, turn);
         else
             return PictureRows::readWhole(reading, box);

@@ -85,7 +85,7 @@ struct TiffFile
     qint64 largestChunk = 0; // the largest strip or tile as stored
 };
 
-bool tiffSound(TIFF *tif, const Reading &reading, TiffFile &file)
+bool tiffSound(TIFF *tif, Reading &reading, TiffFile &file)
 {
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &file.width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &file.height))
         return false;
@@ -99,6 +99,10 @@ bool tiffSound(TIFF *tif, const Reading &reading, TiffFile &file)
         return false;
     file.tiled = TIFFIsTiled(tif);
     const qint64 pixels = qint64(file.width) * file.height;
+    if (file.width == 0 || file.height == 0 || file.width > 0x7fffffff || file.height > 0x7fffffff)
+        return false;
+    const QSize size(int(file.width), int(file.height));
+    reading.found(turnOf(file.orientation) & QImageIOHandler::TransformationRotate90 ? size.transposed() : size);
     if (file.width == 0 || file.height == 0 || pixels > reading.bounds().pixels || file.samples < 1
         || file.samples > kTiffMostSamples || file.bits < 1 || file.bits > 16 || !TIFFIsCODECConfigured(file.compression))
         return false;

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <vector>
 
@@ -33,6 +34,7 @@ Layout layoutOf(Kind kind)
     case Kind::Grey16: return {16, PNG_COLOR_TYPE_GRAY, 1};
     case Kind::GreyAlpha16: return {8, PNG_COLOR_TYPE_GRAY_ALPHA, 2};
     case Kind::Palette8: return {8, PNG_COLOR_TYPE_PALETTE, 1};
+    case Kind::Grey2: return {2, PNG_COLOR_TYPE_GRAY, 1};
     }
     return {};
 }
@@ -71,9 +73,9 @@ bool write(png_structp png, png_infop info, QByteArray *out, const Layout &layou
 QByteArray halves(Kind kind, QSize size, const QColor &left, const QColor &right)
 {
     const Layout layout = layoutOf(kind);
-    const size_t bytes = size_t(layout.depth / 8);
+    const size_t bytes = size_t(std::max(1, layout.depth / 8));
     const size_t channels = size_t(layout.channels);
-    std::vector<png_byte> row(size_t(size.width()) * channels * bytes);
+    std::vector<png_byte> row((size_t(size.width()) * channels * size_t(layout.depth) + 7) / 8);
     for (int x = 0; x < size.width(); ++x) {
         const bool first = x < size.width() / 2;
         const QColor c = first ? left : right;
@@ -83,6 +85,10 @@ QByteArray halves(Kind kind, QSize size, const QColor &left, const QColor &right
         } else if (channels < 3) {
             values[0] = qGray(c.rgb());
             values[1] = c.alpha();
+        }
+        if (layout.depth == 2) {
+            row[size_t(x) / 4] |= png_byte((values[0] * 3 + 127) / 255 << (6 - 2 * (x % 4)));
+            continue;
         }
         // 16-bit values of v * 257: both bytes v.
         for (size_t k = 0; k < channels; ++k) {

@@ -15,7 +15,8 @@ enum class Kind {
     Rgb48Interlaced, // colour, 16 bits a channel, Adam7
     Grey16,          // grey, 16 bits
     GreyAlpha16,     // grey with transparency, 8 bits a channel
-    Palette8         // the two colours in a palette (their opacity in tRNS), 8 bits a pixel
+    Palette8,        // the two colours in a palette (their opacity in tRNS), 8 bits a pixel
+    Grey2            // grey, 2 bits a pixel (the colours' greys to the nearest of 4)
 };
 
 QByteArray halves(Kind kind, QSize size, const QColor &left, const QColor &right);

@@ -38,6 +38,7 @@ Layout layoutOf(Kind kind)
     case Kind::Planes24: return {8, 3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE, PLANARCONFIG_SEPARATE, 32};
     case Kind::YCbCrJpeg: return {8, 3, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG, PLANARCONFIG_CONTIG, 16};
     case Kind::Fax: return {1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4, PLANARCONFIG_CONTIG, 0};
+    case Kind::Rgb24Plain: return {8, 3, PHOTOMETRIC_RGB, COMPRESSION_NONE, PLANARCONFIG_CONTIG, 8};
     }
     return {};
 }
@@ -74,7 +75,7 @@ struct Close
 
 bool write(const QString &path, Kind kind, QSize size, const QColor &left, const QColor &right, int orientation)
 {
-    std::unique_ptr<TIFF, Close> owned(TIFFOpen(QFile::encodeName(path).constData(), "w"));
+    std::unique_ptr<TIFF, Close> owned(TIFFOpen(QFile::encodeName(path).constData(), kind == Kind::Rgb24Plain ? "wb" : "w"));
     TIFF *tif = owned.get();
     if (!tif)
         return false;

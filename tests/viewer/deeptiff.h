@@ -20,6 +20,7 @@ enum class Kind {
     Planes24,    // colour, 8 bits a channel, each channel in strips of its own (deflate)
     YCbCrJpeg,   // colour stored as YCbCr, JPEG-compressed strips of 16 rows
     Fax,         // black and white, a bit a pixel, CCITT group 4 (0 is white)
+    Rgb24Plain,  // colour, 8 bits a channel, uncompressed, big-endian ("MM")
 };
 
 // `orientation`: the file's orientation tag, 1 (top left) to 8. The

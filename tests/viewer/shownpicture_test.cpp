@@ -6,7 +6,10 @@
 #include "intake/heapcount.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QRegularExpression>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -17,6 +20,9 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <functional>
 
 namespace {
@@ -29,13 +35,16 @@ QByteArray fileBytes(const QString &path)
 
 // A JPEG of two halves, as cameras and scanners write them: progressive or
 // not, with an EXIF orientation or none (0).
-QByteArray jpegHalves(QSize size, const QColor &left, const QColor &right, bool progressive, int orientation = 0)
+QByteArray jpegHalves(QSize size, const QColor &left, const QColor &right, bool progressive, int orientation = 0,
+                      bool grey = false)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(left);
     for (int y = 0; y < size.height(); ++y)
         std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)) + size.width() / 2, size.width() - size.width() / 2,
                     right.rgb());
+    if (grey)
+        image = image.convertToFormat(QImage::Format_Grayscale8);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -124,6 +133,18 @@ QByteArray pngChunk(const char *type, const QByteArray &data)
 // A deflate stream (zlib's wrapping, as PNG and TIFF hold it).
 QByteArray deflated(const QByteArray &bytes) { return qCompress(bytes, 9).mid(4); }
 
+// With KARTOVEX_FUZZ_SEEDS naming a folder, the cases' pictures are
+// written there: the seed corpus of the readers' fuzz target (fuzz/README.md).
+void seed(const char *name, const QByteArray &bytes)
+{
+    const QString folder = qEnvironmentVariable("KARTOVEX_FUZZ_SEEDS");
+    if (folder.isEmpty())
+        return;
+    QString file = QString::fromUtf8(name);
+    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    TestBytes::writeFile(QDir(folder).filePath(file), bytes);
+}
+
 QImage readBytes(const QByteArray &bytes, QSize box, Pictures::ReadBounds bounds = {}, Pictures::ReadCount *count = nullptr)
 {
     QBuffer buffer;
@@ -162,18 +183,20 @@ TEST(ShownPicture, EveryKindIsReadWithinTheBound)
     const qint64 bound = qint64(4) << 20;
     const QColor red(200, 30, 30), blue(30, 30, 200), dark(40, 40, 40), light(220, 220, 220), black(0, 0, 0),
         white(255, 255, 255), clear(0, 0, 0, 0), halfDark(40, 40, 40, 128);
-    using Write = std::function<QByteArray(const QColor &left, const QColor &right)>;
-    const auto png = [size](DeepPng::Kind kind) -> Write {
-        return [=](const QColor &left, const QColor &right) { return DeepPng::halves(kind, size, left, right); };
+    using Write = std::function<QByteArray(QSize size, const QColor &left, const QColor &right)>;
+    const auto png = [](DeepPng::Kind kind) -> Write {
+        return [=](QSize size, const QColor &left, const QColor &right) { return DeepPng::halves(kind, size, left, right); };
     };
-    const auto tiff = [&](DeepTiff::Kind kind) -> Write {
-        return [=, &dir](const QColor &left, const QColor &right) {
+    const auto tiff = [&dir](DeepTiff::Kind kind) -> Write {
+        return [=, &dir](QSize size, const QColor &left, const QColor &right) {
             const QString path = dir.filePath(QStringLiteral("kind.tif"));
             return DeepTiff::write(path, kind, size, left, right) ? fileBytes(path) : QByteArray();
         };
     };
-    const auto jpeg = [size](bool progressive) -> Write {
-        return [=](const QColor &left, const QColor &right) { return jpegHalves(size, left, right, progressive); };
+    const auto jpeg = [](bool progressive, bool grey = false) -> Write {
+        return [=](QSize size, const QColor &left, const QColor &right) {
+            return jpegHalves(size, left, right, progressive, 0, grey);
+        };
     };
     // As large as the bound lets it be beside what the reading holds: a band
     // of tiles, or the coefficients of a progressive JPEG, takes more.
@@ -184,6 +207,7 @@ TEST(ShownPicture, EveryKindIsReadWithinTheBound)
         {"8-bit grey PNG with transparency", png(DeepPng::Kind::GreyAlpha16), halfDark, clear, 1},
         {"48-bit colour PNG, interlaced", png(DeepPng::Kind::Rgb48Interlaced), blue, red, 0},
         {"palette PNG with a transparent colour", png(DeepPng::Kind::Palette8), red, clear, 0},
+        {"2-bit grey PNG", png(DeepPng::Kind::Grey2), QColor(85, 85, 85), white, 0},
         {"48-bit colour TIFF in one strip", tiff(DeepTiff::Kind::Rgb48), red, blue, 0},
         {"16-bit grey TIFF", tiff(DeepTiff::Kind::Grey16), dark, light, 0},
         {"16-bit grey TIFF with transparency", tiff(DeepTiff::Kind::GreyAlpha32), dark, clear, 0},
@@ -194,13 +218,16 @@ TEST(ShownPicture, EveryKindIsReadWithinTheBound)
         {"TIFF in separate planes", tiff(DeepTiff::Kind::Planes24), red, blue, 0},
         {"YCbCr TIFF in JPEG strips", tiff(DeepTiff::Kind::YCbCrJpeg), red, blue, 12},
         {"fax TIFF", tiff(DeepTiff::Kind::Fax), black, white, 0},
+        {"uncompressed big-endian TIFF", tiff(DeepTiff::Kind::Rgb24Plain), red, blue, 0},
         {"baseline JPEG", jpeg(false), red, blue, 12},
         {"progressive JPEG", jpeg(true), red, blue, 12, 600},
+        {"grey JPEG", jpeg(false, true), dark, light, 12},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
-        const QByteArray bytes = c.write(c.left, c.right);
+        const QByteArray bytes = c.write(size, c.left, c.right);
         ASSERT_FALSE(bytes.isEmpty());
+        seed(c.why, c.write(QSize(64, 48), c.left, c.right));
 
         Pictures::ReadBounds bounds;
         bounds.heldBytes = bound;
@@ -260,6 +287,7 @@ TEST(ShownPicture, APictureIsTurnedAsItsOrientationSays)
             } else {
                 ASSERT_TRUE(TestBytes::writeFile(path, jpegHalves(size, Qt::red, Qt::blue, orientation % 2 == 0, orientation)));
             }
+            seed(qPrintable(QFileInfo(path).fileName()), fileBytes(path));
             QImageReader reader(path);
             reader.setAutoTransform(true);
             const QImage whole = reader.read();
@@ -322,6 +350,7 @@ TEST(ShownPicture, CraftedHeadersAreRefusedBeforeAnyWork)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
+        seed(c.why, c.bytes);
         Pictures::ReadCount count;
         HeapCount::start();
         const QImage shown = readBytes(c.bytes, QSize(2000, 2000), {}, &count);
@@ -367,6 +396,48 @@ TEST(ShownPicture, AReadingStopsAtItsBoundOfWork)
     bounds.work = count.work / 2;
     EXPECT_TRUE(readBytes(png, size, bounds, &count).isNull());
     EXPECT_LE(count.work, bounds.work + size.width());
+}
+
+// What the picture libraries say of a file they read (a value out of its
+// range, bytes out of place, a chunk's bad check sum) stays off the error
+// output: the picture shows or its placeholder does.
+TEST(ShownPicture, TheLibrariesWarningsStayOffTheErrorOutput)
+{
+    QTemporaryDir dir;
+    // An orientation of 9, which no picture has.
+    QList<Field> oriented = stripsOf(16, 16, 8, 1, 1, 16, {8}, {256});
+    oriented.append({274, 3, {9}});
+    QByteArray png = DeepPng::halves(DeepPng::Kind::Grey16, QSize(16, 16), Qt::red, Qt::blue);
+    // A text chunk whose check sum is wrong, after the header.
+    QByteArray text = pngChunk("tEXt", QByteArray("Comment\0bad", 11));
+    text[text.size() - 1] = char(text.at(text.size() - 1) ^ 0x55);
+    png.insert(33, text);
+    // Bytes out of place between two markers.
+    QByteArray jpeg = TestBytes::jpeg({16, 16}, Qt::red);
+    jpeg.insert(jpeg.indexOf(QByteArray("\xff\xdb", 2)), QByteArray(58, '\x11'));
+    const struct { const char *why; QByteArray bytes; } cases[] = {
+        {"TIFF", tiffOf(oriented, QByteArray(256, '\x40'))},
+        {"PNG", png},
+        {"JPEG", jpeg},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString path = dir.filePath(QStringLiteral("warned"));
+        ASSERT_TRUE(TestBytes::writeFile(path, c.bytes));
+        const QString said = dir.filePath(QStringLiteral("said"));
+        std::fflush(stderr);
+        const int saved = ::dup(2);
+        const int into = ::open(QFile::encodeName(said).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(into, 0);
+        ::dup2(into, 2);
+        const QImage shown = ShownPicture::read(path, QSize(64, 64), Pictures::PictureBytes);
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        ::close(into);
+        EXPECT_FALSE(shown.isNull());
+        EXPECT_EQ(fileBytes(said), QByteArray());
+    }
 }
 
 TEST(ShownPicture, ADamagedOrCancelledPictureIsNoPicture)
