@@ -137,7 +137,7 @@ void jpegSkip(j_decompress_ptr cinfo, long count)
     const qint64 beyond = qint64(count) - qint64(source->pub.bytes_in_buffer);
     source->pub.bytes_in_buffer = 0;
     QIODevice *device = source->device;
-    device->seek(std::min(device->size(), device->pos() + beyond));
+    device->seek(beyond < device->size() - device->pos() ? device->pos() + beyond : device->size());
 }
 
 void jpegTermSource(j_decompress_ptr) {}

@@ -54,11 +54,10 @@ bool pngRows(png_structp png, png_infop info, Reading &reading, PngHeld &held)
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    const qint64 pixels = qint64(width) * height;
     if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff)
         return false;
     reading.found(QSize(int(width), int(height)));
-    if (pixels > reading.bounds().pixels)
+    if (qint64(width) * height > reading.bounds().pixels)
         return false;
     // Rows that the file's bytes cannot hold, however well packed, are
     // not there: a header of more is refused before any is decoded.

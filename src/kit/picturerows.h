@@ -12,6 +12,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 class QIODevice;
@@ -91,6 +92,12 @@ private:
 QImage png(Reading &reading);
 QImage tiff(Reading &reading, QImageIOHandler::Transformations &turn);
 QImage jpeg(Reading &reading, QImageIOHandler::Transformations &turn);
+
+// a * b for sizes (neither below 0), the largest qint64 where that overflows.
+inline qint64 times(qint64 a, qint64 b)
+{
+    return b != 0 && a > std::numeric_limits<qint64>::max() / b ? std::numeric_limits<qint64>::max() : a * b;
+}
 
 // How a picture is turned for its orientation (EXIF and TIFF number them
 // alike, 1 to 8); none for any other number.

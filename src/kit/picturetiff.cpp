@@ -52,6 +52,13 @@ void tiffUnmapProc(thandle_t, void *, toff_t) {}
 // Errors and warnings are the caller's null picture, not words on the error output.
 int tiffQuiet(TIFF *, void *, const char *, const char *, va_list) { return 1; }
 
+// A size libtiff gives, within qint64.
+qint64 bytesOf(uint64_t size)
+{
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    return size > uint64_t(most) ? most : qint64(size);
+}
+
 // The most bytes a stored byte unpacks to, by compression; 0 where it has
 // no bound worth the name (fax codes, JPEG, LZMA...), which the bound of
 // pixels holds.
@@ -98,12 +105,12 @@ bool tiffSound(TIFF *tif, Reading &reading, TiffFile &file)
     if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &file.photometric))
         return false;
     file.tiled = TIFFIsTiled(tif);
-    const qint64 pixels = qint64(file.width) * file.height;
     if (file.width == 0 || file.height == 0 || file.width > 0x7fffffff || file.height > 0x7fffffff)
         return false;
+    const qint64 pixels = qint64(file.width) * file.height;
     const QSize size(int(file.width), int(file.height));
     reading.found(turnOf(file.orientation) & QImageIOHandler::TransformationRotate90 ? size.transposed() : size);
-    if (file.width == 0 || file.height == 0 || pixels > reading.bounds().pixels || file.samples < 1
+    if (pixels > reading.bounds().pixels || file.samples < 1
         || file.samples > kTiffMostSamples || file.bits < 1 || file.bits > 16 || !TIFFIsCODECConfigured(file.compression))
         return false;
     const qint64 chunks = file.tiled ? qint64(TIFFNumberOfTiles(tif)) : qint64(TIFFNumberOfStrips(tif));
@@ -130,9 +137,9 @@ bool tiffSound(TIFF *tif, Reading &reading, TiffFile &file)
     }
     // Unpacked, the chunks' bytes cannot give more than this.
     const qint64 ratio = unpackRatio(file.compression);
-    const qint64 unpacked = file.tiled ? qint64(TIFFTileSize64(tif)) * chunks
-                                       : qint64(TIFFScanlineSize64(tif)) * file.height
-                                             * (file.planar == PLANARCONFIG_SEPARATE ? file.samples : 1);
+    const qint64 unpacked = file.tiled ? times(bytesOf(TIFFTileSize64(tif)), chunks)
+                                       : times(times(bytesOf(TIFFScanlineSize64(tif)), file.height),
+                                               file.planar == PLANARCONFIG_SEPARATE ? file.samples : 1);
     return unpacked > 0 && (ratio == 0 || unpacked / ratio <= qint64(stored));
 }
 
@@ -278,7 +285,7 @@ void tiffToRgba(const TiffFile &file, const TiffLines &lines, const uint8_t *lin
 
 bool tiffReadLines(TIFF *tif, const TiffFile &file, const TiffLines &lines, Reading &reading, QImage &image)
 {
-    const qint64 lineBytes = qint64(TIFFScanlineSize64(tif));
+    const qint64 lineBytes = bytesOf(TIFFScanlineSize64(tif));
     // The line read, the line in RGBA, the strip libtiff holds (read a
     // part at a time where it can, whole where it cannot).
     const qint64 reserve = lineBytes + qint64(file.width) * 4 + file.largestChunk + kTiffLibraryBytes;
@@ -321,16 +328,17 @@ bool tiffReadBands(TIFF *tif, const TiffFile &file, Reading &reading, QImage &im
     qint64 chunkBytes = 0;
     if (file.tiled) {
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &band);
-        chunkBytes = qint64(TIFFTileSize64(tif));
+        chunkBytes = bytesOf(TIFFTileSize64(tif));
     } else {
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
-        chunkBytes = qint64(TIFFStripSize64(tif));
+        chunkBytes = bytesOf(TIFFStripSize64(tif));
     }
     band = std::clamp<uint32_t>(band, 1, file.height);
     // A band of RGBA pixels, the decoded strips or tiles libtiff turns into
     // it (one a plane for separate planes), the stored one it decodes.
     const qint64 planes = file.planar == PLANARCONFIG_SEPARATE ? std::min<qint64>(file.samples, 4) : 1;
-    const qint64 reserve = qint64(file.width) * band * 4 + chunkBytes * planes + file.largestChunk + kTiffLibraryBytes;
+    const qint64 reserve = qint64(file.width) * band * 4 + std::min(times(chunkBytes, planes), reading.bounds().heldBytes)
+                           + file.largestChunk + kTiffLibraryBytes;
     const QSize size = reading.target(QSize(int(file.width), int(file.height)), turnOf(file.orientation), reserve);
     if (chunkBytes <= 0 || size.isEmpty())
         return false;

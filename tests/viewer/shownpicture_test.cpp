@@ -337,6 +337,8 @@ TEST(ShownPicture, CraftedHeadersAreRefusedBeforeAnyWork)
          tiffOf(stripsOf(4000, 2000000, 8, 8, 1, 1000, shared, sharedCounts), zeroRows)},
         {"a TIFF declaring a thousand times the rows its strip holds",
          tiffOf(stripsOf(200, 200000, 8, 8, 1, 200000, {8}, {quint32(rows200.size())}), rows200)},
+        {"sides of four billion pixels each",
+         tiffOf(stripsOf(4000000000u, 4000000000u, 8, 8, 1, 1, {8}, {64}), QByteArray(64, '\0'))},
         {"an uncompressed strip past the file's end",
          tiffOf(stripsOf(4000, 4000, 8, 1, 1, 4000, {8}, {16000000}), QByteArray(64, '\0'))},
         {"an unknown compression", tiffOf(stripsOf(64, 64, 8, 60000, 1, 64, {8}, {4096}), QByteArray(4096, '\0'))},
