@@ -2,8 +2,7 @@
 
 // The readers behind Pictures::readShrunk: each decodes a format a row (or
 // a band of rows) at a time and averages the rows into the picture made,
-// within the bounds it is given. Only the kit's picture code, its tests and
-// the fuzz target include this.
+// within the bounds it is given. Only the kit's picture code includes this.
 
 #include "kit/pictures.h"
 
