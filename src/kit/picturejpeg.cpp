@@ -390,7 +390,7 @@ bool jpegRows(jpeg_decompress_struct &cinfo, JpegState &state)
     const QSize size = reading.target(stored, turn, reserve + (scans ? reading.bounds().heldBytes / 4 : 0));
     if (size.isEmpty() || cinfo.num_components < 1 || cinfo.num_components > 4)
         return false;
-    const qint64 store = reading.left(stored, turn, reserve, size);
+    const qint64 store = reading.left(turn, reserve, size);
     // The smallest eighth that is not below the size made.
     for (unsigned eighths = 1; eighths <= 8; ++eighths) {
         if (qint64(cinfo.image_width) * eighths >= qint64(size.width()) * 8

@@ -25,7 +25,7 @@ QSize Reading::target(QSize stored, QImageIOHandler::Transformations turn, qint6
     m_count->whole = quarter ? stored.transposed() : stored;
     if (stored.isEmpty() || qint64(stored.width()) * stored.height() > m_bounds.pixels || reserve < 0)
         return {};
-    reserve += averagingBytes(stored);
+    reserve += averagingBytes();
     qint64 room = m_bounds.heldBytes - reserve;
     if (turn != QImageIOHandler::TransformationNone)
         room /= 2;
@@ -35,17 +35,17 @@ QSize Reading::target(QSize stored, QImageIOHandler::Transformations turn, qint6
     return quarter ? fitted.transposed() : fitted;
 }
 
-qint64 Reading::averagingBytes(QSize stored) const
+qint64 Reading::averagingBytes() const
 {
-    // The sums for a row of the picture (four and a count a column) and the
-    // column each column of the file goes to.
-    return qint64(std::max(m_box.width(), m_box.height())) * (4 * 8 + 4) + qint64(stored.width()) * 4;
+    // For each column of a row of the picture: four sums, a count and
+    // where its columns of the file start.
+    return qint64(std::max(m_box.width(), m_box.height()) + 1) * (4 * 8 + 4 + 4);
 }
 
-qint64 Reading::left(QSize stored, QImageIOHandler::Transformations turn, qint64 reserve, QSize target) const
+qint64 Reading::left(QImageIOHandler::Transformations turn, qint64 reserve, QSize target) const
 {
     const qint64 picture = qint64(target.width()) * target.height() * 4;
-    return m_bounds.heldBytes - reserve - averagingBytes(stored)
+    return m_bounds.heldBytes - reserve - averagingBytes()
            - picture * (turn == QImageIOHandler::TransformationNone ? 1 : 2);
 }
 
@@ -59,10 +59,12 @@ bool Reading::spend(qint64 pixels)
 
 Averaging::Averaging(int width, int height, QSize size)
     : m_height(height), m_image(size, QImage::Format_ARGB32_Premultiplied), m_sums(size_t(size.width()) * 4),
-      m_counts(size_t(size.width())), m_column(size_t(width))
+      m_counts(size_t(size.width())), m_start(size_t(size.width()) + 1)
 {
-    for (int x = 0; x < width; ++x)
-        m_column[size_t(x)] = int(qint64(x) * size.width() / width);
+    // The file's columns that fall in each column of the picture: those
+    // from its start to the next one's.
+    for (int c = 0; c <= size.width(); ++c)
+        m_start[size_t(c)] = int((qint64(c) * width + size.width() - 1) / size.width());
 }
 
 void Averaging::add(int y, const std::uint8_t *rgba, bool premultiplied)
@@ -71,16 +73,24 @@ void Averaging::add(int y, const std::uint8_t *rgba, bool premultiplied)
     if (row != m_row)
         flush();
     m_row = row;
-    for (size_t x = 0; x < m_column.size(); ++x, rgba += 4) {
-        const size_t c = size_t(m_column[x]);
+    for (size_t c = 0; c + 1 < m_start.size(); ++c) {
         // Sums of premultiplied values, times 255.
-        const quint64 a = rgba[3];
-        const quint64 f = premultiplied ? 255 : a;
-        m_sums[4 * c] += rgba[0] * f;
-        m_sums[4 * c + 1] += rgba[1] * f;
-        m_sums[4 * c + 2] += rgba[2] * f;
-        m_sums[4 * c + 3] += a;
-        ++m_counts[c];
+        quint64 r = 0, g = 0, b = 0, a = 0;
+        const std::uint8_t *p = rgba + 4 * size_t(m_start[c]);
+        const std::uint8_t *end = rgba + 4 * size_t(m_start[c + 1]);
+        for (; p < end; p += 4) {
+            const quint32 f = premultiplied ? 255 : p[3];
+            r += p[0] * f;
+            g += p[1] * f;
+            b += p[2] * f;
+            a += p[3];
+        }
+        quint64 *sum = &m_sums[4 * c];
+        sum[0] += r;
+        sum[1] += g;
+        sum[2] += b;
+        sum[3] += a;
+        m_counts[c] += quint32(m_start[c + 1] - m_start[c]);
     }
 }
 

@@ -36,7 +36,7 @@ public:
     QSize target(QSize stored, QImageIOHandler::Transformations turn, qint64 reserve);
     // What the bound leaves once the picture made at `target` size, its
     // averaging and `reserve` are held.
-    qint64 left(QSize stored, QImageIOHandler::Transformations turn, qint64 reserve, QSize target) const;
+    qint64 left(QImageIOHandler::Transformations turn, qint64 reserve, QSize target) const;
     // Counts `pixels` decoded; false once the work is over its bound or the
     // reading was cancelled.
     bool spend(qint64 pixels);
@@ -45,7 +45,7 @@ public:
     bool cancelled() const { return m_bounds.cancel && m_bounds.cancel->load(); }
 
 private:
-    qint64 averagingBytes(QSize stored) const;
+    qint64 averagingBytes() const;
 
     QIODevice *m_device;
     QSize m_box;
@@ -80,7 +80,7 @@ private:
     QImage m_image;
     std::vector<quint64> m_sums;
     std::vector<quint32> m_counts;
-    std::vector<int> m_column; // the picture's column of each column of the file
+    std::vector<int> m_start; // the first column of the file of each column of the picture, and the width
     int m_row = -1;            // the picture's row being summed
     int m_written = -1;        // the last row of the picture written
 };
