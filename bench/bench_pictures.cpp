@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <malloc.h>
 #include <map>
 
 #include "intake/heapcount.h"
@@ -79,6 +80,9 @@ void read(benchmark::State &state, const QString &path)
     for (auto _ : state) {
         QFile file(path);
         file.open(QIODevice::ReadOnly);
+        // Memory freed before (the pages made) handed back, so that the
+        // reading's own shows.
+        malloc_trim(0);
         const double before = OwnMemory::nowMb();
         OwnMemory::Peak peak;
         HeapCount::start();
