@@ -177,7 +177,7 @@ void Main::AddMenuHandlers()
     bar.bind(this, QStringLiteral("EditCopy"), [this, viewFocused] {
         if (!viewFocused())
             return false;
-        ui.HTMLScan->copy();
+        m_ports.viewer->copyView();
         return true;
     });
     bar.setEnablingPass(this, [this, viewFocused] {
@@ -186,7 +186,7 @@ void Main::AddMenuHandlers()
             docList().BVListItems_EnableMenuItems();
         Event_EnableMenuItems();
         if (viewFocused())
-            MainMenu::instance().setEnabled(QStringLiteral("EditCopy"), ui.HTMLScan->canCopy());
+            MainMenu::instance().setEnabled(QStringLiteral("EditCopy"), m_ports.viewer->canCopyView());
     });
 }
 
