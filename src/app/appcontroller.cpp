@@ -29,7 +29,6 @@
 #include "archive/writerun.h"
 #include "editor/bvcalender.h"
 #include "editor/editorstate.h"
-#include "kit/bvmodule_draw.h"
 #include "kit/bvmsg.h"
 #include "kit/bvswitch.h"
 #include "kit/closerequest.h"
@@ -141,11 +140,11 @@ void AppController::Event_Open()
 {
     BVModule::enableMove = true;
     shell.MoveByBackground(false);
-    shell.dialogParent()->setWindowTitle(QStringLiteral("Brovik Kartovex"));
+    shell.setTitle(QStringLiteral("Brovik Kartovex"));
     session->setFile(QString());
     ports.viewer->SubNoPageText(false);
     // Which drops are taken (ScanType.All files, text) is decided where they arrive.
-    shell.dialogParent()->setAcceptDrops(true);
+    shell.takeDrops();
     ports.editor->SubReadDateSep();
     SubConfigRead();
     // What a text-index rebuild killed half-way left in the caches folder.
@@ -158,10 +157,10 @@ void AppController::Event_Open()
 void AppController::TimerOpen_Action()
 {
     for (const QString &done : std::exchange(m_UnfinishedRestores, {}))
-        BVMsg::Warning(Languages::text(Languages::Cons_Restore), done, shell.dialogParent());
+        BVMsg::Warning(Languages::text(Languages::Cons_Restore), done, shell.dialogOwner());
     // Changes a quit ended before they were written, the last time.
     if (const QStringList lost = NotApplied::take(App::AppPath); !lost.isEmpty())
-        BVMsg::Warning(Languages::text(Languages::Cons_Error), NotApplied::message(lost), shell.dialogParent());
+        BVMsg::Warning(Languages::text(Languages::Cons_Error), NotApplied::message(lost), shell.dialogOwner());
     // No step looks at the outcome of the opening: without an archive the
     // window still ends its start-up. The first pass waits for the opening,
     // which a large file's check may end later.
@@ -249,10 +248,10 @@ void AppController::SubConfigRead()
 
     // D7. The frame, where a screen can show it.
     settings.MainFrame =
-        Settings::placedFrame(settings.MainFrame, frame, shell.dialogParent()->geometry().topLeft(), availableAreas());
+        Settings::placedFrame(settings.MainFrame, frame, shell.windowGeometry().topLeft(), availableAreas());
     shell.SubResizeToMemo();
     if (settings.MainMax)
-        shell.dialogParent()->setWindowState(shell.dialogParent()->windowState() | Qt::WindowMaximized);
+        shell.zoomWindow();
 
     // D8. The scanner program.
     if (settings.ScanAppPath.isEmpty())
@@ -265,8 +264,8 @@ void AppController::SubConfigRead()
 
 void AppController::SubConfigWrite()
 {
-    const bool zoomed = BVModule::IsZoomed(shell.dialogParent());
-    if (!zoomed && !shell.dialogParent()->isFullScreen())
+    const bool zoomed = shell.windowZoomed();
+    if (!zoomed && !shell.windowFullScreen())
         shell.SubWinReadFrame();
     takeHeldSettings(*this);
     settings.MainMax = zoomed;
@@ -341,7 +340,7 @@ void AppController::requestSessionClose()
         // The cancelled run stops before its next page; it is waited for
         // here, as the window will not be there for its end step.
         self->ports.intake->stopRebuild();
-        if (!self->shell.dialogParent()->close() && !self->ports.editor->closingAfterSave()
+        if (!self->shell.askToClose() && !self->ports.editor->closingAfterSave()
             && !self->closingAfterWrites() && !self->m_CloseAfterFileWork)
             QApplication::quit();
     });
@@ -384,7 +383,7 @@ void AppController::closeAfterWrites()
             if (unsaved.stopped)
                 causes << Languages::text(NotApplied::Cons_StoppedAtClose);
             BVMsg::Error(Languages::text(Languages::Cons_Error), text + QStringLiteral("\r\r") + causes.join(u'\r'),
-                         shell.dialogParent());
+                         shell.dialogOwner());
         }
     }
     QMetaObject::invokeMethod(
@@ -392,7 +391,7 @@ void AppController::closeAfterWrites()
         [this] {
             // A quit signal's close that the window still refuses (an index
             // run) ends the program as it would have without the writes.
-            if (!shell.dialogParent()->close() && CloseRequest::pending() && !ports.editor->closingAfterSave()
+            if (!shell.askToClose() && CloseRequest::pending() && !ports.editor->closingAfterSave()
                 && !m_CloseAfterWrites)
                 QApplication::quit();
         },

@@ -35,7 +35,6 @@
 #include "doclist/bvlistbox.h"
 #include "doclist/docliststate.h"
 #include "doclist/docrow.h"
-#include "doclist/keywatch.h"
 #include "doclist/labels.h"
 #include "doclist/listfill.h"
 #include "doclist/listkeys.h"
@@ -159,7 +158,7 @@ private:
 // right after the page changed. True when the press was used.
 bool leaveDocumentView(DocListController &m)
 {
-    if (m.shell.currentPage() != 1 || m.shell.SpaceKeyUsed() || !BVModule::AppActive || !KeyWatch::windowHasKeys(m.shell.dialogParent()))
+    if (m.shell.currentPage() != 1 || m.shell.SpaceKeyUsed() || !BVModule::AppActive || !m.shell.windowHasKeys())
         return false;
     m.shell.changePage(0);
     m.ui.BVListItems->SetFocus();
@@ -233,11 +232,10 @@ void DocListController::SubConnectDocList()
     connect(ui.ButtonViewlist, &MenuButton::Action, this, &DocListController::ButtonViewlist_Action);
     connect(ui.ButtonViewTable, &MenuButton::Action, this, &DocListController::ButtonViewTable_Action);
     connect(ui.ButtonViewGrid, &MenuButton::Action, this, &DocListController::ButtonViewGrid_Action);
+    connect(ui.ButtonDelete, &MenuButton::Action, this, [this] { ports.navigation->ButtonDelete_Action(); });
     connect(ui.PopupCurrency, &QComboBox::currentIndexChanged, this, &DocListController::PopupCurrency_Change);
     ui.PopupCurrencyInfo->installEventFilter(new CurrencyIconWatch(*this));
-    qApp->installEventFilter(new KeyWatch(shell.dialogParent(), {Qt::Key_Escape, Qt::Key_Space}, [this](int) {
-        return leaveDocumentView(*this);
-    }));
+    shell.watchKeys(this, {Qt::Key_Escape, Qt::Key_Space}, [this](int) { return leaveDocumentView(*this); });
     docListState->WaitCursor = new QTimer(this);
     docListState->WaitCursor->setObjectName(QStringLiteral("ListWaitCursor"));
     docListState->WaitCursor->setSingleShot(true);
@@ -979,7 +977,7 @@ void DocListController::BVListItems_HeaderMenu(qint64 column, qint64 x, qint64 y
     std::array<bool, 4> hidden{};
     for (size_t k = 0; k < HiddenColumns::Columns.size(); ++k)
         hidden[k] = ui.BVListItems->HideColumn(HiddenColumns::Columns[k]);
-    QMenu menu(shell.dialogParent());
+    Owned<QMenu> menu(shell.dialogOwner());
     for (const HeaderMenu::Entry &entry : HeaderMenu::entries(hidden, m_Var_Category, m_Var_Date2)) {
         if (entry.tag.isEmpty()) {
             menu.addSeparator();

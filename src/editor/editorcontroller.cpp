@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDragMoveEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -105,32 +104,6 @@ private:
     void focusOut(QWidget *control, QFocusEvent *focus);
     void settleDateText(QWidget *control, Qt::FocusReason reason);
 
-    EditorController &m;
-};
-
-// Text dragged over any control of the main window: the drag goes to the
-// control under the pointer, so the whole application is watched. It only
-// looks; the drag goes on as if it had not been seen.
-class DragWatch : public QObject
-{
-public:
-    explicit DragWatch(EditorController *main) : QObject(main), m(*main) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (!m.ending() && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
-            auto *w = qobject_cast<QWidget *>(watched);
-            if (w && w->window() == m.shell.dialogParent()) {
-                const auto *drag = static_cast<QDragMoveEvent *>(event);
-                const QPoint at = m.shell.windowPoint(w->mapToGlobal(drag->position().toPoint()));
-                m.Event_DragOver(at.x(), at.y(), drag->mimeData());
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
     EditorController &m;
 };
 
@@ -396,7 +369,12 @@ void EditorController::SubConnectEditFields()
         filter->watch(w);
     for (QComboBox *combo : ui.CanvasScroll->findChildren<QComboBox *>())
         filter->watch(combo);
-    qApp->installEventFilter(new DragWatch(this));
+    // Text dragged over any control of the window: the drag goes to the
+    // control under the pointer, which may be none of the form's.
+    shell.watchDrags(this, [this](QPoint at, const QMimeData *data) {
+        if (!ending())
+            Event_DragOver(at.x(), at.y(), data);
+    });
 
     connect(ui.FieldDate, &QComboBox::editTextChanged, this, &EditorController::FieldDate_TextChanged);
     connect(ui.FieldDate2, &QComboBox::editTextChanged, this, &EditorController::FieldDate2_TextChanged);
@@ -595,7 +573,7 @@ bool EditorController::FieldWarranty_MouseDown(int x, int)
 {
     if (!ui.FieldWarranty->isEnabled() || x <= ui.FieldWarranty->width() - 20)
         return false;
-    QMenu menu(shell.dialogParent());
+    Owned<QMenu> menu(shell.dialogOwner());
     for (const FieldRules::DurationEntry &entry : FieldRules::warrantyMenu()) {
         if (entry.months < 0)
             menu.addSeparator();

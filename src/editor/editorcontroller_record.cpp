@@ -3,7 +3,6 @@
 // record, the folder pop-up, the batch changes of folder and category, the
 // small form utilities and the tag dictionary.
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,16 +10,11 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVariant>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -265,125 +259,20 @@ void relayoutForm(EditorController &m)
 
 bool saving(const EditorController &m) { return m.editorState().saver.running(); }
 
-// Input to the main window while a save writes: dropped, so the form
-// stays as it is and cannot be saved twice. The window keeps its look and
-// its focus: disabling it would redraw every control twice.
-//
-// The quit command alone is taken, by its shortcut or from the menu bar
-// (whose menus open, their other items doing nothing): the window's close
-// then waits for the save's end (Event_CancelClose) instead of being lost.
-class SaveInputBlock : public QObject
-{
-public:
-    explicit SaveInputBlock(EditorController &m) : QObject(&m), m_main(m) { setObjectName(QStringLiteral("SaveInputBlock")); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::ShortcutOverride:
-            // Only asks whether the focused control keeps the key; the
-            // shortcut itself comes as QEvent::Shortcut.
-            return false;
-        case QEvent::Shortcut:
-            return !isQuit(qobject_cast<QAction *>(watched)) && belongsToWindow(watched);
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-        case QEvent::TouchBegin:
-        case QEvent::TabletPress:
-            break;
-        default:
-            return false;
-        }
-        // A window hands its input on to a control, which is judged.
-        if (qobject_cast<QWindow *>(watched))
-            return false;
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (auto *menu = widget ? qobject_cast<QMenu *>(widget->window()) : nullptr)
-            return QApplication::activeWindow() == m_main.shell.dialogParent() && !takenInMenu(*menu, event);
-        // The menu bar opens its menus.
-        if (qobject_cast<QMenuBar *>(watched) && event->type() != QEvent::Wheel && event->type() != QEvent::ContextMenu)
-            return false;
-        return belongsToWindow(watched);
-    }
-
-private:
-    static bool isQuit(const QAction *action) { return action && action->menuRole() == QAction::QuitRole; }
-
-    // Of the input to a menu open over the main window, what chooses an item
-    // is taken for the quit item only; moving through the menus and closing
-    // them is always taken.
-    static bool takenInMenu(QMenu &menu, QEvent *event)
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            return true;
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick: {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            return isQuit(menu.actionAt(menu.mapFromGlobal(mouse->globalPosition().toPoint())));
-        }
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            switch (static_cast<QKeyEvent *>(event)->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-            case Qt::Key_Space:
-            case Qt::Key_Select:
-                return isQuit(menu.activeAction());
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-            case Qt::Key_Left:
-            case Qt::Key_Right:
-            case Qt::Key_Home:
-            case Qt::Key_End:
-            case Qt::Key_PageUp:
-            case Qt::Key_PageDown:
-            case Qt::Key_Escape:
-                return true;
-            default:
-                // A letter would choose the item it underlines.
-                return false;
-            }
-        default:
-            return false;
-        }
-    }
-
-    // A control of the main window, or a shortcut while it is active.
-    bool belongsToWindow(QObject *watched) const
-    {
-        if (auto *widget = qobject_cast<QWidget *>(watched))
-            return widget->window() == m_main.shell.dialogParent();
-        return QApplication::activeWindow() == m_main.shell.dialogParent();
-    }
-
-    EditorController &m_main;
-};
-
-// While a save writes, the window takes no input (SaveInputBlock), the
-// Save button says that it saves, the pointer is busy, and the window goes
-// on drawing.
+// While a save writes, the window takes no input but the quit command, so
+// the form stays as it is and cannot be saved twice (the window's close
+// then waits for the save's end: Event_CancelClose); the Save button says
+// that it saves, the pointer is busy, and the window goes on drawing.
 void showSaving(EditorController &m, bool on)
 {
-    auto *block = m.findChild<SaveInputBlock *>(QStringLiteral("SaveInputBlock"), Qt::FindDirectChildrenOnly);
     if (on) {
         m.ui.ButtonSave->setText(Languages::text(MainTexts::Cons_Saving));
-        m.shell.dialogParent()->setCursor(Qt::BusyCursor);
-        if (!block)
-            qApp->installEventFilter(new SaveInputBlock(m));
+        m.shell.showBusy(true);
+        m.shell.holdInput(true);
         return;
     }
-    delete block;
-    m.shell.dialogParent()->unsetCursor();
+    m.shell.holdInput(false);
+    m.shell.showBusy(false);
     m.ui.ButtonSave->setText(Languages::text(Languages::Cons_Save));
 }
 
@@ -402,7 +291,7 @@ void closeIfWaiting(EditorController &m, bool saved)
         [&m] {
             // A quit signal's close that the window still refuses (an index
             // run) ends the program as it would have without the save.
-            if (!m.shell.dialogParent()->close() && CloseRequest::pending())
+            if (!m.shell.askToClose() && CloseRequest::pending())
                 QApplication::quit();
         },
         Qt::QueuedConnection);
@@ -504,7 +393,7 @@ void moveToFolder(EditorController &m, const SelectedRows &rows, const QString &
         return;
     }
     auto done = std::make_shared<std::atomic<int>>(0);
-    auto *progress = new RunProgress(m.shell.dialogParent(), Languages::text(Languages::Cons_MoveToFolder),
+    auto *progress = new RunProgress(m.shell.dialogOwner(), Languages::text(Languages::Cons_MoveToFolder),
                                      Languages::text(Languages::Cons_MoveToFolder) + QLatin1Char(' ')
                                          + m.ports.navigation->Var_Book().value(code),
                                      int(rows.size()), done);

@@ -560,7 +560,7 @@ bool EditorController::FieldCategory_MouseDown(int x, int)
         [this, page = shell.currentPage()](const QStringList &categories) {
             if (!ui.FieldCategory->isEnabled() || shell.currentPage() != page)
                 return;
-            auto *menu = new QMenu(shell.dialogParent());
+            auto *menu = new Owned<QMenu>(shell.dialogOwner());
             for (const QString &category : categories)
                 menu->addAction(category);
             auto chosen = std::make_shared<bool>(false);

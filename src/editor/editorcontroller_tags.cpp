@@ -12,7 +12,6 @@
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
 #include "archive/writerun.h"
-#include "doclist/bvlistbox.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "editor/editorstate.h"
@@ -22,6 +21,7 @@
 #include "editor/tagrunsstore.h"
 #include "editor/wintags.h"
 #include "kit/bvmsg.h"
+#include "kit/dialogowner.h"
 #include "kit/languages.h"
 #include "editor/editorcontroller.h"
 #include "editor/editorsteps.h"
@@ -153,7 +153,7 @@ void EditorController::BVTags1_ContextualMenu()
     const QString clipboard = QApplication::clipboard()->text();
     if (clipboard.isEmpty())
         return;
-    QMenu menu(shell.dialogParent());
+    Owned<QMenu> menu(shell.dialogOwner());
     QAction *paste = menu.addAction(Languages::text(Languages::Cons_Paste));
     paste->setData(QStringLiteral("Paste"));
     if (menu.exec(QCursor::pos()) == paste) {

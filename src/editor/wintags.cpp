@@ -20,7 +20,6 @@
 #include "doclist/doclistport.h"
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
-#include "doclist/bvlistbox.h"
 #include "editor/editorstate.h"
 #include "editor/tagruns.h"
 #include "editor/tagrunsstore.h"
@@ -77,7 +76,7 @@ WinTags *WinTags::Open(EditorController &main)
 {
     if (!s_instance) {
         s_instance = new WinTags(main);
-        const QRect parent = main.shell.dialogParent()->frameGeometry();
+        const QRect parent = main.shell.windowFrame();
         s_instance->move(parent.center() - QPoint(s_instance->width() / 2, s_instance->height() / 2));
         s_instance->show();
         BVModule::WinTagsOpen = true;
@@ -91,7 +90,7 @@ WinTags *WinTags::Open(EditorController &main)
 }
 
 WinTags::WinTags(EditorController &main)
-    : QWidget(main.shell.dialogParent(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+    : Owned(main.shell.dialogOwner(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                          | Qt::WindowMaximizeButtonHint),
       m(main)
 {

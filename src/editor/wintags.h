@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "kit/dialogowner.h"
 #include "platform/result.h"
 
 class EditorController;
@@ -34,7 +35,7 @@ class QTreeWidgetItem;
 // Escape and Ctrl+W close it like its close button, but not while it holds
 // checks or rows not applied yet. While the tag names are read again after
 // a change it shows no rows and both buttons are off, until they are in.
-class WinTags : public QWidget
+class WinTags : public Owned<QWidget>
 {
     Q_OBJECT
 

@@ -199,7 +199,7 @@ void Main::AddMenuHandlers()
     bar.bind(this, QStringLiteral("EditCopy"), [this, viewFocused] {
         if (!viewFocused())
             return false;
-        ui.HTMLScan->copy();
+        m_ports.viewer->copyView();
         return true;
     });
     bar.setEnablingPass(this, [this, viewFocused] {
@@ -208,7 +208,7 @@ void Main::AddMenuHandlers()
             enableListItems(*m_menu, docList().BVListItems_EnableMenuItems());
         Event_EnableMenuItems();
         if (viewFocused())
-            m_menu->setEnabled(QStringLiteral("EditCopy"), ui.HTMLScan->canCopy());
+            m_menu->setEnabled(QStringLiteral("EditCopy"), m_ports.viewer->canCopyView());
     });
 }
 

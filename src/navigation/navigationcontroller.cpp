@@ -638,7 +638,7 @@ void NavigationController::SubListTotalItems()
 void NavigationController::SubRefresh()
 {
     navigationList()->refresh();
-    shell.dialogParent()->update();
+    shell.repaintWindow();
 }
 
 void NavigationController::ButtonDelete_Action()

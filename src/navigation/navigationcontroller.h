@@ -103,7 +103,7 @@ public:
     void dropReaders() { m_CountReads.reset(); }
     void SubRefresh() override;
     // Trash.
-    void ButtonDelete_Action();
+    void ButtonDelete_Action() override;
     void SubConfirmDel() override;
     void SubRecoverTrash() override;
     void SubConfirmDelFromTrash() override;

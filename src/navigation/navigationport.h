@@ -54,6 +54,10 @@ public:
     // The selected records removed: those in the trash for good, the others
     // into it, each group after its own question.
     virtual void SubRemoveSelection() = 0;
+    // The list's delete button: the selected records by the current row's
+    // kind, deleted for good when it is in the trash, else moved into it,
+    // after the question.
+    virtual void ButtonDelete_Action() = 0;
     // The display name of the folder `code` (Book::folderText).
     virtual QString SubFolderText(const QString &code) = 0;
     // Rebuilds the rows of the branch `branch` ("TAG", "CAT") in place when

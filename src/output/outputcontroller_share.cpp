@@ -31,7 +31,7 @@ void OutputController::ButtonShare_Action()
 {
     if (!ui.ButtonShare->isEnabled())
         return;
-    QMenu menu(shell.dialogParent());
+    Owned<QMenu> menu(shell.dialogOwner());
     for (const ShareFiles::MenuRow &row : ShareFiles::menuRows(settings.UseSystemShare, settings.MailClient)) {
         if (row.text == QLatin1String("-"))
             menu.addSeparator();
@@ -71,7 +71,7 @@ void OutputController::SubShare(const QString &tag)
     for (const ShareFiles::MenuRow &row : ShareFiles::menuRows(settings.UseSystemShare, settings.MailClient))
         if (row.tag == tag)
             caption = row.text;
-    m_shareProgress = new RunProgress(shell.dialogParent(), Languages::text(Languages::Cons_Share), caption,
+    m_shareProgress = new RunProgress(shell.dialogOwner(), Languages::text(Languages::Cons_Share), caption,
                                       int(ids.size()), done);
     // The user's cancel does not wait for the copy: it stops at its next
     // record, and nothing of it is handed on.

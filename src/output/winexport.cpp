@@ -109,7 +109,7 @@ struct WinExport::Pause
     Result<void> summaries;
 };
 
-WinExport::WinExport(OutputController &main, bool withinMain) : QDialog(withinMain ? main.shell.dialogParent() : nullptr), m_main(main)
+WinExport::WinExport(OutputController &main, bool withinMain) : Owned(withinMain ? main.shell.dialogOwner() : DialogOwner()), m_main(main)
 {
     if (withinMain) {
         setWindowModality(Qt::WindowModal);
@@ -275,8 +275,8 @@ QPoint WinExport::placement(const QRect &main, const QSize &window)
 
 void WinExport::Event_Open()
 {
-    if (m_main.shell.dialogParent()->isVisible())
-        move(placement(m_main.shell.dialogParent()->frameGeometry(), size()));
+    if (m_main.shell.windowShown())
+        move(placement(m_main.shell.windowFrame(), size()));
     BVModule::AppActive = false;
     RadioFileName[0]->setText(m_main.ports.docList->Var_Company() + QStringLiteral(" 1-n"));
     RadioFileName[1]->setText(m_main.ports.docList->Var_Reference() + QStringLiteral(" 1-n"));

@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 
+#include "kit/dialogowner.h"
 #include "kit/languages.h"
 #include "output/exportrun.h"
 #include "output/exportsummary.h"
@@ -39,7 +40,7 @@ class Worker;
 // file in place holds it until answered. A file that cannot be written stops
 // it with a message naming the file, and the options come back; nothing is
 // claimed (no summaries, no done page).
-class WinExport : public QDialog
+class WinExport : public Owned<QDialog>
 {
     Q_OBJECT
 

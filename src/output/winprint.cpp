@@ -97,7 +97,7 @@ void WinPrint::Open(OutputController &main)
     delete window;
 }
 
-WinPrint::WinPrint(OutputController &main) : QDialog(main.shell.dialogParent()), m_main(main)
+WinPrint::WinPrint(OutputController &main) : Owned(main.shell.dialogOwner()), m_main(main)
 {
     setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -222,13 +222,13 @@ QStringList WinPrint::selectedLabels(const QVector<DocListPort::SelectedRow> &ro
 
 void WinPrint::setPageSetupAsk(PageSetupAsk ask) { pageSetupAsk() = std::move(ask); }
 
-bool WinPrint::askAndStorePageSetup(QWidget *window)
+bool WinPrint::askAndStorePageSetup(const DialogOwner &owner)
 {
     std::optional<PrintJob::PageSetup> chosen;
     if (pageSetupAsk()) {
         chosen = pageSetupAsk()();
     } else {
-        PageSetupDialog dialog(window);
+        PageSetupDialog dialog(owner);
         if (dialog.exec() == QDialog::Accepted)
             chosen = dialog.pageSetup();
     }
@@ -247,8 +247,8 @@ bool WinPrint::askAndStorePageSetup(QWidget *window)
 
 void WinPrint::Event_Open()
 {
-    if (const QWidget *main = m_main.shell.dialogParent(); main->isVisible())
-        move(placement(main->geometry(), size()));
+    if (m_main.shell.windowShown())
+        move(placement(m_main.shell.windowGeometry(), size()));
     const qint64 selected = m_main.ports.docList->selectedCount();
     LabelMsg->setText(Languages::lineBreaks(messageText(selected)));
     placeTexts();
@@ -316,7 +316,7 @@ void WinPrint::SubReadPageSetup()
 
 void WinPrint::SubSetPageSetup()
 {
-    askAndStorePageSetup(m_main.shell.dialogParent());
+    askAndStorePageSetup(m_main.shell.dialogOwner());
     SubReadPageSetup();
 }
 
@@ -451,7 +451,7 @@ void WinPrint::runCopies(PrintCopies::Naming naming, InJob inJob, HandOn handOn)
 // ---------------------------------------------------------------------------
 // The page-setup dialog
 
-PageSetupDialog::PageSetupDialog(QWidget *parent) : QDialog(parent)
+PageSetupDialog::PageSetupDialog(const DialogOwner &owner) : Owned(owner)
 {
     setWindowTitle(Languages::text(Cons_PageSetup));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

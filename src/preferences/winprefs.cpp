@@ -134,7 +134,7 @@ WinPrefs *WinPrefs::instance(PreferencesController &main)
 }
 
 WinPrefs::WinPrefs(PreferencesController &main)
-    : QWidget(main.shell.dialogParent(), Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : Owned(main.shell.dialogOwner(), Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_main(main)
 {
     g_prefs = this;
@@ -463,8 +463,8 @@ void WinPrefs::Event_Open()
     ListCurrency->setHeaderLabels({Languages::text(Cons_Personal)});
     ListCurrencyAll->setCatalogue(Languages::text(Cons_Code), Languages::text(Cons_Description), CurrencyList());
 
-    if (m.shell.dialogParent()->isVisible()) {
-        const QRect over = m.shell.dialogParent()->geometry();
+    if (m.shell.windowShown()) {
+        const QRect over = m.shell.windowGeometry();
         const int left = int(over.left() + double(over.width() - width()) / 2.0);
         const int top = int(over.top() + 20 + double(over.height() - height()) / 2.0);
         move(left, top);

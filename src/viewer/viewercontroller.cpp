@@ -257,7 +257,7 @@ void ViewerController::warnLater(const QString &text)
         this,
         [self, text] {
             if (self)
-                BVMsg::Warning(Languages::text(Languages::Cons_Error), text, self->shell.dialogParent());
+                BVMsg::Warning(Languages::text(Languages::Cons_Error), text, self->shell.dialogOwner());
         },
         Qt::QueuedConnection);
 }
@@ -314,7 +314,7 @@ bool ViewerController::HTMLScan_KeyDown(const QString &key)
 {
     Q_UNUSED(key);
     // The keys belong to the window (Escape and Space leave the document page).
-    shell.dialogParent()->setFocus();
+    shell.focusWindow();
     return true;
 }
 
@@ -628,6 +628,8 @@ QImage ViewerController::previewPicture() const { return ui.BVPreview1->PicPrevi
 void ViewerController::setPreviewMode(bool pictureShown) { ui.BVPreview1->setPreviewMode(pictureShown); }
 void ViewerController::SubHidePreview() { ui.BVPreview1->SubHide(); }
 QString ViewerController::shownFile() const { return ui.HTMLScan->file(); }
+bool ViewerController::canCopyView() const { return ui.HTMLScan->canCopy(); }
+void ViewerController::copyView() { ui.HTMLScan->copy(); }
 
 void ViewerController::applyHeldSettings()
 {

@@ -146,6 +146,7 @@ public:
     void SubConfirmDelFromTrash() override {}
     void SubConfirmEmptyTrash() override {}
     void SubRemoveSelection() override {}
+    void ButtonDelete_Action() override {}
     QString SubFolderText(const QString &code) override { return book.value(code); }
     void SubRefreshBranch(const QString &, bool) override {}
     void SubDBReadBook() override {}

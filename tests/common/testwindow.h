@@ -58,7 +58,7 @@ public:
     // The content area's size, as the window sets it.
     void setContentSize(int width, int height);
     // Space and Escape wait after a page change; tests set its clock.
-    Shell::HoldOff &spaceHoldOff();
+    void setHoldOffClock(Shell::HoldOff::Clock clock);
     // The window was closed with WA_DeleteOnClose set and deleted itself.
     bool gone() const;
 

@@ -978,7 +978,7 @@ TEST(DocListMain, QuickTapsOfEscapeAndSpaceLeaveTheDocumentView)
     QApplication::setActiveWindow(&d.m.widget());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &d.m.widget(); }, 2000));
     qint64 now = 1000000;
-    d.m.spaceHoldOff().setClock([&now] { return now; });
+    d.m.setHoldOffClock([&now] { return now; });
 
     struct Case
     {

@@ -998,6 +998,7 @@ TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
     EXPECT_EQ(m.controls().MainPage->Value(), 2);
     EXPECT_TRUE(m.editor().editorState().saver.running());
     EXPECT_EQ(m.controls().ButtonSave->text(), QStringLiteral("Enregistrement…"));
+    EXPECT_EQ(m.widget().cursor().shape(), Qt::BusyCursor);
     TestWait::keepShot(m.widget().grab().toImage(), QStringLiteral("editor_saving.png"));
     m.editor().ButtonSave_Action();  // a second save is not started
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("0"));
@@ -1007,6 +1008,7 @@ TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
     EXPECT_TRUE(messages.isEmpty()) << messages.value(0).text.toStdString();
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("1"));
     EXPECT_EQ(m.controls().ButtonSave->text(), Languages::text(Languages::Cons_Save));
+    EXPECT_EQ(m.widget().cursor().shape(), Qt::ArrowCursor);
     // The window takes input again.
     m.controls().FieldCompany->setFocus();
     const QString after = m.controls().FieldCompany->text();

@@ -1,12 +1,15 @@
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
+#include <QKeyEvent>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -24,6 +27,7 @@
 #include "archive/indexpending.h"
 #include "archive/writerun.h"
 #include "common/faultydisk.h"
+#include "common/heldindexrebuild.h"
 #include "common/temparchive.h"
 #include "common/testbytes.h"
 #include "common/testsql.h"
@@ -1126,6 +1130,35 @@ TEST_F(MainRebuildTest, TheUpgradesRunEndsSilentlyAndClearsNoMsg)
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_FALSE(m.intake().NoMsg());
     EXPECT_EQ(m.intake().ThreadIndexMax(), 0);
+}
+
+// Ctrl+. cancels the rebuild from any window of the program and goes no
+// further; any other key, or Ctrl+. with no rebuild running, goes on to
+// the control that has it.
+TEST_F(MainRebuildTest, CtrlPeriodCancelsTheRunFromAnyWindowAndIsTaken)
+{
+    struct KeyCounter : QWidget
+    {
+        int presses = 0;
+        void keyPressEvent(QKeyEvent *event) override
+        {
+            ++presses;
+            event->accept();
+        }
+    } other;
+    const auto press = [&other](Qt::KeyboardModifiers modifiers) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Period, modifiers);
+        QApplication::sendEvent(&other, &key);
+        return other.presses;
+    };
+    EXPECT_EQ(press(Qt::ControlModifier), 1) << "no rebuild runs";
+
+    HeldIndexRebuild rebuild(m);
+    ASSERT_TRUE(m.intake().ThreadDocIndex_Running());
+    EXPECT_EQ(press(Qt::NoModifier), 2);
+    EXPECT_TRUE(m.intake().ThreadDocIndex_Running());
+    EXPECT_EQ(press(Qt::ControlModifier), 2) << "the cancel key is taken";
+    EXPECT_TRUE(waitForEnd()) << "the run was cancelled";
 }
 
 TEST_F(IndexRebuildTest, ACancelledRunStillEndsOnTheCallersThreadAndAStoppedOneDoesNot)

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@
 #include "editor/editorport.h"
 #include "intake/intakecontroller.h"
 #include "intake/intakeport.h"
+#include "kit/dialogowner.h"
+#include "kit/windowshell.h"
 #include "navigation/navigationcontroller.h"
 #include "navigation/navigationport.h"
 #include "output/outputcontroller.h"
@@ -147,7 +150,7 @@ constexpr PortList portLists[] = {
                  &IntakePort::stopRebuild, &IntakePort::SubClearScanSelection, &IntakePort::SubRemoveScanRow,
                  &IntakePort::SubClearScanRows, &IntakePort::SubSelectFirstScanRow, &IntakePort::SubFocusScanList,
                  &IntakePort::SubRedrawPicImport, &IntakePort::HTMLScan_FilesDropped),
-    PORT_MEMBERS(NavigationPort, &NavigationPort::Var_Book, &NavigationPort::Var_Total,
+    PORT_MEMBERS(NavigationPort, &NavigationPort::ButtonDelete_Action, &NavigationPort::Var_Book, &NavigationPort::Var_Total,
                  &NavigationPort::SubCategoriesCaption, &NavigationPort::SubClearRows,
                  &NavigationPort::activeRecordCondition, &NavigationPort::activeDateCondition,
                  &NavigationPort::activeRecordCode, &NavigationPort::Var_Color, &NavigationPort::Var_Icon,
@@ -169,7 +172,7 @@ constexpr PortList portLists[] = {
                  &ViewerPort::markViewDoc, &ViewerPort::SubResetPreview, &ViewerPort::SubRedrawPreview,
                  &ViewerPort::showPreviewPicture, &ViewerPort::previewPicture, &ViewerPort::setPreviewMode,
                  &ViewerPort::SubHidePreview, &ViewerPort::shownFile, &ViewerPort::applyHeldSettings,
-                 &ViewerPort::takeHeldSettings),
+                 &ViewerPort::takeHeldSettings, &ViewerPort::canCopyView, &ViewerPort::copyView),
 };
 
 // The members that a port header declares: the name before the first
@@ -279,6 +282,125 @@ TEST(Ownership, EveryPortMemberIsCheckedForWhatItHandsOut)
         EXPECT_TRUE(missing.isEmpty()) << port.toStdString() << " lacks " << missing.join(u' ').toStdString();
     }
     EXPECT_EQ(ports.size(), int(std::size(portLists))) << ports.join(u' ').toStdString();
+}
+
+// What the shell hands a controller is never the window: no member of
+// WindowShell returns a widget, a window, or any other QObject (the window
+// is one), by pointer, by reference, by value or in a QPointer, and the
+// owner it hands out for dialogs converts to none. A controller names what
+// it does to the window by a call. The list below names every member but
+// those the header test further down allows for now; that test fails when
+// the header declares a member the list leaves out.
+template <typename T>
+struct InQPointer : std::false_type
+{
+};
+template <typename T>
+struct InQPointer<QPointer<T>> : std::true_type
+{
+};
+template <typename R>
+using Pointee = std::remove_cvref_t<std::remove_pointer_t<std::remove_cvref_t<R>>>;
+template <typename R>
+constexpr bool reachesAnObject = std::is_base_of_v<QObject, Pointee<R>> || InQPointer<Pointee<R>>::value;
+
+static_assert(reachesAnObject<QWidget *> && reachesAnObject<const QMainWindow &> && reachesAnObject<QPointer<QWidget>>
+              && reachesAnObject<QObject *const &>);
+static_assert(!reachesAnObject<QRect> && !reachesAnObject<const QString &> && !reachesAnObject<DialogOwner>);
+static_assert(!std::is_convertible_v<DialogOwner, const QObject *> && !std::is_constructible_v<const QObject *, DialogOwner>);
+
+#define SHELL_MEMBERS(X)                                                                                             \
+    X(settings) X(dialogOwner) X(setTitle) X(askToClose) X(windowShown) X(windowGeometry) X(windowFrame)             \
+    X(windowZoomed) X(windowFullScreen) X(zoomWindow) X(takeDrops) X(showBusy) X(holdInput) X(focusWindow)           \
+    X(repaintWindow) X(watchKeys) X(watchCancelKey) X(watchDrags) X(watchDrops) X(windowHasKeys) X(changePage)       \
+    X(currentPage) X(pageRect) X(globalPoint) X(windowPoint) X(showStatus) X(windowRect) X(MoveByBackground)          \
+    X(SpaceKeyUsed) X(SubResize) X(waitForFirstPicture) X(SubIconAndText) X(SubResizeToMemo) X(SubWinReadFrame)      \
+    X(SliderSizeM1_ValueChanged) X(SliderSizeM2_ValueChanged) X(showSizeSlider) X(placeSidebarDivider)               \
+    X(applyHeldSettings) X(takeHeldSettings)
+#define NO_WINDOW(member)                                                                                            \
+    static_assert(!reachesAnObject<ReturnOf<decltype(&WindowShell::member)>::type>,                                  \
+                  "WindowShell::" #member " hands out the window");
+SHELL_MEMBERS(NO_WINDOW)
+#define NAME_OF(member) QStringLiteral(#member),
+const QStringList checkedShellMembers = {SHELL_MEMBERS(NAME_OF)};
+
+// The member functions that class `name` of the header `path` (under src/)
+// declares, with their access; comments and bodies left out.
+struct Declared
+{
+    QString name;
+    QString access;
+};
+QList<Declared> declaredMembers(const QString &path, const QString &name)
+{
+    QFile file(QStringLiteral(KARTOVEX_SOURCE_DIR "/") + path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(file.readAll());
+    text.remove(QRegularExpression(QStringLiteral("//[^\n]*")));
+    const QRegularExpressionMatch head =
+        QRegularExpression(QStringLiteral("\\bclass\\s+%1\\b[^;{]*\\{").arg(name)).match(text);
+    if (!head.hasMatch())
+        return {};
+    QList<Declared> found;
+    QString access = QStringLiteral("private");
+    QString statement;
+    int depth = 1;
+    const auto end = [&] {
+        QString s = statement.trimmed();
+        statement.clear();
+        static const QRegularExpression label(QStringLiteral("^(public|protected|private)\\s*:"));
+        for (QRegularExpressionMatch m = label.match(s); m.hasMatch(); m = label.match(s)) {
+            access = m.captured(1);
+            s = s.mid(m.capturedLength()).trimmed();
+        }
+        static const QRegularExpression friendship(QStringLiteral("\\bfriend\\b"));
+        if (s.contains(friendship))
+            return;
+        static const QRegularExpression function(QStringLiteral("(~?\\w+)\\s*\\("));
+        if (const QRegularExpressionMatch m = function.match(s); m.hasMatch())
+            found.append({m.captured(1), access});
+    };
+    for (qsizetype i = head.capturedEnd(); i < text.size() && depth > 0; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'{') {
+            if (depth++ == 1)
+                end();
+        } else if (c == u'}') {
+            --depth;
+        } else if (depth == 1) {
+            if (c == u';')
+                end();
+            else
+                statement += c;
+        }
+    }
+    return found;
+}
+
+// Every member WindowShell declares is in the list the build checks above,
+// or among those left for now, which it still declares (once one goes, it
+// leaves that list too). And DialogOwner offers nothing but its making.
+TEST(Ownership, EveryMemberOfTheShellIsCheckedAndTheDialogOwnerOpensNothing)
+{
+    const QList<Declared> shell = declaredMembers(QStringLiteral("kit/windowshell.h"), QStringLiteral("WindowShell"));
+    ASSERT_GT(shell.size(), checkedShellMembers.size() / 2) << "the header's members were not found";
+    QSet<QString> declared;
+    for (const Declared &member : shell) {
+        if (member.name == QLatin1String("~WindowShell"))
+            continue;
+        declared.insert(member.name);
+        EXPECT_TRUE(checkedShellMembers.contains(member.name))
+            << "WindowShell::" << member.name.toStdString() << " is not checked: name it in SHELL_MEMBERS";
+    }
+    for (const QString &checked : checkedShellMembers)
+        EXPECT_TRUE(declared.contains(checked)) << "WindowShell::" << checked.toStdString() << " is gone: drop it from the list";
+
+    const QList<Declared> owner = declaredMembers(QStringLiteral("kit/dialogowner.h"), QStringLiteral("DialogOwner"));
+    ASSERT_FALSE(owner.isEmpty());
+    for (const Declared &member : owner)
+        EXPECT_TRUE(member.access != QLatin1String("public") || member.name == QLatin1String("DialogOwner"))
+            << "DialogOwner::" << member.name.toStdString() << " hands out what it holds";
 }
 
 // The company detection's text joins its file's row wherever the row is,

@@ -7,7 +7,7 @@
 #include "common/testwait.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
-#include "doclist/keywatch.h"
+#include "kit/windowinput.h"
 #include "search/bvsearchfield.h"
 #include "mainwindow/canvas.h"
 #include "common/testwindow.h"
