@@ -132,7 +132,7 @@ void ArchiveController::SubBackupDB()
         return;
     }
     QString destination =
-        Dialogs::getSaveFileName(shell.dialogParent(), Languages::text(Languages::Cons_Backup), m_settings.LastOpenDB,
+        Dialogs::getSaveFileName(shell.dialogOwner(), Languages::text(Languages::Cons_Backup), m_settings.LastOpenDB,
                                  FileTypesDB::kartovexdb().filter());
     if (destination.isEmpty())
         return;
@@ -289,7 +289,7 @@ void ArchiveController::SubRestore()
         != QLatin1String("yes"))
         return;
     const QString chosen =
-        Dialogs::getOpenFileName(shell.dialogParent(), Languages::text(Languages::Cons_Restore), m_settings.LastOpenDB,
+        Dialogs::getOpenFileName(shell.dialogOwner(), Languages::text(Languages::Cons_Restore), m_settings.LastOpenDB,
                                  FileTypesDB::kartovexdb().filter());
     // Only a regular file can be an archive (not a folder, nor a pipe that
     // would hold the copy up).
@@ -330,7 +330,7 @@ void ArchiveController::fileWork(std::function<std::function<void()>(const std::
                       [this](const std::function<void()> &then) {
                           endFileWork();
                           if (std::exchange(m_CloseAfterFileWork, false)) {
-                              shell.dialogParent()->close();
+                              shell.askToClose();
                               return;
                           }
                           then();
@@ -375,7 +375,7 @@ void ArchiveController::ButtonDBOption_Action(MenuButton *)
 {
     if (!ui.ButtonDBOption || !ui.ButtonDBOption->isEnabled())
         return;
-    QMenu menu(shell.dialogParent());
+    Owned<QMenu> menu(shell.dialogOwner());
     auto add = [&menu](const QString &text, const QString &tag) {
         QAction *action = menu.addAction(QString(text).replace(u'&', QStringLiteral("&&")));
         action->setData(tag);

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+#include "kit/dialogowner.h"
 #include "kit/languages.h"
 
 class QLabel;
@@ -20,7 +21,7 @@ class WindowController;
 // closed: -1 while open, 0 Cancel, 2 OK. Modal; one instance, discarded on
 // closing. It reaches the archive controller through the ports of the
 // controller that opens it, over its window.
-class WinDBPath : public QDialog
+class WinDBPath : public Owned<QDialog>
 {
     Q_OBJECT
 

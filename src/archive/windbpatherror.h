@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "kit/dialogowner.h"
 #include "kit/languages.h"
 
 class QLabel;
@@ -17,7 +18,7 @@ class WindowController;
 // program with exit code 0. Modal; one instance, discarded on closing. It
 // reaches the archive controller (its settings, the archive folder) through
 // the ports of the controller that opens it, over its window.
-class WinDBpathError : public QDialog
+class WinDBpathError : public Owned<QDialog>
 {
     Q_OBJECT
 

@@ -23,7 +23,6 @@
 #include "output/winprint.h"
 #include "platform/desktop.h"
 #include "app/appport.h"
-#include "doclist/bvlistbox.h"
 #include "doclist/doclistport.h"
 #include "preferences/preferencesport.h"
 #include "kit/windowcontrols.h"
@@ -33,7 +32,7 @@ void OutputController::ButtonShare_Action()
 {
     if (!ui.ButtonShare->isEnabled())
         return;
-    QMenu menu(shell.dialogParent());
+    Owned<QMenu> menu(shell.dialogOwner());
     const PreferencesSettings choices = ports.preferences->settings();
     for (const ShareFiles::MenuRow &row : ShareFiles::menuRows(choices.UseSystemShare, choices.MailClient)) {
         if (row.text == QLatin1String("-"))
@@ -49,9 +48,9 @@ void OutputController::ButtonShare_Action()
 
 void OutputController::SubShare(const QString &tag)
 {
-    const BVListBox &list = *ports.docList->documentList();
-    const QStringList ids = WinPrint::selectedIds(list);
-    const QStringList labels = WinPrint::selectedLabels(list);
+    const QVector<DocListPort::SelectedRow> rows = ports.docList->selectedRows();
+    const QStringList ids = WinPrint::selectedIds(rows);
+    const QStringList labels = WinPrint::selectedLabels(rows);
     if (App::CachesPath.isEmpty())
         return;
     const PreferencesSettings choices = ports.preferences->settings();
@@ -75,7 +74,7 @@ void OutputController::SubShare(const QString &tag)
     for (const ShareFiles::MenuRow &row : ShareFiles::menuRows(choices.UseSystemShare, choices.MailClient))
         if (row.tag == tag)
             caption = row.text;
-    m_shareProgress = new RunProgress(shell.dialogParent(), Languages::text(Languages::Cons_Share), caption,
+    m_shareProgress = new RunProgress(shell.dialogOwner(), Languages::text(Languages::Cons_Share), caption,
                                       int(ids.size()), done);
     // The user's cancel does not wait for the copy: it stops at its next
     // record, and nothing of it is handed on.

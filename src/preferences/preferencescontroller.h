@@ -26,6 +26,11 @@ public:
     PreferencesSettings settings() const override { return m_settings; }
     void settingsRead(const SettingsValues &values) override { m_settings = values; }
 
+signals:
+    // The preferences window `window` opened, titled `title`: the Window
+    // menu lists it until it is destroyed.
+    void windowOpened(QWidget *window, const QString &title);
+
 private:
     // The preferences window writes the choices it shows.
     friend class WinPrefs;

@@ -67,6 +67,8 @@ public:
     void setPreviewMode(bool pictureShown) override;
     void SubHidePreview() override;
     QString shownFile() const override;
+    bool canCopyView() const override;
+    void copyView() override;
     ViewerSettings settings() const override { return m_settings; }
     void settingsRead(const SettingsValues &values) override { m_settings = values; }
     void applyHeldSettings() override;

@@ -42,6 +42,10 @@ public:
     virtual void SubHidePreview() = 0;
     // The file the document view shows; "" for none.
     virtual QString shownFile() const = 0;
+    // The Edit menu's Copy on the document view: whether it has something
+    // to copy (a text selected, or the picture shown), and the copy.
+    virtual bool canCopyView() const = 0;
+    virtual void copyView() = 0;
     // The preview panel's settings (ViewerSettings: shown flag, automatic
     // height, height, whether each place shows pictures), and its part of
     // the settings file's values once they are read.

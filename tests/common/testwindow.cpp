@@ -28,6 +28,7 @@ SyncController &TestWindow::sync() { return m_main->sync(); }
 ViewerController &TestWindow::viewer() { return m_main->viewer(); }
 WindowControls &TestWindow::controls() { return m_main->controls(); }
 ArchiveSession &TestWindow::session() { return m_main->session(); }
+MainMenu &TestWindow::menu() { return m_main->menu(); }
 const SettingsValues TestWindow::settings() { return m_main->app().heldSettings(); }
 
 void TestWindow::setSettings(const SettingsValues &values)
@@ -52,7 +53,7 @@ void TestWindow::changeSettings(const std::function<void(SettingsValues &)> &cha
 WindowShell &TestWindow::shell() { return *m_main; }
 QMainWindow &TestWindow::widget() { return *m_main; }
 void TestWindow::setContentSize(int width, int height) { m_main->setContentSize(width, height); }
-Shell::HoldOff &TestWindow::spaceHoldOff() { return m_main->spaceHoldOff(); }
+void TestWindow::setHoldOffClock(Shell::HoldOff::Clock clock) { m_main->setHoldOffClock(std::move(clock)); }
 bool TestWindow::gone() const { return m_main.isNull(); }
 
 void changeShellSettings(Main &window, const std::function<void(SettingsValues &)> &change)

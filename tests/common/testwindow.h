@@ -14,6 +14,7 @@ class DocListController;
 class EditorController;
 class IntakeController;
 class Main;
+class MainMenu;
 class NavigationController;
 class OutputController;
 class PreferencesController;
@@ -49,6 +50,8 @@ public:
 
     WindowControls &controls();
     ArchiveSession &session();
+    // The window's menu bar, as the user chooses its items.
+    MainMenu &menu();
     // The settings as the window's folders hold them, each part from its
     // owner: a copy, changed through setSettings or changeSettings.
     const SettingsValues settings();
@@ -64,7 +67,7 @@ public:
     // The content area's size, as the window sets it.
     void setContentSize(int width, int height);
     // Space and Escape wait after a page change; tests set its clock.
-    Shell::HoldOff &spaceHoldOff();
+    void setHoldOffClock(Shell::HoldOff::Clock clock);
     // The window was closed with WA_DeleteOnClose set and deleted itself.
     bool gone() const;
 
