@@ -22,7 +22,6 @@
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
-#include "mainwindow/canvas.h"
 #include "archive/archivecontroller.h"
 #include "mainwindow/maintexts.h"
 #include "platform/desktop.h"

@@ -44,7 +44,7 @@
 #include "kit/languages.h"
 #include "kit/pictures.h"
 #include "kit/retinacanvas.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "editor/editorcontroller.h"
 #include "editor/editorsteps.h"
 #include "editor/bvsearchresult.h"

@@ -17,7 +17,7 @@
 #include "kit/retinacanvas.h"
 #include "kit/splitter.h"
 #include "mainwindow/anchors.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "search/bvsearchfield.h"
 #include "viewer/bvpreview.h"
 #include "viewer/docview.h"

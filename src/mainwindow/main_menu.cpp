@@ -19,7 +19,7 @@
 #include "kit/languages.h"
 #include "kit/menubutton.h"
 #include "kit/pictures.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "mainwindow/categorylist.h"
 #include "mainwindow/main.h"
 #include "viewer/docview.h"

@@ -19,7 +19,6 @@
 #include "kit/languages.h"
 #include "kit/menubuilder.h"
 #include "kit/pictures.h"
-#include "mainwindow/canvas.h"
 #include "navigation/book.h"
 #include "navigation/navcounts.h"
 #include "navigation/navigationstate.h"

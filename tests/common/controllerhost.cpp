@@ -2,7 +2,7 @@
 
 #include <QSlider>
 
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "mainwindow/anchors.h"
 #include "mainwindow/controls.h"
 

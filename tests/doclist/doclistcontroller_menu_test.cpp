@@ -27,7 +27,7 @@
 #include "doclist/docrow.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "mainwindow/categorylist.h"
 #include "common/testwindow.h"
 #include <QMainWindow>

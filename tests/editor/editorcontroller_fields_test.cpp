@@ -33,7 +33,7 @@
 #include "editor/editorstate.h"
 #include "editor/fieldrules.h"
 #include "kit/retinacanvas.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "common/testwindow.h"
 #include "kit/windowshell.h"
 #include <QMainWindow>

@@ -44,7 +44,7 @@
 #include "kit/retinacanvas.h"
 #include "kit/windowshell.h"
 #include "mainwindow/maintexts.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "common/listwait.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"

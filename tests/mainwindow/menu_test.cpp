@@ -6,7 +6,7 @@
 #include "doclist/docrow.h"
 #include "kit/bvmsg.h"
 #include "kit/menubutton.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "mainwindow/main.h"
 #include "mainwindow/mainmenu.h"
 #include "mainwindow/menuenabling.h"
