@@ -38,7 +38,6 @@
 #include "kit/languages.h"
 #include "kit/canvas.h"
 #include "intake/intakecontroller.h"
-#include "mainwindow/maintexts.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "platform/dialogs.h"
@@ -170,16 +169,16 @@ void tellSkipped(IntakeController &m, QSet<QString> &told)
         }
         const QString reason =
             skipped.reason == ScanFolder::Skipped::Hidden
-                ? Languages::text(MainTexts::Cons_ScanSkippedHidden)
-                : Languages::text(MainTexts::Cons_ScanSkippedNotUtf8);
+                ? Languages::text(ScanFolder::Cons_ScanSkippedHidden)
+                : Languages::text(ScanFolder::Cons_ScanSkippedNotUtf8);
         lines.append(Languages::fillFirst(reason, u"$$", skipped.name));
     }
     if (lines.isEmpty())
         return;
     if (more)
         lines.append(QStringLiteral("…"));
-    BVMsg::Info(Languages::text(MainTexts::Cons_ScanSkippedTitle),
-                Languages::text(MainTexts::Cons_ScanSkipped)
+    BVMsg::Info(Languages::text(ScanFolder::Cons_ScanSkippedTitle),
+                Languages::text(ScanFolder::Cons_ScanSkipped)
                     + QStringLiteral("\n\n") + lines.join(u'\n'),
                 m.shell.dialogParent());
 }
