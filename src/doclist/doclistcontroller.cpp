@@ -29,7 +29,7 @@
 #include "archive/quickcheck.h"
 #include "archive/readworker.h"
 #include "archive/worker.h"
-#include "mainwindow/categorylist.h"
+#include "doclist/categorylist.h"
 #include "archive/writerun.h"
 #include "doclist/bvinfolist.h"
 #include "doclist/bvlistbox.h"

@@ -25,9 +25,9 @@
 #include "kit/languages.h"
 #include "kit/menubuilder.h"
 #include "kit/pictures.h"
-#include "mainwindow/categorylist.h"
+#include "navigation/book.h"
+#include "doclist/categorylist.h"
 #include "doclist/doclistcontroller.h"
-#include "mainwindow/menuenabling.h"
 #include "output/copyto.h"
 #include "archive/archiveport.h"
 #include "editor/editorport.h"
@@ -62,8 +62,9 @@ ContextMenu::Input menuInput(DocListController &m, qint64 first, qint64 clicked)
         in.clickedCategory = m.ui.BVListItems->Cell(clicked, DocRow::CellCategory);
     }
     // The folders in the order of their rows in the navigation list.
-    for (const MenuEnabling::Entry &e : MenuEnabling::folderEntries(m.ports.navigation->BookOrder(), m.ports.navigation->Var_Book(), std::nullopt))
-        in.folders.append({e.tag, e.text, menuIcon(m.ports.navigation->Var_Icon().value(e.tag))});
+    const QMap<QString, QString> &names = m.ports.navigation->Var_Book();
+    for (const QString &code : Book::menuOrder(m.ports.navigation->BookOrder(), names))
+        in.folders.append({code, names.value(code), menuIcon(m.ports.navigation->Var_Icon().value(code))});
     // The categories are read off the window's thread, ahead of the menu;
     // while they are read, their header waits for them (SubListContextMenu).
     const std::optional<QStringList> categories = m.menuCategories();

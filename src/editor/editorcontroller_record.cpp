@@ -51,11 +51,11 @@
 #include "kit/menubutton.h"
 #include "kit/pictures.h"
 #include "kit/runprogress.h"
+#include "navigation/book.h"
 #include "kit/canvas.h"
 #include "editor/editorcontroller.h"
 #include "editor/editorsteps.h"
 #include "editor/formtexts.h"
-#include "mainwindow/menuenabling.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "doclist/doclistport.h"
@@ -1064,8 +1064,9 @@ void EditorController::SubPopupType()
     }
     // The folders in the order of the navigation and the menus.
     QVector<FolderPopup::Folder> folders;
-    for (const MenuEnabling::Entry &entry : MenuEnabling::folderEntries(ports.navigation->BookOrder(), ports.navigation->Var_Book(), std::nullopt))
-        folders.append({entry.tag, entry.text});
+    const QMap<QString, QString> &names = ports.navigation->Var_Book();
+    for (const QString &code : Book::menuOrder(ports.navigation->BookOrder(), names))
+        folders.append({code, names.value(code)});
     const QVector<FolderPopup::Row> rows = FolderPopup::rows(folders, Languages::text(Languages::Cons_AddFolder));
     {
         // Only the final selection is a change of the folder.

@@ -20,7 +20,7 @@
 #include "kit/menubutton.h"
 #include "kit/pictures.h"
 #include "kit/canvas.h"
-#include "mainwindow/categorylist.h"
+#include "doclist/categorylist.h"
 #include "mainwindow/main.h"
 #include "viewer/docview.h"
 #include "mainwindow/mainmenu.h"

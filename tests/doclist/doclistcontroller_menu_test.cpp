@@ -28,7 +28,7 @@
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "kit/canvas.h"
-#include "mainwindow/categorylist.h"
+#include "doclist/categorylist.h"
 #include "common/testwindow.h"
 #include <QMainWindow>
 #include "viewer/viewerstate.h"
