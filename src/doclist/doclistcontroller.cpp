@@ -42,7 +42,7 @@
 #include "doclist/listquery.h"
 #include "doclist/listtotals.h"
 #include "doclist/rowdataquery.h"
-#include "editor/bvrename.h"
+#include "doclist/bvrename.h"
 #include "kit/afterpaint.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"

@@ -30,7 +30,6 @@
 #include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
 #include "editor/bveditlabel.h"
-#include "editor/bvrename.h"
 #include "editor/editorstate.h"
 #include "archive/readworker.h"
 #include "archive/worker.h"

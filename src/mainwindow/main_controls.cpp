@@ -4,7 +4,7 @@
 #include "doclist/bvinfolist.h"
 #include "editor/bvcalender.h"
 #include "editor/bveditlabel.h"
-#include "editor/bvrename.h"
+#include "doclist/bvrename.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "intake/intakelist.h"

@@ -21,7 +21,7 @@
 #include "common/windowstate.h"
 #include "kit/pictures.h"
 #include "common/testsql.h"
-#include "editor/bvrename.h"
+#include "doclist/bvrename.h"
 #include "app/bvmodule.h"
 #include "app/forms.h"
 #include "archive/archivesession.h"
