@@ -27,7 +27,6 @@
 #include "app/bvmodule.h"
 #include "doclist/labelsstore.h"
 #include "app/forms.h"
-#include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
 #include "editor/bveditlabel.h"
 #include "editor/editorstate.h"
@@ -38,6 +37,7 @@
 #include "app/settings.h"
 #include "kit/button.h"
 #include "kit/bvswitch.h"
+#include "kit/keytext.h"
 #include "kit/menubutton.h"
 #include "kit/bvmodule_draw.h"
 #include "kit/languages.h"
@@ -187,7 +187,7 @@ bool EditFieldsHub::keyPress(QWidget *control, QKeyEvent *key)
     // Shortcuts (copy, paste, select all) are not typed keys.
     if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))
         return false;
-    const QString text = BVListBox::keyText(key->key(), key->modifiers(), key->text());
+    const QString text = KeyText::of(key->key(), key->modifiers(), key->text());
     if (text.isEmpty())
         return false;
     if (control == m.ui.FieldDate)
