@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include "app/app.h"
+#include "app/cachescleanup.h"
 #include "app/bvmodule.h"
 #include "app/settings.h"
 #include "archive/archivenames.h"

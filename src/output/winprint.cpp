@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "app/cachescleanup.h"
 #include "app/settings.h"
 #include "archive/archivesession.h"
 #include "archive/worker.h"
