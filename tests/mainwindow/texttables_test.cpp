@@ -4,6 +4,7 @@
 #include "archive/backup.h"
 #include "archive/maintenance.h"
 #include "archive/bvupdate.h"
+#include "archive/fileerrors.h"
 #include "archive/indexpending.h"
 #include "archive/quickcheck.h"
 #include "archive/winadddb.h"
@@ -56,6 +57,7 @@ const Table kTables[] = {
     {"WinExport", WinExport::Texts},       {"WinSync", WinSync::Texts},
     {"WinDBPath", WinDBPath::Texts},       {"WinDBpathError", WinDBpathError::Texts},
     {"WinAddDB", WinAddDB::Texts},         {"WinAbout", WinAbout::Texts},
+    {"FileErrors", FileErrors::Texts},
     {"BVUpdate", BVUpdate::Texts},         {"BVCalender", BVCalender::Texts},
     {"BVSearchField", BVSearchField::Texts}, {"SingleCopy", SingleCopy::Texts},
     {"ArchiveCheck", ArchiveCheck::Texts}, {"QuickCheck", QuickCheck::Texts},
