@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "app/bvmodule.h"
+#include "archive/archivenames.h"
 #include "archive/archivesession.h"
 #include "archive/writerun.h"
 #include "doclist/bvlistbox.h"
@@ -28,7 +29,6 @@
 #include "navigation/book.h"
 #include "doclist/categorylist.h"
 #include "doclist/doclistcontroller.h"
-#include "output/copyto.h"
 #include "archive/archiveport.h"
 #include "editor/editorport.h"
 #include "kit/windowcontrols.h"
@@ -74,7 +74,7 @@ ContextMenu::Input menuInput(DocListController &m, qint64 first, qint64 clicked)
     // Every archive file of the folder by its exact path; the model leaves
     // the open one out by its path.
     if (!App::DBPath.isEmpty()) {
-        for (const QString &name : CopyTo::targetFileNames(App::DBPath, QString()))
+        for (const QString &name : ArchiveNames::targetFileNames(App::DBPath, QString()))
             in.archiveFiles << QDir(App::DBPath).filePath(name);
     }
     in.openArchive = m.session->file();
