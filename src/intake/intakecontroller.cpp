@@ -363,6 +363,26 @@ void IntakeController::SubKeepScanText(const QString &path, const QString &text)
     }
 }
 
+FirstRecord::Page IntakeController::ownFilePage(const QString &path, const QByteArray &bytes)
+{
+    FirstRecord::Page page;
+    page.preview = SubOpenScanPreview(path, true);
+    page.image = bytes;
+    page.typ = ScanType::typeName(path);
+    page.fileName = QFileInfo(path).fileName();
+    page.text = ScanFiles::SubExtractPdfText(bytes);
+    return page;
+}
+
+QByteArray IntakeController::SubOpenScanPreview(const QString &path, bool showWarning)
+{
+    bool placeholder = false;
+    const QByteArray preview = DocFiles::makePreview(path, &placeholder);
+    if (placeholder && showWarning)
+        BVMsg::Warning(Languages::text(Languages::Cons_PreviewError), Languages::text(Languages::Cons_PreviewError1));
+    return preview;
+}
+
 void IntakeController::stopRebuild()
 {
     if (m_intakeState->IndexRun)

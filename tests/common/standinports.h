@@ -158,6 +158,7 @@ public:
     const IntakeList *scanList() const override { return list; }
     void SubAddScanRow(const IntakeRow &) override {}
     void SubKeepScanText(const QString &path, const QString &) override { keptTexts << path; }
+    FirstRecord::Page ownFilePage(const QString &, const QByteArray &) override { return {}; }
     void setSelfDraged(bool) override {}
     void SubReadScanList(bool) override {}
     void SubUpdateScanList() override {}
