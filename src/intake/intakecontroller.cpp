@@ -38,8 +38,6 @@
 #include "kit/languages.h"
 #include "kit/canvas.h"
 #include "intake/intakecontroller.h"
-#include "editor/bvsearchresult.h"
-#include "editor/bvtags.h"
 #include "platform/dialogs.h"
 #include "platform/processrunner.h"
 #include "app/appport.h"

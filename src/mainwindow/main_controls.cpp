@@ -21,7 +21,6 @@
 #include "search/bvsearchfield.h"
 #include "viewer/bvpreview.h"
 #include "viewer/docview.h"
-#include "app/appcontroller.h"
 #include "kit/windowcontrols.h"
 
 #include <QCheckBox>

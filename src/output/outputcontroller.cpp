@@ -13,7 +13,6 @@
 #include "archive/archivesession.h"
 #include "archive/openingcheck.h"
 #include "archive/worker.h"
-#include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"

@@ -2,7 +2,6 @@
 // that printing and dragging out fill.
 
 #include "app/cachescleanup.h"
-#include "doclist/bvlistbox.h"
 #include "kit/menubutton.h"
 #include "output/outputcontroller.h"
 #include "output/winprint.h"
