@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <sched.h>
+#include <time.h>
 
 namespace Stalls {
 
@@ -23,6 +24,14 @@ inline double clockMs()
 {
     using namespace std::chrono;
     return double(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count()) / 1000.0;
+}
+
+// The processor time the calling thread has used, in ms.
+inline double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
 // Runs the event loop until `done` holds; false after `ms` milliseconds.
@@ -53,8 +62,10 @@ public:
     void start()
     {
         m_longest = 0;
+        m_longestBusy = 0;
         m_late.clear();
         m_last = clockMs();
+        m_lastCpu = threadCpuMs();
         m_timer.start();
     }
     // The longest lateness since start(), in ms.
@@ -64,6 +75,11 @@ public:
         tick(clockMs());
         return std::max(0.0, m_longest);
     }
+    // The most processor time the thread used between two ticks, in ms:
+    // the longest stretch of its own work, whatever else ran on the
+    // machine meanwhile (on a shared machine the lateness also holds the
+    // time other programs took the processor).
+    double longestBusy() const { return m_longestBusy; }
     // The longest lateness once the time `stopped(processor, from, to)`
     // says the processor the thread woke on stood still is taken off: the
     // thread stood with it (a host's stop of the processor, which the
@@ -86,6 +102,9 @@ private:
     };
     void tick(double now)
     {
+        const double cpu = threadCpuMs();
+        m_longestBusy = std::max(m_longestBusy, cpu - m_lastCpu);
+        m_lastCpu = cpu;
         const double lateness = now - m_last - kProbeMs;
         m_longest = std::max(m_longest, lateness);
         if (lateness > kProbeMs)
@@ -96,6 +115,8 @@ private:
     QTimer m_timer;
     double m_last = 0;
     double m_longest = 0;
+    double m_lastCpu = 0;
+    double m_longestBusy = 0;
     std::vector<Late> m_late;
 };
 

@@ -401,7 +401,7 @@ if [ "$mode" = folders ]; then
 
   # A virtual call through an interface (a port, WindowShell) leaves no
   # symbol either. A method that the list names with the part "call"
-  # ("editor kit call WindowShell::dialogParent") is looked for by name in
+  # ("app kit call WindowShell::askToClose") is looked for by name in
   # every folder's files of the hub but the interface's own folder
   # (".name(", "->name(", "Interface::name"), comments and strings left out;
   # the calls of each folder are one find.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -24,18 +23,16 @@
 #include "app/settings.h"
 #include "archive/archivenames.h"
 #include "archive/backup.h"
+#include "archive/notapplied.h"
 #include "archive/archivesession.h"
 #include "archive/tagdictionary.h"
 #include "archive/windbpatherror.h"
 #include "archive/writerun.h"
-#include "doclist/bvlistbox.h"
-#include "kit/bvmodule_draw.h"
 #include "kit/bvmsg.h"
 #include "kit/closerequest.h"
 #include "kit/languages.h"
 #include "app/appcontroller.h"
 #include "editor/wintags.h"
-#include "mainwindow/mainmenu.h"
 #include "archive/archiveport.h"
 #include "doclist/doclistport.h"
 #include "editor/editorport.h"
@@ -51,23 +48,16 @@
 
 namespace {
 
+// How long a close waits for the writes in line before it stops them.
+constexpr int kWritesWaitMs = 600;
+
+
 void checkDetailLinks(AppController &m) { m.ports.editor->SubCheckDetailURL(); }
 void redrawNavigation(AppController &m) { m.ports.navigation->SubRefresh(); }
 void focusSearchField(AppController &m) { m.ports.search->SubFocusSearch(); }
-// The File menu's tag item.
-void setTagsMenuText(AppController &, const QString &text)
-{
-    if (QAction *item = MainMenu::instance().item(QStringLiteral("FichierTags")))
-        item->setText(text);
-}
-// The preferences window is open while the Window menu holds its item; its
-// own closing waits for a maintenance run that holds the archive file.
-void closePreferences(AppController &m)
-{
-    m.ports.preferences->SubCloseWinPrefs();
-    if (QWidget *prefs = MainMenu::instance().owner(QStringLiteral("WindowPrefs")))
-        prefs->close();
-}
+// The preferences window's own closing waits for a maintenance run that
+// holds the archive file.
+void closePreferences(AppController &m) { m.ports.preferences->SubCloseWinPrefs(); }
 void closeTagWindow(AppController &)
 {
     if (WinTags *window = WinTags::instance())
@@ -142,12 +132,11 @@ void AppController::Event_Open()
 {
     BVModule::enableMove = true;
     shell.MoveByBackground(false);
-    shell.dialogParent()->setWindowTitle(QStringLiteral("Brovik Kartovex"));
+    shell.setTitle(QStringLiteral("Brovik Kartovex"));
     session->setFile(QString());
     ports.viewer->SubNoPageText(false);
-    setTagsMenuText(*this, Languages::text(Languages::Cons_Tags) + QStringLiteral("..."));
     // Which drops are taken (ScanType.All files, text) is decided where they arrive.
-    shell.dialogParent()->setAcceptDrops(true);
+    shell.takeDrops();
     ports.editor->SubReadDateSep();
     SubConfigRead();
     // What a text-index rebuild killed half-way left in the caches folder.
@@ -160,7 +149,10 @@ void AppController::Event_Open()
 void AppController::TimerOpen_Action()
 {
     for (const QString &done : std::exchange(m_UnfinishedRestores, {}))
-        BVMsg::Warning(Languages::text(Languages::Cons_Restore), done, shell.dialogParent());
+        BVMsg::Warning(Languages::text(Languages::Cons_Restore), done, shell.dialogOwner());
+    // Changes a quit ended before they were written, the last time.
+    if (const QStringList lost = NotApplied::take(App::AppPath); !lost.isEmpty())
+        BVMsg::Warning(Languages::text(Languages::Cons_Error), NotApplied::message(lost), shell.dialogOwner());
     // No step looks at the outcome of the opening: without an archive the
     // window still ends its start-up. The first pass waits for the opening,
     // which a large file's check may end later.
@@ -172,7 +164,7 @@ void AppController::TimerOpen_Action()
     checkDetailLinks(*this);
     BVModule::AppActive = true;
     shell.SubResize();
-    ports.docList->setViewMode(ports.docList->documentList()->DisplayMode());
+    ports.docList->setViewMode(ports.docList->displayMode());
     focusSearchField(*this);
     ports.docList->SubFocusList();
     ports.archive->SubEnableArchiveButton();
@@ -248,10 +240,10 @@ void AppController::SubConfigRead()
 
     // D7. The frame, where a screen can show it.
     settings.MainFrame =
-        Settings::placedFrame(settings.MainFrame, frame, shell.dialogParent()->geometry().topLeft(), availableAreas());
+        Settings::placedFrame(settings.MainFrame, frame, shell.windowGeometry().topLeft(), availableAreas());
     shell.SubResizeToMemo();
     if (settings.MainMax)
-        shell.dialogParent()->setWindowState(shell.dialogParent()->windowState() | Qt::WindowMaximized);
+        shell.zoomWindow();
 
     // D8. The scanner program.
     if (settings.ScanAppPath.isEmpty())
@@ -264,8 +256,8 @@ void AppController::SubConfigRead()
 
 void AppController::SubConfigWrite()
 {
-    const bool zoomed = BVModule::IsZoomed(shell.dialogParent());
-    if (!zoomed && !shell.dialogParent()->isFullScreen())
+    const bool zoomed = shell.windowZoomed();
+    if (!zoomed && !shell.windowFullScreen())
         shell.SubWinReadFrame();
     takeHeldSettings(*this);
     settings.MainMax = zoomed;
@@ -300,10 +292,18 @@ bool AppController::Event_CancelClose(bool)
     m_CloseAfterFileWork = ports.archive->closeAfterFileWork();
     if (m_CloseAfterFileWork)
         return true;
-    // So do the writes in line: none the user asked for is dropped.
+    // So do the writes in line, for a moment: most end within it. Those
+    // still going then are stopped and rolled back whole, so a quit never
+    // waits for a write over every record of a large archive, and the user
+    // is told which changes were not made.
     if (session->writingAside()) {
-        if (!m_CloseAfterWrites)
+        if (!m_CloseAfterWrites) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
+            QTimer::singleShot(kWritesWaitMs, this, [this] {
+                if (m_CloseAfterWrites)
+                    session->stopAside();
+            });
+        }
         m_CloseAfterWrites = true;
         // Those that fail are told once, when the last has ended.
         session->gatherFailures(true);
@@ -332,7 +332,7 @@ void AppController::requestSessionClose()
         // The cancelled run stops before its next page; it is waited for
         // here, as the window will not be there for its end step.
         self->ports.intake->stopRebuild();
-        if (!self->shell.dialogParent()->close() && !self->ports.editor->closingAfterSave()
+        if (!self->shell.askToClose() && !self->ports.editor->closingAfterSave()
             && !self->closingAfterWrites() && !self->m_CloseAfterFileWork)
             QApplication::quit();
     });
@@ -360,20 +360,30 @@ void AppController::closeAfterWrites()
     m_CloseAfterWrites = false;
     QApplication::restoreOverrideCursor();
     session->gatherFailures(false);
-    // One message for every change in line that could not be saved.
+    // One message for every change in line that could not be saved; a quit
+    // signal leaves no time for it, so the next start tells it.
     if (const ArchiveSession::Unsaved unsaved = session->takeUnsaved(); !unsaved.changes.isEmpty()) {
-        QString text = Languages::text(WriteFailure::Cons_NotSavedAtClose);
-        for (const QString &change : unsaved.changes)
-            text += QStringLiteral("\r– ") + change;
-        BVMsg::Error(Languages::text(Languages::Cons_Error),
-                     text + QStringLiteral("\r\r") + WriteFailure::message(unsaved.first), shell.dialogParent());
+        if (CloseRequest::pending()) {
+            NotApplied::note(App::AppPath, session->file(), unsaved.changes);
+        } else {
+            QString text = Languages::text(WriteFailure::Cons_NotSavedAtClose);
+            for (const QString &change : unsaved.changes)
+                text += QStringLiteral("\r– ") + change;
+            QStringList causes;
+            if (!unsaved.first.text.isEmpty() || unsaved.first.code != 0)
+                causes << WriteFailure::message(unsaved.first);
+            if (unsaved.stopped)
+                causes << Languages::text(NotApplied::Cons_StoppedAtClose);
+            BVMsg::Error(Languages::text(Languages::Cons_Error), text + QStringLiteral("\r\r") + causes.join(u'\r'),
+                         shell.dialogOwner());
+        }
     }
     QMetaObject::invokeMethod(
         this,
         [this] {
             // A quit signal's close that the window still refuses (an index
             // run) ends the program as it would have without the writes.
-            if (!shell.dialogParent()->close() && CloseRequest::pending() && !ports.editor->closingAfterSave()
+            if (!shell.askToClose() && CloseRequest::pending() && !ports.editor->closingAfterSave()
                 && !m_CloseAfterWrites)
                 QApplication::quit();
         },

@@ -28,6 +28,22 @@ QString build(const ItemSearchValues &values, const QLocale &locale)
     return BVModule::SubStringReplace(fields.join(u'|'));
 }
 
+std::optional<QString> withField(const QString &stored, int field, const QString &value)
+{
+    constexpr int kFields = 10;
+    if (field < 0 || field >= kFields || stored.count(u'|') != kFields - 1)
+        return std::nullopt;
+    qsizetype start = 0;
+    for (int f = 0; f < field; ++f)
+        start = stored.indexOf(u'|', start) + 1;
+    qsizetype end = stored.indexOf(u'|', start);
+    if (end < 0)
+        end = stored.size();
+    QString made = value;
+    made.replace(u'|', u' ');
+    return stored.left(start) + BVModule::SubStringReplace(made) + stored.mid(end);
+}
+
 ItemSearchValues fromStored(const QString &category, const QString &tags, const QString &company,
                             const QString &reference, const QString &itemDate,
                             const QString &itemDate2, double amount, const QString &currency,

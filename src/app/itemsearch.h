@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <optional>
+
 // The values an Item.Search text is built from, as stored in the row.
 struct ItemSearchValues
 {
@@ -34,6 +36,16 @@ namespace ItemSearch {
 //    currency "CHF"} -> "auto||garage dete||15.03.24||-12.50|chf||"
 //   {tags "a|b</tags>c"} -> "|a b</tags>c|||||.00|||"
 QString build(const ItemSearchValues &values, const QLocale &locale = QLocale());
+
+// A search text build() made with its field `field` (0 the category, 1 the
+// tags, ... 9 the detail) made anew of `value`, as build() makes a field (a
+// "|" written as a blank, folded); the other fields as stored (folding never
+// joins letters across a "|", so the whole comes out as build() gives it).
+// Empty when `stored` has not ten fields (a text of an older version): the
+// caller builds it anew from the row.
+//   ("auto|a|garage||||.00|||", 1, "Été</tags>b|c") -> "auto|ete</tags>b c|garage||||.00|||"
+//   ("auto|a", 1, "b") -> nullopt
+std::optional<QString> withField(const QString &stored, int field, const QString &value);
 
 // The values of a stored row whose dates are SQL texts: a date counts only
 // when its text has exactly ten characters.

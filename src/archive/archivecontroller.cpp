@@ -611,7 +611,7 @@ BVUpdate *ArchiveController::progressPanel()
 {
     // The panel is the window's child: it may outlive its controller.
     const QPointer<const ArchiveController> self(this);
-    return BVUpdate::instance(shell.dialogParent(),
+    return BVUpdate::instance(shell.dialogOwner(),
                               {[self] { return self ? qint64(self->ports.intake->ThreadIndexMax()) : qint64(0); },
                                [self] { return self ? qint64(self->ports.intake->ThreadIndexValue()) : qint64(0); }});
 }
@@ -665,7 +665,7 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
     // opens the archive that was in use.
     settings.LastOpenDB = shownName;
     ports.app->SubOpenArchiveChanged();
-    shell.dialogParent()->setWindowTitle(QStringLiteral("Brovik Kartovex: ") + ArchiveNames::baseName(settings.LastOpenDB));
+    shell.setTitle(QStringLiteral("Brovik Kartovex: ") + ArchiveNames::baseName(settings.LastOpenDB));
     if (!archiveReadOnly() && !session->tableExists(QStringLiteral("Book")))
         SubDBCreateBook();
     ports.navigation->SubDBReadBook();
@@ -689,7 +689,7 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
         m_ReadOnlyTold.clear();
     } else if (std::exchange(m_ReadOnlyTold, session->file()) != session->file()) {
         BVMsg::Info(QFileInfo(session->file()).fileName(), Languages::text(QuickCheck::Cons_ReadOnlyArchive),
-                    shell.dialogParent());
+                    shell.dialogOwner());
     }
 }
 
@@ -711,7 +711,7 @@ void ArchiveController::closeRefused()
     if (ports.editor)
         ports.editor->enableAdd(false);
     settings.LastOpenDB.clear();
-    shell.dialogParent()->setWindowTitle(QStringLiteral("Brovik Kartovex"));
+    shell.setTitle(QStringLiteral("Brovik Kartovex"));
     // Nothing of the archive closed above stays on screen.
     if (ports.docList) {
         ports.navigation->SubClearRows();
@@ -736,7 +736,7 @@ void ArchiveController::resumeIndexRebuild(bool rebuildIndex)
         BVMsg::Info(Languages::text(Languages::Cons_DBIndexTitle),
                     Languages::text(pending == IndexPending::Origin::User ? IndexPending::Cons_Resumed
                                                                           : IndexPending::Cons_NotBegun),
-                    shell.dialogParent());
+                    shell.dialogOwner());
     if (ports.intake->ThreadDocIndex_Start())
         ports.intake->setNoMsg(!userAsked);
 }

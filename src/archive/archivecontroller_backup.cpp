@@ -130,7 +130,7 @@ void ArchiveController::SubBackupDB()
         return;
     }
     QString destination =
-        Dialogs::getSaveFileName(shell.dialogParent(), Languages::text(Languages::Cons_Backup), settings.LastOpenDB,
+        Dialogs::getSaveFileName(shell.dialogOwner(), Languages::text(Languages::Cons_Backup), settings.LastOpenDB,
                                  FileTypesDB::kartovexdb().filter());
     if (destination.isEmpty())
         return;
@@ -287,7 +287,7 @@ void ArchiveController::SubRestore()
         != QLatin1String("yes"))
         return;
     const QString chosen =
-        Dialogs::getOpenFileName(shell.dialogParent(), Languages::text(Languages::Cons_Restore), settings.LastOpenDB,
+        Dialogs::getOpenFileName(shell.dialogOwner(), Languages::text(Languages::Cons_Restore), settings.LastOpenDB,
                                  FileTypesDB::kartovexdb().filter());
     // Only a regular file can be an archive (not a folder, nor a pipe that
     // would hold the copy up).
@@ -328,7 +328,7 @@ void ArchiveController::fileWork(std::function<std::function<void()>(const std::
                       [this](const std::function<void()> &then) {
                           endFileWork();
                           if (std::exchange(m_CloseAfterFileWork, false)) {
-                              shell.dialogParent()->close();
+                              shell.askToClose();
                               return;
                           }
                           then();
@@ -373,7 +373,7 @@ void ArchiveController::ButtonDBOption_Action(MenuButton *)
 {
     if (!ui.ButtonDBOption || !ui.ButtonDBOption->isEnabled())
         return;
-    QMenu menu(shell.dialogParent());
+    Owned<QMenu> menu(shell.dialogOwner());
     auto add = [&menu](const QString &text, const QString &tag) {
         QAction *action = menu.addAction(QString(text).replace(u'&', QStringLiteral("&&")));
         action->setData(tag);

@@ -18,10 +18,10 @@ ArchiveSession::~ArchiveSession()
     // then those waiting run here, in turn.
     m_asideWriter->stop();
     while (!m_asideWaiting.empty()) {
-        auto [file, job] = std::move(m_asideWaiting.front());
+        AsideRun run = std::move(m_asideWaiting.front());
         m_asideWaiting.pop_front();
-        Database db(file);
-        job(db);
+        Database db(run.file);
+        run.job(db);
     }
     if (m_db->isConnected())
         m_db->Close();
@@ -201,7 +201,11 @@ void ArchiveSession::writeRunAside(Changes changes, const QDateTime &stamp, Step
     queueAside([this, changes, stamp, steps = std::move(steps), commitUnfound, receiver = QPointer<QObject>(receiver),
                 done = std::move(done), ticket = ticket()](Database &db) -> std::function<void()> {
         Result<QList<qint64>> run = [&]() -> Result<QList<qint64>> {
-            if (!db.Connect())
+            // A run over many records keeps its changed pages in memory
+            // until its commit: spilling them into the file would take its
+            // exclusive lock for the rest of the run, and every reader of the
+            // window would wait on it.
+            if (!db.Connect() || !db.SQLExecute(QStringLiteral("PRAGMA cache_spill=OFF")))
                 return runError(db);
             WriteRun write(db);
             if (!write.begun())
@@ -221,21 +225,34 @@ void ArchiveSession::writeRunAside(Changes changes, const QDateTime &stamp, Step
             if (run && !(run.value().isEmpty() && !commitUnfound) && ticket.lasts())
                 announce(changes, run.value());
             if (!run && m_gatherFailures) {
-                if (m_unsaved.changes.isEmpty())
-                    m_unsaved.first = run.error();
-                // Each kind of change is named once, however many runs of it failed.
-                const Changes fresh = changes & ~m_unsaved.named;
-                const bool settings = changes.toInt() == 0;
-                if (settings ? !m_unsaved.settingsNamed : fresh.toInt() != 0)
-                    m_unsaved.changes.append(describe(fresh));
-                m_unsaved.named |= changes;
-                m_unsaved.settingsNamed = m_unsaved.settingsNamed || settings;
+                keepUnsaved(changes, run.error());
                 return;
             }
             if (receiver && done)
                 done(run);
         };
-    });
+    }, changes);
+}
+
+void ArchiveSession::keepDropped()
+{
+    for (const Changes changes : std::exchange(m_asideDropped, {})) {
+        keepUnsaved(changes, {});
+        m_unsaved.stopped = true;
+    }
+}
+
+void ArchiveSession::keepUnsaved(Changes changes, const Error &failure)
+{
+    if (m_unsaved.first.text.isEmpty() && m_unsaved.first.code == 0)
+        m_unsaved.first = failure;
+    // Each kind of change is named once, however many runs of it failed.
+    const Changes fresh = changes & ~m_unsaved.named;
+    const bool settings = changes.toInt() == 0;
+    if (settings ? !m_unsaved.settingsNamed : fresh.toInt() != 0)
+        m_unsaved.changes.append(describe(fresh));
+    m_unsaved.named |= changes;
+    m_unsaved.settingsNamed = m_unsaved.settingsNamed || settings;
 }
 
 void ArchiveSession::tryOutAside(std::function<bool(Database &)> steps, QObject *receiver,
@@ -256,10 +273,10 @@ void ArchiveSession::tryOutAside(std::function<bool(Database &)> steps, QObject 
             if (receiver && done)
                 done(tried);
         };
-    });
+    }, std::nullopt);
 }
 
-void ArchiveSession::runAside(QObject *receiver, Job job)
+void ArchiveSession::runAside(QObject *receiver, Job job, std::optional<Changes> applies)
 {
     queueAside([receiver = QPointer<QObject>(receiver), job = std::move(job)](Database &db) -> std::function<void()> {
         std::function<void()> step = job(db);
@@ -267,13 +284,37 @@ void ArchiveSession::runAside(QObject *receiver, Job job)
             if (receiver && step)
                 step();
         };
-    });
+    }, applies);
 }
 
-void ArchiveSession::queueAside(AsideJob job)
+void ArchiveSession::queueAside(AsideJob job, std::optional<Changes> applies)
 {
-    m_asideWaiting.push_back({file(), std::move(job)});
+    m_asideWaiting.push_back({file(), std::move(job), applies});
     nextAside();
+}
+
+void ArchiveSession::stopAside()
+{
+    for (const AsideRun &run : m_asideWaiting) {
+        if (run.applies)
+            m_asideDropped.push_back(*run.applies);
+    }
+    m_asideWaiting.clear();
+    if (m_asideRunning) {
+        // Its delivery names it before those dropped, as they were asked,
+        // and tells the end, once its rollback is done.
+        m_asideStop = true;
+        Database::interrupt(&m_asideStop);
+        return;
+    }
+    keepDropped();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!writingAside())
+                emit asideWritesEnded();
+        },
+        Qt::QueuedConnection);
 }
 
 void ArchiveSession::nextAside()
@@ -286,22 +327,35 @@ void ArchiveSession::nextAside()
         [this] {
             if (m_asideRunning || m_asideWaiting.empty())
                 return;
-            auto [file, job] = std::move(m_asideWaiting.front());
+            AsideRun run = std::move(m_asideWaiting.front());
             m_asideWaiting.pop_front();
-            m_asideRunning = m_asideWriter->start(file, this, [this, job](Database &db) {
+            m_asideRunning = m_asideWriter->start(run.file, this, [this, job = run.job, applies = run.applies](Database &db) {
+                // stopAside() stops the statement under way, and with it
+                // the run: whatever it wrote is rolled back.
+                db.setCancel(&m_asideStop);
                 std::function<void()> delivery = job(db);
-                return WriteWorker::Delivery([this, delivery = std::move(delivery)] {
+                const bool stopped = db.wasInterrupted() && m_asideStop.load();
+                return WriteWorker::Delivery([this, delivery = std::move(delivery), stopped, applies] {
                     m_asideRunning = false;
-                    if (delivery)
+                    if (stopped) {
+                        if (applies) {
+                            keepUnsaved(*applies, {});
+                            m_unsaved.stopped = true;
+                        }
+                    } else if (delivery) {
                         delivery();
+                    }
+                    keepDropped();
                     nextAside();
-                    if (!writingAside())
+                    if (!writingAside()) {
+                        m_asideStop = false;
                         emit asideWritesEnded();
+                    }
                 });
             });
             // The writer still ends a delivery: the run keeps its turn.
             if (!m_asideRunning) {
-                m_asideWaiting.push_front({std::move(file), std::move(job)});
+                m_asideWaiting.push_front(std::move(run));
                 nextAside();
             }
         },

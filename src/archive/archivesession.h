@@ -7,9 +7,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "archive/writerun.h"
 
@@ -152,8 +155,11 @@ public:
     //       const Result<void> run = Store::update(db, ids);   // writer's thread
     //       return [run] { showOrAnnounce(run); };              // window's thread
     //   });
+    // `applies`: what the job's run changes, when it writes (its kinds name
+    // it when the run is stopped or fails at a close); none for a job that
+    // only tries out or reads.
     using Job = std::function<std::function<void()>(Database &)>;
-    void runAside(QObject *receiver, Job job);
+    void runAside(QObject *receiver, Job job, std::optional<Changes> applies = std::nullopt);
     // A writeAside() run is under way or waits for its turn: the archive's
     // file is then not closed, copied, replaced or switched (quit and close
     // wait for asideWritesEnded, the others are refused).
@@ -167,11 +173,19 @@ public:
     struct Unsaved
     {
         QStringList changes;
-        Error first;
+        Error first;                // none when every run kept was stopped
+        bool stopped = false;       // a run was stopped by stopAside()
         Changes named;              // the kinds the list names already
         bool settingsNamed = false; // and whether it names the settings
     };
     Unsaved takeUnsaved();
+    // A close that cannot wait for the runs in line any longer: the run
+    // under way stops at its next statement and is rolled back, whole (one
+    // that reached its commit first is kept, whole), and those waiting are
+    // dropped; each run that writes and was stopped so is kept as unsaved
+    // (takeUnsaved(), `stopped`), its delivery dropped. asideWritesEnded
+    // follows.
+    void stopAside();
     // What a run of `changes` was to change, for the user:
     //   Records | Tags -> "des modifications de fiches, des étiquettes"
     //   none           -> Cons_ChangeSettings
@@ -201,20 +215,37 @@ private:
     // connection, off the window's thread; the delivery it returns runs on
     // the session's thread, then the next run starts.
     using AsideJob = std::function<std::function<void()>(Database &)>;
-    void queueAside(AsideJob job);
+    void queueAside(AsideJob job, std::optional<Changes> applies);
     // A write run of writeAside() or writeFoundAside(), then its news and `done`.
     void writeRunAside(Changes changes, const QDateTime &stamp, Steps steps, bool commitUnfound, QObject *receiver,
                        std::function<void(const Result<QList<qint64>> &)> done);
     // Starts the next writeAside() run that waits, when none runs.
     void nextAside();
+    // Keeps a run of `changes` that did not go through (a failure while
+    // failures are gathered, or a stop).
+    void keepUnsaved(Changes changes, const Error &failure);
+    // Keeps the runs stopAside() dropped before they began.
+    void keepDropped();
 
     std::unique_ptr<Database> m_db;
     // A new number at every open and every close.
     quint64 m_generation = 0;
-    // writeAside(): the runs waiting for their turn with their file, and their writer (last:
-    // gone first, it waits for the run under way).
-    std::deque<std::pair<QString, AsideJob>> m_asideWaiting;
+    // writeAside(): the runs waiting for their turn with their file and what
+    // they change (none: a job that writes nothing kept), and their writer
+    // (last: gone first, it waits for the run under way).
+    struct AsideRun
+    {
+        QString file;
+        AsideJob job;
+        std::optional<Changes> applies;
+    };
+    std::deque<AsideRun> m_asideWaiting;
     bool m_asideRunning = false;
+    // Set by stopAside(): the writer's statement under way stops.
+    std::atomic<bool> m_asideStop{false};
+    // What the runs stopAside() dropped were to change, kept once the run
+    // under way has ended.
+    std::vector<Changes> m_asideDropped;
     std::unique_ptr<WriteWorker> m_asideWriter;
     bool m_gatherFailures = false;
     QDateTime m_lastCommit;

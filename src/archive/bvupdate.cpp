@@ -52,7 +52,7 @@ private:
 
 } // namespace
 
-BVUpdate *BVUpdate::instance(QWidget *window, Counters counters)
+BVUpdate *BVUpdate::instance(const DialogOwner &window, Counters counters)
 {
     if (!g_instance)
         g_instance = new BVUpdate(window);
@@ -83,7 +83,7 @@ QImage BVUpdate::wheelFrame(int k)
     return frame;
 }
 
-BVUpdate::BVUpdate(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+BVUpdate::BVUpdate(const DialogOwner &window) : Owned(window, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);

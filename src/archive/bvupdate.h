@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 
+#include "kit/dialogowner.h"
 #include "kit/languages.h"
 
 class QLabel;
@@ -20,7 +21,7 @@ class QTimer;
 // no work: every 500 ms it reads the progress counters it is given (the
 // window's ThreadIndexMax, ThreadIndexValue) and closes itself 1250 ms after
 // they are equal or after Finish. Non-modal; one instance, made on first use.
-class BVUpdate : public QWidget
+class BVUpdate : public Owned<QWidget>
 {
     Q_OBJECT
 
@@ -33,7 +34,7 @@ public:
     };
     // The one instance, made hidden over `window` (its timers running) when
     // there is none; from now on it reads `counters`.
-    static BVUpdate *instance(QWidget *window, Counters counters);
+    static BVUpdate *instance(const DialogOwner &window, Counters counters);
     // Closes the window 1250 ms from now; the caller goes on at once.
     void Finish();
 
@@ -76,7 +77,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    explicit BVUpdate(QWidget *parent);
+    explicit BVUpdate(const DialogOwner &window);
     void showBar();
 
     Counters m_counters;

@@ -3,7 +3,6 @@
 #include "archive/worker.h"
 #include "archive/openingcheck.h"
 #include "archive/quickcheck.h"
-#include "archive/schematriggers.h"
 #include "kit/languages.h"
 
 #include <QDate>
@@ -21,8 +20,6 @@
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
-// Tests that wait out a refused lock lower it (0: kBusyTimeoutMs).
-std::atomic<int> g_busyTimeoutMs{0};
 // Virtual machine steps between two checks of an interruptible connection.
 constexpr int kProgressSteps = 1000;
 // Queries kept compiled per connection (the list's and the counts' few).
@@ -41,7 +38,6 @@ constexpr const char *kReaderUnmap = "PRAGMA mmap_size=0";
 // interruptible connections under way.
 std::atomic<int> g_waiting{0};
 std::atomic<int> g_reading{0};
-std::atomic<bool> g_schemaTriggersRun{false};
 
 // The open connections that have a cancel flag, with it, for interrupt().
 std::mutex g_cancellableMutex;
@@ -148,18 +144,6 @@ Observer<std::function<void(const QString &)>> &statementObserver()
 Observer<std::function<void(const QString &, qint64)>> &timeObserver()
 {
     static Observer<std::function<void(const QString &, qint64)>> observer;
-    return observer;
-}
-
-Observer<std::function<void()>> &progressObserver()
-{
-    static Observer<std::function<void()>> observer;
-    return observer;
-}
-
-Observer<std::function<void()>> &closeObserver()
-{
-    static Observer<std::function<void()>> observer;
     return observer;
 }
 
@@ -443,10 +427,6 @@ void Database::setStatementTimeObserver(std::function<void(const QString &sql, q
     timeObserver().set(std::move(observer));
 }
 
-void Database::setProgressObserver(std::function<void()> observer) { progressObserver().set(std::move(observer)); }
-
-void Database::setCloseObserver(std::function<void()> observer) { closeObserver().set(std::move(observer)); }
-
 bool Database::writersWaiting() { return g_waiting.load(std::memory_order_relaxed) > 0; }
 
 bool Database::readersBusy() { return g_reading.load(std::memory_order_relaxed) > 0; }
@@ -512,8 +492,7 @@ int Database::onBusy(void *self, int attempt)
         db->m_interrupted = true;
         return 0;
     }
-    const int timeoutMs = g_busyTimeoutMs.load(std::memory_order_relaxed);
-    const qint64 left = (timeoutMs > 0 ? timeoutMs : kBusyTimeoutMs) - (now - db->m_waitStartedMs);
+    const qint64 left = kBusyTimeoutMs - (now - db->m_waitStartedMs);
     if (left <= 0)
         return 0;
     // Short sleeps: a reader that stops for us lets go within a millisecond.
@@ -532,20 +511,12 @@ void Database::endWait()
 int Database::onProgress(void *self)
 {
     auto *db = static_cast<Database *>(self);
-    if (const auto observer = progressObserver().snapshot())
-        (*observer)();
     if ((db->m_cancel && db->m_cancel->load(std::memory_order_relaxed)) || (db->m_interruptible && writersWaiting())) {
         db->m_interrupted = true;
         return 1;
     }
     return 0;
 }
-
-void Database::setBusyTimeoutForTests(int ms) { g_busyTimeoutMs.store(ms); }
-
-void SchemaTriggers::setRunForTests(bool run) { g_schemaTriggersRun.store(run); }
-
-bool SchemaTriggers::run() { return g_schemaTriggersRun.load(); }
 
 QString Database::quoteIdentifier(const QString &name)
 {
@@ -604,17 +575,17 @@ bool Database::open(int flags)
     // Nor does anything else it carries run on our reads and writes: a
     // trigger is plain SQL (one deleting every page at our first insert),
     // and a view could stand where a table is read. The schema has neither.
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, SchemaTriggers::run() ? 1 : 0, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     m_db = handle;
     listCancel();
     return true;
 }
 
-qint64 Database::lengthLimit(int newLimit)
+qint64 Database::lengthLimit() const
 {
     std::lock_guard lock(m_mutex);
-    return m_db ? sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, newLimit) : -1;
+    return m_db ? sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, -1) : -1;
 }
 
 void Database::setMapped(bool mapped)
@@ -715,8 +686,6 @@ void Database::Close()
         finalizeKept();
         sqlite3 *handle = std::exchange(m_db, nullptr);
         listCancel();
-        if (const auto observer = closeObserver().snapshot())
-            (*observer)();
         sqlite3_close_v2(handle);
         // A file another program turned to WAL goes back to the rollback
         // journal when the last of our connections leaves it (a reader's

@@ -227,9 +227,8 @@ public:
     int ChangedRows() const;
 
     // The largest text or blob, in bytes, the connection stores (SQLite's
-    // length limit); -1 when not connected. A `newLimit` >= 0 sets it for
-    // this connection and the limit before is returned.
-    qint64 lengthLimit(int newLimit = -1);
+    // length limit); -1 when not connected.
+    qint64 lengthLimit() const;
 
     // Statements compiled on this connection so far: those prepared because
     // no kept one had their text, and those SQLite prepared again inside a
@@ -261,17 +260,6 @@ public:
     // As above, once each statement ended: the time from its first step to
     // its end, row callbacks included, by the steady clock.
     static void setStatementTimeObserver(std::function<void(const QString &sql, qint64 nanoseconds)> observer);
-    // For tests: called on an interruptible connection's thread at each of its
-    // checks whether to stop, while a statement runs (it may hold the
-    // statement there). An empty function stops it.
-    static void setProgressObserver(std::function<void()> observer);
-    // For tests: called on the thread that closes a connection, as it
-    // closes it. An empty function stops it.
-    static void setCloseObserver(std::function<void()> observer);
-    // For tests that wait out a lock another connection holds: how long
-    // every connection waits for a lock before it is refused; 0 puts back
-    // the usual five seconds.
-    static void setBusyTimeoutForTests(int ms);
 
 private:
     // With `integers`, the first column of each row goes there and onRow is not called.

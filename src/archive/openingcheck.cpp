@@ -18,8 +18,6 @@ QString errorTitle() { return QStringLiteral("Open Database error:"); }
 
 namespace {
 
-qint64 g_inlineLimit = 16 * 1024 * 1024;
-
 // The files whose writes are held, by absolute path, with their holds;
 // shared by every thread that writes. The count spares a write the lookup
 // while nothing is held.
@@ -34,9 +32,7 @@ QString keyOf(const QString &file) { return QFileInfo(file).absoluteFilePath(); 
 
 } // namespace
 
-qint64 inlineLimit() { return g_inlineLimit; }
-
-void setInlineLimit(qint64 bytes) { g_inlineLimit = bytes; }
+qint64 inlineLimit() { return 16 * 1024 * 1024; }
 
 bool hasJournal(const QString &file)
 {

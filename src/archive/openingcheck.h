@@ -63,8 +63,6 @@ QString errorTitle();
 // Files up to this size are checked in the opening's own turn (the check of
 // 16 MB takes about 20 ms); a larger one is checked off the window's thread.
 qint64 inlineLimit();
-// Tests lower it to take the road of a large file with a small one.
-void setInlineLimit(qint64 bytes);
 
 // While the page check of an open file runs, every connection of this
 // program refuses to write to it (Database): a write would wait for the

@@ -143,7 +143,7 @@ void WinAddDB::Open(ArchiveController &main, qint64 mode)
     delete window;
 }
 
-WinAddDB::WinAddDB(ArchiveController &main) : QDialog(main.shell.dialogParent()), m_main(main)
+WinAddDB::WinAddDB(ArchiveController &main) : Owned(main.shell.dialogOwner()), m_main(main)
 {
     setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     setFixedSize(520, 220);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "kit/dialogowner.h"
 #include "kit/languages.h"
 
 class ArchiveController;
@@ -60,7 +61,7 @@ QString warning(Verdict verdict, const QString &lang = {});
 // archive in the archive folder and opens it, mode 1 gives the open archive
 // a new name. Modal to the main window of the archive controller that opens
 // it; one instance, discarded on closing.
-class WinAddDB : public QDialog
+class WinAddDB : public Owned<QDialog>
 {
     Q_OBJECT
 

@@ -72,7 +72,7 @@ QString WinDBPath::SubDefaultDB()
     return QFileInfo(folder).isDir() ? folder : QString();
 }
 
-WinDBPath::WinDBPath(WindowController &opener) : QDialog(opener.shell.dialogParent()), m_opener(opener)
+WinDBPath::WinDBPath(WindowController &opener) : Owned(opener.shell.dialogOwner()), m_opener(opener)
 {
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(500, 280);
@@ -130,8 +130,8 @@ void WinDBPath::showFolderInForce()
 
 void WinDBPath::Event_Open()
 {
-    if (const QWidget *main = m_opener.shell.dialogParent(); main->isVisible())
-        move(placement(main->geometry(), size()));
+    if (m_opener.shell.windowShown())
+        move(placement(m_opener.shell.windowGeometry(), size()));
     App::MsgButton = -1;
     NewDB.clear();
     showFolderInForce();

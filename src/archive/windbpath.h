@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+#include "kit/dialogowner.h"
 #include "kit/languages.h"
 
 class QLabel;
@@ -19,7 +20,7 @@ class WindowController;
 // it moves no file. App::MsgButton tells the caller how it closed: -1 while
 // open, 0 Cancel, 2 OK. Modal; one instance, discarded on closing. It reads
 // and sets the settings of the controller that opens it, over its window.
-class WinDBPath : public QDialog
+class WinDBPath : public Owned<QDialog>
 {
     Q_OBJECT
 

@@ -108,7 +108,7 @@ QImage WinDBpathError::drawIcon()
     return icon;
 }
 
-WinDBpathError::WinDBpathError(WindowController &opener) : QDialog(opener.shell.dialogParent()), m_opener(opener)
+WinDBpathError::WinDBpathError(WindowController &opener) : Owned(opener.shell.dialogOwner()), m_opener(opener)
 {
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(560, 180);
@@ -144,8 +144,8 @@ WinDBpathError::~WinDBpathError()
 
 void WinDBpathError::Event_Open()
 {
-    if (const QWidget *main = m_opener.shell.dialogParent(); main->isVisible())
-        move(WinDBPath::placement(main->geometry(), size()));
+    if (m_opener.shell.windowShown())
+        move(WinDBPath::placement(m_opener.shell.windowGeometry(), size()));
     myIcon = drawIcon();
     LabelInfo->setText(m_opener.settings.DBPath);
     QApplication::beep();

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "kit/dialogowner.h"
 #include "kit/languages.h"
 
 class QLabel;
@@ -16,7 +17,7 @@ class WindowController;
 // OK tries again, Modify opens the archive-folder window, Quit ends the
 // program with exit code 0. Modal; one instance, discarded on closing. It
 // reads the settings of the controller that opens it, over its window.
-class WinDBpathError : public QDialog
+class WinDBpathError : public Owned<QDialog>
 {
     Q_OBJECT
 

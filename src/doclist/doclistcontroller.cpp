@@ -35,7 +35,6 @@
 #include "doclist/bvlistbox.h"
 #include "doclist/docliststate.h"
 #include "doclist/docrow.h"
-#include "doclist/keywatch.h"
 #include "doclist/labels.h"
 #include "doclist/listfill.h"
 #include "doclist/listkeys.h"
@@ -50,7 +49,6 @@
 #include "kit/retinacanvas.h"
 #include "doclist/doclistcontroller.h"
 #include "editor/wintags.h"
-#include "mainwindow/mainmenu.h"
 #include "app/appport.h"
 #include "archive/archiveport.h"
 #include "editor/editorport.h"
@@ -92,22 +90,6 @@ void refreshTagWindow(DocListController &)
 
 // WinPrefs.SubCurrency: the preferences on their currency page.
 void openCurrencyPreferences(DocListController &m) { m.ports.preferences->SubWinPrefsCurrency(); }
-// The File menu's items that act on the list's selection.
-void enableFileMenu(DocListController &, const ListKeys::MenuStates &states)
-{
-    MainMenu &bar = MainMenu::instance();
-    bar.setEnabled(QStringLiteral("FichierDisplay"), states.display);
-    bar.setEnabled(QStringLiteral("FichierEdit"), states.edit);
-    bar.setEnabled(QStringLiteral("FichierPrint"), states.print);
-    bar.setEnabled(QStringLiteral("FichierRemove"), states.remove);
-    bar.setEnabled(QStringLiteral("FichierTypeDoc"), states.typeDoc);
-}
-// The category submenu carries the category field's caption.
-void setCategoryMenuText(DocListController &, const QString &caption)
-{
-    if (QAction *item = MainMenu::instance().item(QStringLiteral("FichierCategory")))
-        item->setText(caption);
-}
 // The controls whose classes replace the window's stand-ins; null while a
 // stand-in is in place, and the step that needs them then does nothing.
 BVRename *renamePopover(DocListController &m) { return qobject_cast<BVRename *>(static_cast<QWidget *>(m.ui.BVRename1)); }
@@ -170,7 +152,7 @@ private:
 // right after the page changed. True when the press was used.
 bool leaveDocumentView(DocListController &m)
 {
-    if (m.shell.currentPage() != 1 || m.shell.SpaceKeyUsed() || !BVModule::AppActive || !KeyWatch::windowHasKeys(m.shell.dialogParent()))
+    if (m.shell.currentPage() != 1 || m.shell.SpaceKeyUsed() || !BVModule::AppActive || !m.shell.windowHasKeys())
         return false;
     m.shell.changePage(0);
     m.ui.BVListItems->SetFocus();
@@ -244,11 +226,10 @@ void DocListController::SubConnectDocList()
     connect(ui.ButtonViewlist, &MenuButton::Action, this, &DocListController::ButtonViewlist_Action);
     connect(ui.ButtonViewTable, &MenuButton::Action, this, &DocListController::ButtonViewTable_Action);
     connect(ui.ButtonViewGrid, &MenuButton::Action, this, &DocListController::ButtonViewGrid_Action);
+    connect(ui.ButtonDelete, &MenuButton::Action, this, [this] { ports.navigation->ButtonDelete_Action(); });
     connect(ui.PopupCurrency, &QComboBox::currentIndexChanged, this, &DocListController::PopupCurrency_Change);
     ui.PopupCurrencyInfo->installEventFilter(new CurrencyIconWatch(*this));
-    qApp->installEventFilter(new KeyWatch(shell.dialogParent(), {Qt::Key_Escape, Qt::Key_Space}, [this](int) {
-        return leaveDocumentView(*this);
-    }));
+    shell.watchKeys(this, {Qt::Key_Escape, Qt::Key_Space}, [this](int) { return leaveDocumentView(*this); });
     docListState->WaitCursor = new QTimer(this);
     docListState->WaitCursor->setObjectName(QStringLiteral("ListWaitCursor"));
     docListState->WaitCursor->setSingleShot(true);
@@ -427,9 +408,14 @@ void showFirstPage(DocListController &m, QMap<QString, double> &totals, Result<L
     state.myItemSelected.clear();
     const qint64 current = list->ListIndex();
     state.myItemIndex = current != -1 ? list->Cell(current, DocRow::CellID) : QString();
+    // By the rows' IDs as the store keeps them: with every record of a
+    // large archive selected, making each ID's cell text would hold the
+    // window.
     if (list->SelCount() > 1) {
-        for (const qint64 row : list->model().Items.selectedRows())
-            state.myItemSelected.insert(rowID(list, row));
+        const QVector<qint64> selected = list->SelectedIds();
+        state.myItemSelected.reserve(selected.size());
+        for (const qint64 id : selected)
+            state.myItemSelected.insert(id);
     }
     totals.clear();
     state.RowAmount.clear();
@@ -810,13 +796,13 @@ void DocListController::BVListItems_DoubleClick(qint64 row)
 void DocListController::PopupCurrency_Change()
 {
     if (ui.PopupCurrency->currentText().size() == 3) {
-        ports.editor->setDataNotSaved(true);
+        ports.editor->formEdited();
         return;
     }
     if (ui.PopupCurrency->currentData().toString() == QLatin1String("WinPrefs"))
         openCurrencyPreferences(*this);
     ui.PopupCurrency->setCurrentIndex(0);
-    ports.editor->setDataNotSaved(true);
+    ports.editor->formEdited();
 }
 
 // ---------------------------------------------------------------------------
@@ -934,7 +920,7 @@ void DocListController::SubDBReadLabel()
     for (int f = 0; f < Labels::FieldCount; ++f)
         ui.BVListItems->setHeading(f + 1, captions[size_t(f)]);
     ports.editor->SubShowCaptions();
-    setCategoryMenuText(*this, m_Var_Category);
+    emit categoryCaptionRead(m_Var_Category);
     ports.navigation->SubCategoriesCaption(m_Var_Category);
 }
 
@@ -985,7 +971,7 @@ void DocListController::BVListItems_HeaderMenu(qint64 column, qint64 x, qint64 y
     std::array<bool, 4> hidden{};
     for (size_t k = 0; k < HiddenColumns::Columns.size(); ++k)
         hidden[k] = ui.BVListItems->HideColumn(HiddenColumns::Columns[k]);
-    QMenu menu(shell.dialogParent());
+    Owned<QMenu> menu(shell.dialogOwner());
     for (const HeaderMenu::Entry &entry : HeaderMenu::entries(hidden, m_Var_Category, m_Var_Date2)) {
         if (entry.tag.isEmpty()) {
             menu.addSeparator();
@@ -1092,7 +1078,7 @@ bool DocListController::BVListItems_KeyDown(const QString &key)
         // Without a current row there is nothing to delete.
         if (current == -1)
             break;
-        ports.editor->setRecordID(ui.BVListItems->Cell(current, DocRow::CellID));
+        ports.editor->removalAsked(ui.BVListItems->Cell(current, DocRow::CellID));
         if (ui.BVListItems->Cell(current, DocRow::CellInTrash) == QLatin1String("X"))
             ports.navigation->SubConfirmDelFromTrash();
         else
@@ -1109,9 +1095,9 @@ bool DocListController::BVListItems_KeyDown(const QString &key)
     return decision.handled;
 }
 
-void DocListController::BVListItems_EnableMenuItems()
+ListKeys::MenuStates DocListController::BVListItems_EnableMenuItems() const
 {
-    enableFileMenu(*this, ListKeys::menuStates(ui.BVListItems->ListIndex(), ui.BVListItems->SelCount()));
+    return ListKeys::menuStates(ui.BVListItems->ListIndex(), ui.BVListItems->SelCount());
 }
 
 DocListController::DocListController(WindowShell &shell, DocListControls &ui, ArchiveSession &session, ControllerPorts &ports)
@@ -1134,8 +1120,42 @@ DocListController::~DocListController() = default;
 // ---------------------------------------------------------------------------
 // What the other folders ask of the list and its controls
 
-const BVListBox *DocListController::documentList() const { return ui.BVListItems; }
+namespace {
+
+DocRow::Cells cellsOf(const BVListBox &list, qint64 row)
+{
+    DocRow::Cells cells;
+    for (int c = 0; c < DocRow::CellsPerRow; ++c)
+        cells[size_t(c)] = list.Cell(row, c);
+    return cells;
+}
+
+} // namespace
+
+qint64 DocListController::displayMode() const { return ui.BVListItems->DisplayMode(); }
+qint64 DocListController::selectedCount() const { return ui.BVListItems->SelCount(); }
+std::optional<DocRow::Cells> DocListController::currentRow() const
+{
+    const qint64 row = ui.BVListItems->ListIndex();
+    if (row < 0 || row >= ui.BVListItems->ListCount())
+        return std::nullopt;
+    return cellsOf(*ui.BVListItems, row);
+}
+QVector<DocListPort::SelectedRow> DocListController::selectedRows() const
+{
+    QVector<SelectedRow> rows;
+    const BVListBox &list = *ui.BVListItems;
+    for (qint64 row = 0; row < list.ListCount(); ++row)
+        if (list.Selected(row))
+            rows.append({row, cellsOf(list, row)});
+    return rows;
+}
 QVector<qint64> DocListController::selectedIds() const { return ui.BVListItems->SelectedIds(); }
+
+bool DocListController::rowsComing() const
+{
+    return listReadPending() || batchesPending(*docListState) || ui.TimerUpdateSearch->isActive();
+}
 QVector<QPair<qint64, QString>> DocListController::selectedIdsWith(qint64 column) const
 {
     return ui.BVListItems->SelectedIdsWith(column);

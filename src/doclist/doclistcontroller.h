@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "doclist/doclistport.h"
+#include "doclist/listkeys.h"
 #include "kit/windowcontroller.h"
 
 class AfterPaint;
@@ -103,7 +104,9 @@ public:
     void BVListItems_HeaderMenu(qint64 column, qint64 x, qint64 y);
     void BVListItems_ModeChanged();
     bool BVListItems_KeyDown(const QString &key);
-    void BVListItems_EnableMenuItems();
+    // The File menu's items that the list's selection enables, for the
+    // shell's enabling pass while the list holds the focus.
+    ListKeys::MenuStates BVListItems_EnableMenuItems() const;
     // Context menu (doclistcontroller_menu.cpp). A contextual click on a row
     // shows the trash menu or the record menu of the selection and runs the
     // chosen entry by its tag; `text` is its caption, `target` the exact
@@ -137,9 +140,13 @@ public:
     void ButtonViewlist_Action();
     void ButtonViewTable_Action();
     void ButtonViewGrid_Action();
-    const BVListBox *documentList() const override;
+    qint64 displayMode() const override;
+    qint64 selectedCount() const override;
+    std::optional<DocRow::Cells> currentRow() const override;
+    QVector<SelectedRow> selectedRows() const override;
     QVector<qint64> selectedIds() const override;
     QVector<QPair<qint64, QString>> selectedIdsWith(qint64 column) const override;
+    bool rowsComing() const override;
     void clearSelection() override;
     void selectRecord(const QString &id) override;
     void SubFocusList() override;
@@ -162,6 +169,9 @@ public:
 
 signals:
     void categoriesRead();
+    // The category field's caption, read from the open archive (the File
+    // menu's category submenu carries it).
+    void categoryCaptionRead(const QString &caption);
 
 private:
     std::shared_ptr<ReadWorker> ListReads;

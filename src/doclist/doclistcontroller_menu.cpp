@@ -112,7 +112,7 @@ void DocListController::SubListContextMenu(qint64 row)
                                        taken);
         });
     };
-    const MenuModel::Entry chosen = MenuBuilder::popUp(entries, QCursor::pos(), shell.dialogParent(), waitForCategories);
+    const MenuModel::Entry chosen = MenuBuilder::popUp(entries, QCursor::pos(), shell.dialogOwner(), waitForCategories);
     if (!chosen.tag.isEmpty())
         SubListMenuAction(row, chosen.tag, chosen.text, chosen.target);
 }

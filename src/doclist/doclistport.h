@@ -7,8 +7,10 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
-class BVListBox;
+#include "doclist/docrow.h"
+
 class QImage;
 class QMimeData;
 class QPixmap;
@@ -55,12 +57,26 @@ public:
     virtual void SubDBSaveLabel(int field, const QString &caption) = 0;
     // Display modes: place 0..2 the modes, 3 the document page, -1 none.
     virtual void SubSelectView(int place) = 0;
-    // The list, to read: its rows, cells, selection and display mode.
-    virtual const BVListBox *documentList() const = 0;
+    // What the others read of the list: its display mode (0 list, 1 table,
+    // 2 grid), how many rows are selected, the cells of the current row (the
+    // first selected one; none without a selection), and the selected rows
+    // top to bottom, each with its place in the list and its cells.
+    virtual qint64 displayMode() const = 0;
+    virtual qint64 selectedCount() const = 0;
+    virtual std::optional<DocRow::Cells> currentRow() const = 0;
+    struct SelectedRow
+    {
+        qint64 row = -1;
+        DocRow::Cells cells;
+    };
+    virtual QVector<SelectedRow> selectedRows() const = 0;
     // The IDs of the selected records in list order; with the text of the
     // cell `column` of each.
     virtual QVector<qint64> selectedIds() const = 0;
     virtual QVector<QPair<qint64, QString>> selectedIdsWith(qint64 column) const = 0;
+    // A reload's rows are still coming in (its first page or its batches):
+    // the selection it puts back is not whole yet.
+    virtual bool rowsComing() const = 0;
     // No row is selected or current.
     virtual void clearSelection() = 0;
     // The row of the record `id` becomes the current one when it is listed.

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDragMoveEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -20,7 +19,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QWheelEvent>
 
 #include "editor/detaillinks.h"
@@ -52,7 +50,6 @@
 #include "doclist/doclistport.h"
 #include "kit/windowcontrols.h"
 #include "kit/windowshell.h"
-#include "intake/intakelist.h"
 #include "intake/intakeport.h"
 #include "navigation/navigationport.h"
 
@@ -106,32 +103,6 @@ private:
     void focusOut(QWidget *control, QFocusEvent *focus);
     void settleDateText(QWidget *control, Qt::FocusReason reason);
 
-    EditorController &m;
-};
-
-// Text dragged over any control of the main window: the drag goes to the
-// control under the pointer, so the whole application is watched. It only
-// looks; the drag goes on as if it had not been seen.
-class DragWatch : public QObject
-{
-public:
-    explicit DragWatch(EditorController *main) : QObject(main), m(*main) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (!m.ending() && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
-            auto *w = qobject_cast<QWidget *>(watched);
-            if (w && w->window() == m.shell.dialogParent()) {
-                const auto *drag = static_cast<QDragMoveEvent *>(event);
-                const QPoint at = m.shell.windowPoint(w->mapToGlobal(drag->position().toPoint()));
-                m.Event_DragOver(at.x(), at.y(), drag->mimeData());
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
     EditorController &m;
 };
 
@@ -359,15 +330,7 @@ bool dateMouseDown(EditorController &m, const DateField &spec, int x, int y)
     return true;
 }
 
-bool anyIntakeRowTicked(EditorController &m)
-{
-    const IntakeList *list = m.ports.intake->scanList();
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->checkState(0) == Qt::Checked)
-            return true;
-    }
-    return false;
-}
+bool anyIntakeRowTicked(EditorController &m) { return m.ports.intake->checkedScanCount() > 0; }
 
 FieldRules::SaveBadges saveBadges(EditorController &m)
 {
@@ -405,7 +368,12 @@ void EditorController::SubConnectEditFields()
         filter->watch(w);
     for (QComboBox *combo : ui.CanvasScroll->findChildren<QComboBox *>())
         filter->watch(combo);
-    qApp->installEventFilter(new DragWatch(this));
+    // Text dragged over any control of the window: the drag goes to the
+    // control under the pointer, which may be none of the form's.
+    shell.watchDrags(this, [this](QPoint at, const QMimeData *data) {
+        if (!ending())
+            Event_DragOver(at.x(), at.y(), data);
+    });
 
     connect(ui.FieldDate, &QComboBox::editTextChanged, this, &EditorController::FieldDate_TextChanged);
     connect(ui.FieldDate2, &QComboBox::editTextChanged, this, &EditorController::FieldDate2_TextChanged);
@@ -433,8 +401,6 @@ void EditorController::SubConnectEditFields()
     connect(ui.CanvasSaveInfo4, &Canvas::Paint, this, &EditorController::CanvasSaveInfo4_Paint);
     connect(ui.CanvasFondAdd, &Canvas::Paint, this, &EditorController::CanvasFondAdd_Paint);
     connect(ui.ButtonAddClose, &Button::Paint, this, &EditorController::ButtonAddClose_Paint);
-    // The document bar names the selected file.
-    connect(ports.intake->scanList(), &QTreeWidget::itemSelectionChanged, ui.CanvasFondAdd, qOverload<>(&QWidget::update));
 
     connect(ui.LabelCompany, &BVEditLabel::Action, this, &EditorController::LabelCompany_Action);
     connect(ui.LabelReference, &BVEditLabel::Action, this, &EditorController::LabelReference_Action);
@@ -606,7 +572,7 @@ bool EditorController::FieldWarranty_MouseDown(int x, int)
 {
     if (!ui.FieldWarranty->isEnabled() || x <= ui.FieldWarranty->width() - 20)
         return false;
-    QMenu menu(shell.dialogParent());
+    Owned<QMenu> menu(shell.dialogOwner());
     for (const FieldRules::DurationEntry &entry : FieldRules::warrantyMenu()) {
         if (entry.months < 0)
             menu.addSeparator();
@@ -738,10 +704,10 @@ void EditorController::CanvasFondAdd_Paint(QPainter &g)
     g.drawLine(0, 0, w, 0);
     g.drawLine(0, h - 1, w, h - 1);
 
-    const QList<QTreeWidgetItem *> selected = ports.intake->scanList()->selectedItems();
-    if (selected.isEmpty())
+    const auto selected = ports.intake->selectedScanRow();
+    if (!selected)
         return;
-    const QString name = selected.first()->text(0);
+    const QString name = selected->name;
     QFont font;
     font.setPixelSize(14);
     font.setBold(true);
@@ -950,6 +916,31 @@ void EditorController::SubLeaveForm()
     m_DataNotSaved = false;
     m_LastSelectedScan.clear();
 }
+
+void EditorController::removalAsked(const QString &id) { m_RecordID = id; }
+
+void EditorController::formEdited() { m_DataNotSaved = true; }
+
+void EditorController::documentPageShown() { m_DataNotSaved = false; }
+
+void EditorController::scanFileTaken()
+{
+    m_ChangeRecordScan = true;
+    m_DataNotSaved = true;
+}
+
+void EditorController::scanRowsChanged() { m_ChangeRecordScan = true; }
+
+void EditorController::newRecordStarted()
+{
+    m_RecordEdit = false;
+    SubClearForm(QDate());
+    SubResetContract();
+    // The folder the reset shows is not one the user chose.
+    m_TypeChanged = false;
+}
+
+void EditorController::newRecordListed() { m_DataNotSaved = false; }
 
 void EditorController::stopWorkers()
 {

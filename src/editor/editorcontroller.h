@@ -18,6 +18,9 @@ class QPainter;
 class ReadWorker;
 class Worker;
 struct EditorState;
+namespace TagRuns {
+struct Change;
+}
 
 // The add/edit form: its fields and their keys, the record loaded, saved or
 // left, the form's one reset, the suggestions and company detection, and the
@@ -99,11 +102,13 @@ public:
     void LabelDate_Action();
     void LabelDate2_Action();
     void BVEditLabel_Edit();
-    // Record editor state (the add/edit form on page 2).
+    // Record editor state (the add/edit form on page 2), set by the
+    // controller's own steps (and tests); the other parts of the window tell
+    // what happened instead (removalAsked, formEdited, ...).
     bool RecordEdit() const { return m_RecordEdit; }  // the form holds a stored record; saving updates it
-    void setRecordEdit(bool stored) override { m_RecordEdit = stored; }
+    void setRecordEdit(bool stored) { m_RecordEdit = stored; }
     const QString &RecordID() const override { return m_RecordID; }  // that record's ID, as text
-    void setRecordID(const QString &id) override { m_RecordID = id; }
+    void setRecordID(const QString &id) { m_RecordID = id; }
     bool RecordGroup() const override { return m_RecordGroup; }  // the record results from a merge not yet saved
     void SubEditMerge(qint64 survivor, const QVector<qint64> &others,
                       const std::function<bool(Database &)> &plan) override;
@@ -116,16 +121,23 @@ public:
     // all shown yet.
     bool pagesListing() const;
     bool ChangeRecordScan() const { return m_ChangeRecordScan; }  // the record's page set changed since loading
-    void setChangeRecordScan(bool changed) override { m_ChangeRecordScan = changed; }
+    void setChangeRecordScan(bool changed) { m_ChangeRecordScan = changed; }
     bool DataNotSaved() const { return m_DataNotSaved; }  // the form holds changes not yet saved
-    void setDataNotSaved(bool changed) override { m_DataNotSaved = changed; }
+    void setDataNotSaved(bool changed) { m_DataNotSaved = changed; }
     const QColor &DocColor() const override { return m_DocColor; }  // colour of the folder of the record on the form
     bool TypeChanged() const { return m_TypeChanged; }  // a folder row was selected since the form's reset
     // The dates the date fields hold; invalid: none.
     const QDate &InvoiceDate() const { return m_InvoiceDate; }  // document date
     const QDate &InvoiceDate2() const { return m_InvoiceDate2; }  // second date
     const QDate &ContractDate() const { return m_ContractDate; }  // contract date
-    void setTypeChanged(bool changed) override { m_TypeChanged = changed; }
+    void setTypeChanged(bool changed) { m_TypeChanged = changed; }
+    void removalAsked(const QString &id) override;
+    void formEdited() override;
+    void documentPageShown() override;
+    void scanFileTaken() override;
+    void scanRowsChanged() override;
+    void newRecordStarted() override;
+    void newRecordListed() override;
     // The form is left for another page: it holds no stored record, no
     // unsaved change and no analysed intake file any more.
     void SubLeaveForm();
@@ -160,7 +172,7 @@ public:
     // Empties every field of the form and its held dates; the document date
     // becomes `invoiceDate`. The one reset of the form, for a new record and
     // before a stored one is loaded.
-    void SubClearForm(const QDate &invoiceDate) override;
+    void SubClearForm(const QDate &invoiceDate);
     // Loads the record `id` into the form, its pages as intake rows.
     void SubRecordEdit(const QString &id) override;
     // Saves the edited record, off the window's thread as above, and the
@@ -219,9 +231,10 @@ public:
     void SubDBTagRename(const QString &newTagName, const QString &oldTagName) override;
     // Asks first; removes the tag from every record carrying it.
     void SubDeleteTAG(const QString &tagName) override;
-    // Gives every record selected in the document list exactly these tags,
-    // off the window's thread; `ended` follows once the runs ended.
-    void SubUpdateTag(const QString &tagsText, std::function<void()> ended = {});
+    // Adds `change.added` to every record selected in the document list and
+    // removes `change.removed` from them, their other tags kept, in one
+    // write run off the window's thread; `ended` follows once it ended.
+    void SubUpdateTag(const TagRuns::Change &change, std::function<void()> ended = {});
     // Rebuilds the tags branch when it is open and marks the active tag row
     // again (with selectTagRow, the Tags row when no tag row stays active).
     void SubRefreshTAG(bool selectTagRow = false) override;
@@ -235,7 +248,8 @@ public:
     void applyHeldSettings() override;
     void takeHeldSettings() override;
     void SubFirstDayOfWeek() override;
-    void SubResetContract() override;
+    // The form's contract state back to its first.
+    void SubResetContract();
     void SubFocusCompanyIfEmpty() override;
     void SubHideSuggestions() override;
     void SubFillFromNavigation(const QString &code, const QString &caption, bool folderRow, qint64 option) override;

@@ -3,7 +3,6 @@
 // record, the folder pop-up, the batch changes of folder and category, the
 // small form utilities and the tag dictionary.
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,30 +10,26 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTreeWidget>
 #include <QVariant>
-#include <QWindow>
+
+#include <algorithm>
 
 #include "app/app.h"
 #include "app/forms.h"
 #include "app/settings.h"
 #include "archive/archiveport.h"
 #include "archive/backup.h"
+#include "archive/notapplied.h"
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
 #include "archive/savedates.h"
 #include "archive/writeworker.h"
 #include "archive/writerun.h"
 #include "archive/worker.h"
-#include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "editor/editorstate.h"
 #include "editor/recordform.h"
@@ -45,7 +40,6 @@
 #include "kit/closerequest.h"
 #include "intake/docfiles.h"
 #include "intake/pickedfiles.h"
-#include "intake/intakelist.h"
 #include "kit/button.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
@@ -76,9 +70,8 @@ void showSelectedRowFile(EditorController &m)
 {
     if (m.shell.currentPage() != 2)
         return;
-    const IntakeList *list = m.ports.intake->scanList();
-    const int row = list->ListIndex();
-    if (m.ports.viewer->shownFile() != (row >= 0 ? list->Row(row).path : QString()))
+    const auto row = m.ports.intake->selectedScanRow();
+    if (m.ports.viewer->shownFile() != (row ? row->path : QString()))
         m.ports.viewer->SubReadScanView();
 }
 void reloadDocumentList(EditorController &m) { m.ports.docList->SubReadItem(); }
@@ -88,27 +81,11 @@ void readPreview(EditorController &m) { m.ports.viewer->SubReadPreview(); }
 // Cell 1 of the navigation row holding the active record filter.
 QString activeNavigationCode(EditorController &m) { return m.ports.navigation->activeRecordCode(); }
 
-// The intake list's rows, through the list's own row accessors.
-QVector<IntakeRow> intakeRows(EditorController &m)
-{
-    QVector<IntakeRow> rows;
-    const IntakeList *list = m.ports.intake->scanList();
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        rows.append(list->Row(i));
-    return rows;
-}
+QVector<IntakeRow> intakeRows(EditorController &m) { return m.ports.intake->scanRows(); }
 
 void appendIntakeRow(EditorController &m, const IntakeRow &row) { m.ports.intake->SubAddScanRow(row); }
 
-bool anyIntakeRowChecked(EditorController &m)
-{
-    const IntakeList *list = m.ports.intake->scanList();
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->checkState(0) == Qt::Checked)
-            return true;
-    }
-    return false;
-}
+bool anyIntakeRowChecked(EditorController &m) { return m.ports.intake->checkedScanCount() > 0; }
 
 void clearIntakeSelection(EditorController &m)
 {
@@ -122,14 +99,12 @@ void clearIntakeSelection(EditorController &m)
 // have joined the list while the save was writing.
 void removeSavedIntakeRow(EditorController &m, const QString &path, int deleteFailure)
 {
-    int index = -1;
-    for (int i = 0; i < m.ports.intake->scanList()->topLevelItemCount() && index < 0; ++i) {
-        if (m.ports.intake->scanList()->Row(i).path == path)
-            index = i;
-    }
-    if (index < 0)
+    const QVector<IntakeRow> rows = m.ports.intake->scanRows();
+    const auto found = std::find_if(rows.cbegin(), rows.cend(), [&path](const IntakeRow &row) { return row.path == path; });
+    if (found == rows.cend())
         return;
-    const IntakeRow row = m.ports.intake->scanList()->Row(index);
+    const int index = int(found - rows.cbegin());
+    const IntakeRow &row = *found;
     if (deleteFailure != 0)
         BVMsg::Warning(Languages::text(Languages::Cons_RemoveError), row.path + u'\r' + Backup::causeText(deleteFailure));
     m.ports.intake->SubForgetScanPath(row.path);
@@ -283,125 +258,20 @@ void relayoutForm(EditorController &m)
 
 bool saving(const EditorController &m) { return m.editorState().saver.running(); }
 
-// Input to the main window while a save writes: dropped, so the form
-// stays as it is and cannot be saved twice. The window keeps its look and
-// its focus: disabling it would redraw every control twice.
-//
-// The quit command alone is taken, by its shortcut or from the menu bar
-// (whose menus open, their other items doing nothing): the window's close
-// then waits for the save's end (Event_CancelClose) instead of being lost.
-class SaveInputBlock : public QObject
-{
-public:
-    explicit SaveInputBlock(EditorController &m) : QObject(&m), m_main(m) { setObjectName(QStringLiteral("SaveInputBlock")); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::ShortcutOverride:
-            // Only asks whether the focused control keeps the key; the
-            // shortcut itself comes as QEvent::Shortcut.
-            return false;
-        case QEvent::Shortcut:
-            return !isQuit(qobject_cast<QAction *>(watched)) && belongsToWindow(watched);
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-        case QEvent::TouchBegin:
-        case QEvent::TabletPress:
-            break;
-        default:
-            return false;
-        }
-        // A window hands its input on to a control, which is judged.
-        if (qobject_cast<QWindow *>(watched))
-            return false;
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (auto *menu = widget ? qobject_cast<QMenu *>(widget->window()) : nullptr)
-            return QApplication::activeWindow() == m_main.shell.dialogParent() && !takenInMenu(*menu, event);
-        // The menu bar opens its menus.
-        if (qobject_cast<QMenuBar *>(watched) && event->type() != QEvent::Wheel && event->type() != QEvent::ContextMenu)
-            return false;
-        return belongsToWindow(watched);
-    }
-
-private:
-    static bool isQuit(const QAction *action) { return action && action->menuRole() == QAction::QuitRole; }
-
-    // Of the input to a menu open over the main window, what chooses an item
-    // is taken for the quit item only; moving through the menus and closing
-    // them is always taken.
-    static bool takenInMenu(QMenu &menu, QEvent *event)
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            return true;
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick: {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            return isQuit(menu.actionAt(menu.mapFromGlobal(mouse->globalPosition().toPoint())));
-        }
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            switch (static_cast<QKeyEvent *>(event)->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-            case Qt::Key_Space:
-            case Qt::Key_Select:
-                return isQuit(menu.activeAction());
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-            case Qt::Key_Left:
-            case Qt::Key_Right:
-            case Qt::Key_Home:
-            case Qt::Key_End:
-            case Qt::Key_PageUp:
-            case Qt::Key_PageDown:
-            case Qt::Key_Escape:
-                return true;
-            default:
-                // A letter would choose the item it underlines.
-                return false;
-            }
-        default:
-            return false;
-        }
-    }
-
-    // A control of the main window, or a shortcut while it is active.
-    bool belongsToWindow(QObject *watched) const
-    {
-        if (auto *widget = qobject_cast<QWidget *>(watched))
-            return widget->window() == m_main.shell.dialogParent();
-        return QApplication::activeWindow() == m_main.shell.dialogParent();
-    }
-
-    EditorController &m_main;
-};
-
-// While a save writes, the window takes no input (SaveInputBlock), the
-// Save button says that it saves, the pointer is busy, and the window goes
-// on drawing.
+// While a save writes, the window takes no input but the quit command, so
+// the form stays as it is and cannot be saved twice (the window's close
+// then waits for the save's end: Event_CancelClose); the Save button says
+// that it saves, the pointer is busy, and the window goes on drawing.
 void showSaving(EditorController &m, bool on)
 {
-    auto *block = m.findChild<SaveInputBlock *>(QStringLiteral("SaveInputBlock"), Qt::FindDirectChildrenOnly);
     if (on) {
         m.ui.ButtonSave->setText(Languages::text(FormTexts::Cons_Saving));
-        m.shell.dialogParent()->setCursor(Qt::BusyCursor);
-        if (!block)
-            qApp->installEventFilter(new SaveInputBlock(m));
+        m.shell.showBusy(true);
+        m.shell.holdInput(true);
         return;
     }
-    delete block;
-    m.shell.dialogParent()->unsetCursor();
+    m.shell.holdInput(false);
+    m.shell.showBusy(false);
     m.ui.ButtonSave->setText(Languages::text(Languages::Cons_Save));
 }
 
@@ -420,7 +290,7 @@ void closeIfWaiting(EditorController &m, bool saved)
         [&m] {
             // A quit signal's close that the window still refuses (an index
             // run) ends the program as it would have without the save.
-            if (!m.shell.dialogParent()->close() && CloseRequest::pending())
+            if (!m.shell.askToClose() && CloseRequest::pending())
                 QApplication::quit();
         },
         Qt::QueuedConnection);
@@ -458,19 +328,20 @@ SaveDates::Loaded saveDatesOf(const SelectedRows &rows)
 // copy's write lock holds no window): the records changed elsewhere
 // meanwhile are left, and the user chooses to change them anyway or to see
 // them as they are now (the list's reload that follows). `then` gets the
-// records it changed.
+// records it changed. `applies`: what the batch changes, named to the user
+// when a close stops it.
 using BatchRun = std::function<Result<void>(Database &, const QVector<qint64> &, const SaveDates::Loaded &, QVector<qint64> *)>;
 using BatchOverwrite = std::function<Result<void>(Database &, const QVector<qint64> &)>;
-void runCheckedBatch(EditorController &m, const SelectedRows &rows, BatchRun run, BatchOverwrite overwrite,
-                     std::function<void(const QList<qint64> &)> then)
+void runCheckedBatch(EditorController &m, const SelectedRows &rows, ArchiveSession::Changes applies, BatchRun run,
+                     BatchOverwrite overwrite, std::function<void(const QList<qint64> &)> then)
 {
-    m.session->runAside(&m, [&m, rows, run = std::move(run), overwrite = std::move(overwrite),
+    m.session->runAside(&m, [&m, rows, applies, run = std::move(run), overwrite = std::move(overwrite),
                              then = std::move(then)](Database &db) -> std::function<void()> {
         const QVector<qint64> ids = idsOf(rows);
         QVector<qint64> changed;
         const Result<void> done = run(db, ids, saveDatesOf(rows), &changed);
         const QList<qint64> written = done ? SaveDates::without(ids, changed) : QList<qint64>();
-        return [&m, changed, written, done, overwrite, then] {
+        return [&m, changed, written, done, overwrite, then, applies] {
             if (!done) {
                 BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(done.error()));
                 then({});
@@ -491,9 +362,9 @@ void runCheckedBatch(EditorController &m, const SelectedRows &rows, BatchRun run
                         BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(again.error()));
                     then(written);
                 };
-            });
+            }, applies);
         };
-    });
+    }, applies);
 }
 
 // The list follows a batch change: through the session's news of the records
@@ -510,7 +381,8 @@ void reloadAfterBatch(EditorController &m, const QList<qint64> &written,
 // Moves records into a folder in one write run on a connection of its own;
 // the window goes on drawing. Records saved elsewhere since the list read
 // their save dates are left, and the user is asked whether to move them
-// anyway. Closing the window cancels the run, and nothing of it stays.
+// anyway. Closing the window cancels the run before its next slice, and
+// nothing of it stays; the next start says so.
 // `movedBefore` are the records an earlier run of the same move changed.
 void moveToFolder(EditorController &m, const SelectedRows &rows, const QString &code,
                   const QList<qint64> &movedBefore = {})
@@ -520,7 +392,7 @@ void moveToFolder(EditorController &m, const SelectedRows &rows, const QString &
         return;
     }
     auto done = std::make_shared<std::atomic<int>>(0);
-    auto *progress = new RunProgress(m.shell.dialogParent(), Languages::text(Languages::Cons_MoveToFolder),
+    auto *progress = new RunProgress(m.shell.dialogOwner(), Languages::text(Languages::Cons_MoveToFolder),
                                      Languages::text(Languages::Cons_MoveToFolder) + QLatin1Char(' ')
                                          + m.ports.navigation->Var_Book().value(code),
                                      int(rows.size()), done);
@@ -528,13 +400,17 @@ void moveToFolder(EditorController &m, const SelectedRows &rows, const QString &
     auto written = std::make_shared<QList<qint64>>(movedBefore);
     auto *move = new Worker(progress);
     move->start(
-        [file = m.session->file(), rows, code, now = QDateTime::currentDateTime(), done, changed,
-         written](const Worker::Cancel &cancel) {
+        [file = m.session->file(), rows, code, now = QDateTime::currentDateTime(), done, changed, written,
+         appFolder = App::AppPath](const Worker::Cancel &cancel) {
             const QVector<qint64> ids = idsOf(rows);
             const Result<void> moved = RecordStore::updateTypeAll(file, ids, code, now, done.get(), &cancel,
                                                                   {saveDatesOf(rows), changed.get()});
             if (moved)
                 *written += SaveDates::without(ids, *changed);
+            else if (cancel.load())
+                // Only the window's end cancels a move, and no message can
+                // come now: the next start tells it.
+                NotApplied::note(appFolder, file, {ArchiveSession::describe(ArchiveSession::Records)});
             return moved;
         },
         [&m, progress, code, changed, written](const Result<void> &moved) {
@@ -852,9 +728,8 @@ void EditorController::ButtonAdd_Action()
 void EditorController::ButtonEdit_Action()
 {
     // Without a current row there is no record to edit.
-    const BVListBox *list = ports.docList->documentList();
-    if (list->ListIndex() != -1)
-        SubRecordEdit(list->Cell(list->ListIndex(), DocRow::CellID));
+    if (const auto row = ports.docList->currentRow())
+        SubRecordEdit((*row)[DocRow::CellID]);
 }
 
 void EditorController::ButtonSave_Action()
@@ -872,7 +747,7 @@ void EditorController::ButtonSave_Action()
         // The form takes the next files of the scan folder, or leaves when
         // none is left.
         readScanList(m, true);
-        if (m.ports.intake->scanList()->topLevelItemCount() == 0) {
+        if (m.ports.intake->scanRowCount() == 0) {
             m.shell.changePage(0);
             m.ports.docList->SubFocusList();
         } else if (!m.ui.FieldCompany->text().isEmpty()) {
@@ -1095,7 +970,7 @@ void EditorController::SubUpdateCategory(const QString &category)
     if (ports.archive->refuseWrite())
         return;
     runCheckedBatch(
-        *this, selectedRows(*this),
+        *this, selectedRows(*this), ArchiveSession::Records | ArchiveSession::Categories,
         [category](Database &db, const QVector<qint64> &ids, const SaveDates::Loaded &loaded, QVector<qint64> *changed) {
             return RecordStore::updateCategory(db, ids, category, QDateTime::currentDateTime(), {loaded, changed});
         },

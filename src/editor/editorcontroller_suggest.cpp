@@ -26,7 +26,6 @@
 #include "editor/suggestions.h"
 #include "editor/supplier.h"
 #include "intake/docfiles.h"
-#include "intake/intakelist.h"
 #include "kit/bvswitch.h"
 #include "kit/keytext.h"
 #include "editor/editorcontroller.h"
@@ -561,7 +560,7 @@ bool EditorController::FieldCategory_MouseDown(int x, int)
         [this, page = shell.currentPage()](const QStringList &categories) {
             if (!ui.FieldCategory->isEnabled() || shell.currentPage() != page)
                 return;
-            auto *menu = new QMenu(shell.dialogParent());
+            auto *menu = new Owned<QMenu>(shell.dialogOwner());
             for (const QString &category : categories)
                 menu->addAction(category);
             auto chosen = std::make_shared<bool>(false);
@@ -624,11 +623,10 @@ struct Detected
 
 void EditorController::SubSearchForSupplier()
 {
-    const IntakeList *list = ports.intake->scanList();
-    const int row = list->ListIndex();
-    if (!ui.SwitchDataAnalysis->Value() || m_RecordEdit || row < 0)
+    const auto row = ports.intake->selectedScanRow();
+    if (!ui.SwitchDataAnalysis->Value() || m_RecordEdit || !row)
         return;
-    const QString path = list->Cell(row, 1);
+    const QString path = row->path;
     if (path.compare(m_LastSelectedScan, Qt::CaseInsensitive) == 0)
         return;
     CompanyReads->cancel();
@@ -641,7 +639,7 @@ void EditorController::SubSearchForSupplier()
 
     // A file's text is read aside with the detection: a PDF of a thousand
     // pages takes seconds. Picked files come with theirs.
-    const QString known = list->Cell(row, 6);
+    const QString known = row->text;
     if (!known.isEmpty() && (ScanFiles::SubClearOCR(known).isEmpty() || !session->open()))
         return;
     CompanyReads->start(
@@ -664,11 +662,10 @@ void EditorController::SubSearchForSupplier()
             // The text read stays with its file's row, wherever the row is now.
             if (read)
                 ports.intake->SubKeepScanText(path, found.text);
-            const IntakeList *list = ports.intake->scanList();
             // Dropped when the user moved on: another file, a stored record,
             // or a company typed meanwhile.
-            const int row = list->ListIndex();
-            if (!found.looked || row < 0 || list->Cell(row, 1) != path || m_LastSelectedScan != path || m_RecordEdit ||
+            const auto row = ports.intake->selectedScanRow();
+            if (!found.looked || !row || row->path != path || m_LastSelectedScan != path || m_RecordEdit ||
                 !ui.SwitchDataAnalysis->Value() || !ui.FieldCompany->text().isEmpty())
                 return;
             fillRows(*ui.BVSearchResult1, found.names);

@@ -12,17 +12,16 @@
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
 #include "archive/writerun.h"
-#include "doclist/bvlistbox.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "editor/editorstate.h"
 #include "editor/recordstore.h"
-#include "editor/savequestions.h"
 #include "editor/suggestions.h"
 #include "editor/tagruns.h"
 #include "editor/tagrunsstore.h"
 #include "editor/wintags.h"
 #include "kit/bvmsg.h"
+#include "kit/dialogowner.h"
 #include "kit/languages.h"
 #include "editor/editorcontroller.h"
 #include "editor/editorsteps.h"
@@ -154,7 +153,7 @@ void EditorController::BVTags1_ContextualMenu()
     const QString clipboard = QApplication::clipboard()->text();
     if (clipboard.isEmpty())
         return;
-    QMenu menu(shell.dialogParent());
+    Owned<QMenu> menu(shell.dialogOwner());
     QAction *paste = menu.addAction(Languages::text(Languages::Cons_Paste));
     paste->setData(QStringLiteral("Paste"));
     if (menu.exec(QCursor::pos()) == paste) {
@@ -240,36 +239,20 @@ void EditorController::SubDeleteTAG(const QString &tagName)
     runTags(*this, true, [tagName](Database &db) { return TagRuns::deleteTag(db, tagName); });
 }
 
-void EditorController::SubUpdateTag(const QString &tagsText, std::function<void()> ended)
+void EditorController::SubUpdateTag(const TagRuns::Change &change, std::function<void()> ended)
 {
-    if (!session->open()) {
+    const QVector<qint64> ids = ports.docList->selectedIds();
+    if (!session->open() || ids.isEmpty() || change.isEmpty()) {
         if (ended)
             ended();
         return;
     }
-    const QVector<qint64> ids = ports.docList->selectedIds();
-    // A record changed elsewhere since the tag window read it is left until
-    // the user chooses; the question waits outside any run, and the answer
-    // is a run of its own.
-    auto changed = std::make_shared<QVector<qint64>>();
+    // Only the named tags change, each record's others stay as they are
+    // read inside the run: a record saved elsewhere since the tag window
+    // read it keeps that save, so nothing is overwritten unseen.
     runTags(
-        *this, false,
-        [ids, tagsText, loaded = m_editorState->tagWindowLoaded, changed](Database &db) {
-            return TagRuns::setTags(db, ids, tagsText, QLocale(), loaded, changed.get());
-        },
-        [this, tagsText, changed, ended](bool done) {
-            if (done && !changed->isEmpty()
-                && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed->size()))
-                       == QLatin1String("yes")) {
-                runTags(
-                    *this, false,
-                    [changed = *changed, tagsText](Database &db) { return TagRuns::setTags(db, changed, tagsText); },
-                    [ended](bool) {
-                        if (ended)
-                            ended();
-                    });
-                return;
-            }
+        *this, false, [ids, change](Database &db) { return TagRuns::changeTags(db, ids, change); },
+        [ended](bool) {
             if (ended)
                 ended();
         });

@@ -12,7 +12,6 @@
 
 class Database;
 class QColor;
-class QDate;
 class ReadWorker;
 class TagDictionary;
 
@@ -25,10 +24,30 @@ public:
     // (the window opens).
     virtual void SubReadDateSep() = 0;
     // Record editor state (the add/edit form on page 2).
-    virtual void setRecordEdit(bool stored) = 0;  // the form holds a stored record; saving updates it
-    virtual const QString &RecordID() const = 0;  // that record's ID, as text
-    virtual void setRecordID(const QString &id) = 0;
+    virtual const QString &RecordID() const = 0;  // the ID of the form's record, as text
     virtual bool RecordGroup() const = 0;  // the record results from a merge not yet saved
+    // What happened elsewhere that the form's state follows:
+    // the user asked to remove the record `id` (the list's current row): it
+    // becomes the form's record ID, the one a removal of a single row takes;
+    virtual void removalAsked(const QString &id) = 0;
+    // a control of the form that another part holds changed (the currency
+    // pop-up), or files were dropped on the window: the form holds changes
+    // not yet saved;
+    virtual void formEdited() = 0;
+    // the document page came to the front: nothing on the form is unsaved;
+    virtual void documentPageShown() = 0;
+    // a file joined the intake list: the record's pages changed, and the
+    // form holds a change not yet saved;
+    virtual void scanFileTaken() = 0;
+    // rows of the intake list were removed, ticked or moved: the record's
+    // page set changed;
+    virtual void scanRowsChanged() = 0;
+    // the intake list is read again for a new record: the form holds no
+    // stored record, its fields are empty (no document date), its contract
+    // state is the first and the folder it shows counts as not chosen;
+    virtual void newRecordStarted() = 0;
+    // the new record's files are listed: nothing on the form is unsaved yet.
+    virtual void newRecordListed() = 0;
     // Loads the record `survivor` into the form as the result of a merge not
     // yet saved, folding `others` into it: `plan` holds the merge's
     // statements, applied inside the edit's save transaction; leaving the
@@ -36,10 +55,7 @@ public:
     virtual void SubEditMerge(qint64 survivor, const QVector<qint64> &others,
                               const std::function<bool(Database &)> &plan) = 0;
     virtual void SubDropMerge() = 0;
-    virtual void setChangeRecordScan(bool changed) = 0;  // the record's page set changed since loading
-    virtual void setDataNotSaved(bool changed) = 0;  // the form holds changes not yet saved
     virtual const QColor &DocColor() const = 0;  // colour of the folder of the record on the form
-    virtual void setTypeChanged(bool changed) = 0;  // a folder row was selected since the form's reset
     // Every tag name of the open archive, as SubDBReadTags last brought them.
     virtual const TagDictionary &Var_Tags() const = 0;
     // False from a change of the tag names until their read has brought
@@ -54,10 +70,6 @@ public:
     virtual bool tagsPending() const = 0;
     // Enables Save (and its picture) exactly while the form may be saved.
     virtual void SubSaveCheckEnable() = 0;
-    // Empties every field of the form and its held dates; the document date
-    // becomes `invoiceDate`. The one reset of the form, for a new record and
-    // before a stored one is loaded.
-    virtual void SubClearForm(const QDate &invoiceDate) = 0;
     // Loads the record `id` into the form, its pages as intake rows.
     virtual void SubRecordEdit(const QString &id) = 0;
     virtual void SubPopupType() = 0;
@@ -93,9 +105,8 @@ public:
     virtual void takeHeldSettings() = 0;
     // The date picker takes the first weekday of the settings.
     virtual void SubFirstDayOfWeek() = 0;
-    // The form's contract state back to its first; the company field takes
-    // the focus when it is empty; the suggestions pop-up hides.
-    virtual void SubResetContract() = 0;
+    // The company field takes the focus when it is empty; the suggestions
+    // pop-up hides.
     virtual void SubFocusCompanyIfEmpty() = 0;
     virtual void SubHideSuggestions() = 0;
     // A navigation row double-clicked on the form: its folder `code` chosen,

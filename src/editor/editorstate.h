@@ -25,8 +25,6 @@ struct EditorState
     QStringList held;
     // The records a pending merge folds into the form's record.
     QVector<qint64> groupOthers;
-    // The save dates of the records the tag window shows, read with their tags.
-    SaveDates::Loaded tagWindowLoaded;
 
     // A save's writes run here, off the window's thread; a close asked for
     // meanwhile waits for their end.

@@ -626,6 +626,9 @@ Result<void> updateTypeAll(const QString &file, const QVector<qint64> &ids, cons
     if (ids.isEmpty())
         return {};
     Database db(file);
+    // A cancel stops the statement under way too, and a wait for the lock.
+    if (cancel)
+        db.setCancel(cancel);
     if (!db.Connect())
         return runError(db);
     // The changed pages stay in memory until the commit: spilling them into
@@ -657,15 +660,30 @@ Result<void> updateCategory(Database &db, const QVector<qint64> &ids, const QStr
 {
     if (!db.Connect())
         return {};
+    // The changed pages stay in memory until the commit, as a move's do.
+    if (!db.SQLExecute(QStringLiteral("PRAGMA cache_spill=OFF")))
+        return runError(db);
     // The write lock before the rows are read: nothing can change them
     // between the check and the write.
     WriteRun run(db);
     return changeSlices(
         db, run, ids,
         [&](const QVector<qint64> &slice, qint64 &written) {
+            // The category field of a search text in the ten-field form is
+            // made anew, the others kept; an older text is built anew from
+            // its row. A record that holds the category already is left.
             QVector<ItemSlices::Texts> rows;
-            const bool read = ItemSlices::read(
-                db, slice,
+            QVector<qint64> rebuilt;
+            const bool read = ItemSlices::read(db, slice, QStringLiteral("Item.ID,Category,Search"), [&](const RecordSet &row) {
+                const std::optional<QString> search = ItemSearch::withField(row.text(2), 0, category);
+                if (!search)
+                    rebuilt.append(row.integer(0));
+                else if (row.text(1) != category || *search != row.text(2))
+                    rows.append({row.integer(0), {category, *search}});
+                return true;
+            });
+            const bool rebuiltRead = read && ItemSlices::read(
+                db, rebuilt,
                 QStringLiteral("Item.ID,Tags,Name,Info,ItemDate,ItemDate2,Amount,Currency,ContractDate,Detail"),
                 [&](const RecordSet &row) {
                     const ItemSearchValues values = ItemSearch::fromStored(
@@ -675,7 +693,7 @@ Result<void> updateCategory(Database &db, const QVector<qint64> &ids, const QStr
                     return true;
                 });
             written += rows.size();
-            return read && ItemSlices::write(db, {QStringLiteral("Category"), QStringLiteral("Search")}, rows);
+            return rebuiltRead && ItemSlices::write(db, {QStringLiteral("Category"), QStringLiteral("Search")}, rows);
         },
         now, guard);
 }

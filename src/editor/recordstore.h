@@ -267,12 +267,15 @@ struct ChangeGuard
 // skipped, and so is a record of `guard.loaded` saved elsewhere since (its
 // ID goes to `guard.changed`). A statement moves a slice of records
 // (ItemSlices::Size); `done` counts the records gone through, a slice at a
-// time; `cancel` stops the run before its next slice, rolled back.
+// time; `cancel` stops the run at once (its statement, a wait for the lock),
+// rolled back.
 Result<void> updateTypeAll(const QString &file, const QVector<qint64> &ids, const QString &code, const QDateTime &now,
                           std::atomic<int> *done = nullptr, const std::atomic<bool> *cancel = nullptr,
                           const ChangeGuard &guard = {});
-// Gives the selected records a category (empty removes it) and builds their
-// search text anew from the row's values: one write run with the
+// Gives the selected records a category (empty removes it) and makes the
+// category field of their search text anew (ItemSearch::withField; a text
+// of an older form is built anew from the row's values); a record that
+// holds the category already is not written. One write run with the
 // last-change stamp `now` (when a record changed), one commit. The first
 // failure rolls the whole batch back and is returned: no record changed,
 // the stamp as it was. A gone record is skipped, and so is a record of

@@ -39,31 +39,131 @@ bool carries(const QString &stored, const QString &name)
 }
 
 
-QVector<bool> checkStates(const QStringList &keys, const QStringList &carried)
+namespace {
+
+// The key of a name by the identity rule.
+QString folded(const QString &name) { return name.trimmed().toCaseFolded(); }
+
+} // namespace
+
+QString cellText(Check check)
 {
-    QVector<bool> states;
-    states.reserve(keys.size());
-    for (const QString &key : keys) {
-        bool held = false;
-        for (const QString &name : carried) {
-            if (Tags::sameTag(key, name)) {
-                held = true;
-                break;
+    switch (check) {
+    case Check::On:
+        return QStringLiteral("1");
+    case Check::Mixed:
+        return QStringLiteral("2");
+    case Check::Off:
+        break;
+    }
+    return QStringLiteral("0");
+}
+
+Check fromCell(const QString &cell)
+{
+    if (cell == QLatin1String("1"))
+        return Check::On;
+    if (cell == QLatin1String("2"))
+        return Check::Mixed;
+    return Check::Off;
+}
+
+void CarriedCount::add(const QString &stored)
+{
+    ++m_stored[stored];
+    ++m_records;
+}
+
+void CarriedCount::settle() const
+{
+    for (auto it = m_stored.cbegin(); it != m_stored.cend(); ++it) {
+        QSet<QString> once;
+        for (const QString &name : Tags::names(it.key())) {
+            const QString key = folded(name);
+            if (!once.contains(key)) {
+                once.insert(key);
+                m_names[key] += it.value();
             }
         }
-        states.append(held);
+    }
+    m_stored.clear();
+}
+
+int CarriedCount::carrying(const QString &name) const
+{
+    if (!m_stored.isEmpty())
+        settle();
+    return m_names.value(folded(name));
+}
+
+QVector<Check> checkStates(const QStringList &keys, const CarriedCount &carried)
+{
+    QVector<Check> states;
+    states.reserve(keys.size());
+    for (const QString &key : keys) {
+        const int carrying = carried.carrying(key);
+        states.append(carrying == 0 ? Check::Off : carrying >= carried.records() ? Check::On : Check::Mixed);
     }
     return states;
 }
 
-QString appliedText(const QStringList &names, const QVector<bool> &checked)
+Check nextCheck(Check now, Check first)
 {
-    TagDictionary kept;
-    for (int i = 0; i < names.size() && i < checked.size(); ++i) {
-        if (checked.at(i))
-            kept.add(names.at(i));
+    if (first != Check::Mixed)
+        return now == Check::On ? Check::Off : Check::On;
+    switch (now) {
+    case Check::Mixed:
+        return Check::On;
+    case Check::On:
+        return Check::Off;
+    case Check::Off:
+        break;
     }
-    return kept.keys().join(Tags::separator());
+    return Check::Mixed;
+}
+
+Change appliedChange(const QStringList &names, const QVector<Check> &first, const QVector<Check> &now)
+{
+    Change change;
+    QSet<QString> asked;
+    for (qsizetype i = 0; i < names.size() && i < first.size() && i < now.size(); ++i) {
+        if (now.at(i) == first.at(i) || now.at(i) == Check::Mixed)
+            continue;
+        const QString name = names.at(i).trimmed();
+        const QString key = folded(name);
+        if (name.isEmpty() || asked.contains(key))
+            continue;
+        asked.insert(key);
+        (now.at(i) == Check::On ? change.added : change.removed).append(name);
+    }
+    return change;
+}
+
+QString changed(const QString &stored, const Change &change)
+{
+    const QStringList names = Tags::names(stored);
+    QSet<QString> held;
+    for (const QString &name : names)
+        held.insert(folded(name));
+    QSet<QString> removed;
+    for (const QString &name : change.removed)
+        removed.insert(folded(name));
+    QStringList added;
+    for (const QString &name : change.added) {
+        const QString key = folded(name);
+        if (!key.isEmpty() && !held.contains(key) && !removed.contains(key)) {
+            held.insert(key);
+            added.append(name.trimmed());
+        }
+    }
+    QStringList kept;
+    for (const QString &name : names) {
+        if (!removed.contains(folded(name)))
+            kept.append(name);
+    }
+    if (added.isEmpty() && kept.size() == names.size())
+        return stored;
+    return (kept + added).join(Tags::separator());
 }
 
 void NamesOnce::add(const QString &stored)

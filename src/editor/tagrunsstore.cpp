@@ -1,7 +1,6 @@
 #include "editor/tagrunsstore.h"
 
 #include <functional>
-#include <optional>
 
 #include "app/forms.h"
 #include "app/itemsearch.h"
@@ -15,19 +14,13 @@ namespace TagRuns {
 
 namespace {
 
-// The columns the search text is built from, then ID and the stored Tags
-// and Search, in this order.
-const QString kRowColumns = QStringLiteral(
-    "Category,Name,Info,ItemDate,ItemDate2,Amount,Currency,ContractDate,Detail,Item.ID,Tags,Search");
-enum Column { Category, Name, Info, ItemDate, ItemDate2, Amount, Currency, ContractDate, Detail, Id, TagsText, Search };
+// The columns the search text is built from, then ID, in this order.
+const QString kBuildColumns =
+    QStringLiteral("Category,Name,Info,ItemDate,ItemDate2,Amount,Currency,ContractDate,Detail,Item.ID");
+enum Column { Category, Name, Info, ItemDate, ItemDate2, Amount, Currency, ContractDate, Detail, Id };
 
-// One record to write: its ID and its new Tags and Search.
-struct Change
-{
-    qint64 id = 0;
-    QString tags;
-    QString search;
-};
+// What a change reads of a record: ID, the stored Tags and Search.
+const QString kTagColumns = QStringLiteral("Item.ID,Tags,Search");
 
 QString searchWith(const RecordSet &row, const QString &tags, const QLocale &locale)
 {
@@ -37,25 +30,54 @@ QString searchWith(const RecordSet &row, const QString &tags, const QLocale &loc
     return ItemSearch::build(values, locale);
 }
 
-// The change of a row whose tags become `tags`; none when neither Tags nor
-// Search would change.
-std::optional<Change> changeOf(const RecordSet &row, const QString &tags, const QLocale &locale)
+// The records of one slice whose tags change: their new Tags and Search.
+class Changes
 {
-    const QString search = searchWith(row, tags, locale);
-    if (tags == row.text(TagsText) && search == row.text(Search))
-        return std::nullopt;
-    return Change{row.integer(Id), tags, search};
-}
+public:
+    explicit Changes(const QLocale &locale) : m_locale(locale) {}
 
-// The changes, a slice of records per statement.
-bool write(Database &db, const QVector<Change> &changes)
-{
-    QVector<ItemSlices::Texts> rows;
-    rows.reserve(changes.size());
-    for (const Change &change : changes)
-        rows.append({change.id, {change.tags, change.search}});
-    return ItemSlices::write(db, {QStringLiteral("Tags"), QStringLiteral("Search")}, rows);
-}
+    // A record read with kTagColumns whose tags become `tags`; nothing when
+    // they stay as stored.
+    void add(const RecordSet &row, const QString &tags)
+    {
+        if (tags == row.text(1))
+            return;
+        const qint64 id = row.integer(0);
+        if (const std::optional<QString> search = ItemSearch::withField(row.text(2), 1, tags)) {
+            m_rows.append({id, {tags, *search}});
+        } else {
+            m_rebuilt.append(id);
+            m_rebuiltTags.insert(id, tags);
+        }
+    }
+
+    // Writes them, the search texts of an older form built anew from their
+    // rows first; the IDs written go to `written`.
+    bool write(Database &db, QList<qint64> &written)
+    {
+        if (!m_rebuilt.isEmpty()
+            && !ItemSlices::read(db, m_rebuilt, kBuildColumns, [this](const RecordSet &row) {
+                   const QString tags = m_rebuiltTags.value(row.integer(Id));
+                   m_rows.append({row.integer(Id), {tags, searchWith(row, tags, m_locale)}});
+                   return true;
+               }))
+            return false;
+        if (!ItemSlices::write(db, {QStringLiteral("Tags"), QStringLiteral("Search")}, m_rows))
+            return false;
+        for (const ItemSlices::Texts &row : std::as_const(m_rows))
+            written.append(row.id);
+        m_rows.clear();
+        m_rebuilt.clear();
+        m_rebuiltTags.clear();
+        return true;
+    }
+
+private:
+    QLocale m_locale;
+    QVector<ItemSlices::Texts> m_rows;
+    QVector<qint64> m_rebuilt;
+    QHash<qint64, QString> m_rebuiltTags;
+};
 
 // Every record carrying `name`, trash included, rewritten by `rewrite`.
 // LIKE compares the case of A to Z only, so the records are chosen here by
@@ -66,20 +88,16 @@ Result<QList<qint64>> rewriteCarriers(Database &db, const QString &name,
     QList<qint64> written;
     if (name.trimmed().isEmpty())
         return written;
-    QVector<Change> changes;
+    Changes changes(locale);
     const bool read = db.SQLSelectEach(
-        QStringLiteral("SELECT %1 FROM Item WHERE Tags<>''").arg(kRowColumns), {}, [&](const RecordSet &row) {
-            const QString stored = row.text(TagsText);
-            if (carries(stored, name)) {
-                if (const std::optional<Change> change = changeOf(row, rewrite(stored), locale))
-                    changes.append(*change);
-            }
+        QStringLiteral("SELECT %1 FROM Item WHERE Tags<>''").arg(kTagColumns), {}, [&](const RecordSet &row) {
+            const QString stored = row.text(1);
+            if (carries(stored, name))
+                changes.add(row, rewrite(stored));
             return true;
         });
-    if (!read || !write(db, changes))
+    if (!read || !changes.write(db, written))
         return runError(db);
-    for (const Change &change : std::as_const(changes))
-        written.append(change.id);
     return written;
 }
 
@@ -96,47 +114,43 @@ Result<QList<qint64>> deleteTag(Database &db, const QString &name, const QLocale
     return rewriteCarriers(db, name, [&](const QString &stored) { return without(stored, name); }, locale);
 }
 
-Result<QList<qint64>> setTags(Database &db, const QVector<qint64> &ids, const QString &tagsText, const QLocale &locale,
-                              const SaveDates::Loaded &loaded, QVector<qint64> *changedElsewhere)
+Result<QList<qint64>> changeTags(Database &db, const QVector<qint64> &ids, const Change &change, const QLocale &locale)
 {
-    const Result<QVector<qint64>> skipped = SaveDates::changedSince(db, loaded);
-    if (!skipped)
-        return skipped.error();
-    QVector<Change> changes;
-    const bool read = ItemSlices::read(db, SaveDates::without(ids, skipped.value()), kRowColumns, [&](const RecordSet &row) {
-        if (const std::optional<Change> change = changeOf(row, tagsText, locale))
-            changes.append(*change);
-        return true;
-    });
-    if (!read || !write(db, changes))
-        return runError(db);
     QList<qint64> written;
-    written.reserve(changes.size());
-    for (const Change &change : std::as_const(changes))
-        written.append(change.id);
-    if (changedElsewhere)
-        *changedElsewhere += skipped.value();
+    if (change.isEmpty())
+        return written;
+    // A slice is read and written before the next is read: the run holds
+    // one slice's texts at a time. Thousands of records share a few dozen
+    // stored texts: each is changed once.
+    Changes changes(locale);
+    QHash<QString, QString> once;
+    for (qsizetype at = 0; at < ids.size(); at += ItemSlices::Size) {
+        const bool read = ItemSlices::read(db, ids.mid(at, ItemSlices::Size), kTagColumns, [&](const RecordSet &row) {
+            const QString stored = row.text(1);
+            auto known = once.constFind(stored);
+            if (known == once.cend())
+                known = once.insert(stored, changed(stored, change));
+            changes.add(row, *known);
+            return true;
+        });
+        if (!read || !changes.write(db, written))
+            return runError(db);
+    }
     return written;
 }
 
-Result<Carried> carriedNames(Database &db, const QVector<qint64> &ids)
+Result<CarriedCount> carriedCount(Database &db, const QVector<qint64> &ids)
 {
-    Carried carried;
     if (!db.Connect())
         return runError(db);
-    // Each distinct stored text is split once: a selection of thousands
-    // carries a few dozen of them.
-    NamesOnce names;
-    carried.loaded.reserve(ids.size());
-    const bool read =
-        ItemSlices::read(db, ids, QStringLiteral("Item.ID,Tags,SaveDate"), [&](const RecordSet &row) {
-            carried.loaded.insert(row.integer(0), row.text(2));
-            names.add(row.text(1));
-            return true;
-        });
-    carried.names = names.names();
+    CarriedCount carried;
+    const bool read = ItemSlices::read(db, ids, QStringLiteral("Tags"), [&](const RecordSet &row) {
+        carried.add(row.text(0));
+        return true;
+    });
     if (!read)
         return runError(db);
     return carried;
 }
+
 } // namespace TagRuns

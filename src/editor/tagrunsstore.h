@@ -6,17 +6,18 @@
 #include <QStringList>
 #include <QVector>
 
-#include "archive/savedates.h"
+#include "editor/tagruns.h"
 #include "platform/result.h"
 
 class Database;
 
 // Tag changes across records over an archive connection: a tag renamed or
-// removed in every record that carries it, and a set of tags given to
-// chosen records. Each record's Tags and Search change together; the search
-// text is built anew from the row's columns by the one builder
-// (app/itemsearch.h). No window, no message: results tell the caller what
-// to show.
+// removed in every record that carries it, and tags added to or removed
+// from chosen records. Each record's Tags and Search change together: the
+// tag field of the stored search text is made anew (ItemSearch::withField),
+// or, for a text not in the ten-field form, the whole text is built anew
+// from the row's columns by the one builder (app/itemsearch.h). No window,
+// no message: results tell the caller what to show.
 //
 // The changes are steps of a write run already begun on `db`
 // (ArchiveSession::writeFound): its write lock, held from the start, keeps
@@ -34,23 +35,17 @@ Result<QList<qint64>> renameTag(Database &db, const QString &oldName, const QStr
 // Removes the tag `name` from every record that carries it, as above.
 Result<QList<qint64>> deleteTag(Database &db, const QString &name, const QLocale &locale = QLocale());
 
-// Gives each record of `ids` exactly the tags of `tagsText` (stored form);
-// records that hold them already are not written. A missing record is
-// skipped; a record of `loaded` changed elsewhere since is left as it is
-// and its ID goes to `changedElsewhere`.
-Result<QList<qint64>> setTags(Database &db, const QVector<qint64> &ids, const QString &tagsText,
-                              const QLocale &locale = QLocale(), const SaveDates::Loaded &loaded = {},
-                              QVector<qint64> *changedElsewhere = nullptr);
+// Adds the tags of `change.added` to each record of `ids` that does not
+// carry them yet and removes those of `change.removed` from each that
+// does; every other tag of a record stays, in its place. Only the records
+// whose tags change are written, a slice of records per statement; a
+// missing record is skipped. Tags and Search are read inside the run, so a
+// record saved elsewhere meanwhile keeps that save and gets the change.
+Result<QList<qint64>> changeTags(Database &db, const QVector<qint64> &ids, const Change &change,
+                                 const QLocale &locale = QLocale());
 
-// What the records of `ids` carry: each tag name once, as the first record
-// carrying it spells it, and each record's save date as read (a record
-// that is missing gives neither). A read of its own, off the window's
-// thread (the tag window's), a slice of records per statement.
-struct Carried
-{
-    QStringList names;
-    SaveDates::Loaded loaded;
-};
-Result<Carried> carriedNames(Database &db, const QVector<qint64> &ids);
+// How many of the records of `ids` carry each tag: a read of its own, off
+// the window's thread (the tag window's), a slice of records per statement.
+Result<CarriedCount> carriedCount(Database &db, const QVector<qint64> &ids);
 
 } // namespace TagRuns

@@ -20,7 +20,6 @@
 #include "doclist/doclistport.h"
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
-#include "doclist/bvlistbox.h"
 #include "editor/editorstate.h"
 #include "editor/tagruns.h"
 #include "editor/tagrunsstore.h"
@@ -37,7 +36,12 @@ namespace {
 QPointer<WinTags> s_instance;
 
 const QColor kBackground(209, 215, 226);
+// Cell 2 of a row: its state as shown ("1", "0", "2" mixed), and the state
+// the refresh showed it with.
 constexpr int kStateRole = Qt::UserRole;
+constexpr int kFirstRole = Qt::UserRole + 1;
+// How long the selection stays as it is before the window reads it.
+constexpr int kSettleMs = 20;
 
 // Rows are checked by a click and never selected: a focus frame on a cell
 // would only be an empty box beside a tag.
@@ -55,9 +59,11 @@ protected:
 };
 
 // The tag icon at half its pixel size, as every interface picture is drawn.
-QPixmap tagIcon(bool checked)
+QPixmap tagIcon(TagRuns::Check check)
 {
-    QPixmap picture = QPixmap::fromImage(checked ? Pictures::IcTagON() : Pictures::IcTagOFF());
+    QPixmap picture = QPixmap::fromImage(check == TagRuns::Check::On      ? Pictures::IcTagON()
+                                         : check == TagRuns::Check::Mixed ? Pictures::IcTagMixed()
+                                                                          : Pictures::IcTagOFF());
     picture.setDevicePixelRatio(2);
     return picture;
 }
@@ -70,7 +76,7 @@ WinTags *WinTags::Open(EditorController &main)
 {
     if (!s_instance) {
         s_instance = new WinTags(main);
-        const QRect parent = main.shell.dialogParent()->frameGeometry();
+        const QRect parent = main.shell.windowFrame();
         s_instance->move(parent.center() - QPoint(s_instance->width() / 2, s_instance->height() / 2));
         s_instance->show();
         BVModule::WinTagsOpen = true;
@@ -84,7 +90,7 @@ WinTags *WinTags::Open(EditorController &main)
 }
 
 WinTags::WinTags(EditorController &main)
-    : QWidget(main.shell.dialogParent(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+    : Owned(main.shell.dialogOwner(), Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                          | Qt::WindowMaximizeButtonHint),
       m(main)
 {
@@ -139,9 +145,13 @@ WinTags::WinTags(EditorController &main)
     // of a record the window shows reads it again, and a read of the tag
     // names (the news of the tags asks for one) empties it until they are in.
     connect(m.session, &ArchiveSession::recordsChanged, this, [this](const QList<qint64> &ids) {
-        if (std::any_of(ids.cbegin(), ids.cend(), [this](qint64 id) { return m_shownIds.contains(id); }))
+        if (reading()
+            || (m_shownIds && std::any_of(ids.cbegin(), ids.cend(), [this](qint64 id) { return m_shownIds->contains(id); })))
             SubRefresh();
     });
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, &WinTags::readSelection);
     m_reads = std::make_unique<ReadWorker>();
     // Checks not applied yet would be lost: the keys then leave the window open.
     WindowKeys::closeWith(this, [this] {
@@ -154,14 +164,14 @@ WinTags::WinTags(EditorController &main)
 
 WinTags::~WinTags() = default;
 
-bool WinTags::reading() const { return m_reads->pending(); }
+bool WinTags::reading() const { return m_settle.isActive() || m_reads->pending(); }
 
 bool WinTags::holdsChanges() const
 {
-    if (rowCount() != m_shownChecks.size())
+    if (rowCount() != m_shownRows)
         return true;
     for (int row = 0; row < rowCount(); ++row)
-        if (rowChecked(row) != m_shownChecks.at(row))
+        if (rowCheck(row) != firstCheck(row))
             return true;
     return false;
 }
@@ -174,37 +184,59 @@ QString WinTags::rowName(int row) const
     return item ? item->text(1) : QString();
 }
 
-bool WinTags::rowChecked(int row) const
+bool WinTags::rowChecked(int row) const { return rowCheck(row) == TagRuns::Check::On; }
+
+TagRuns::Check WinTags::rowCheck(int row) const
 {
     const QTreeWidgetItem *item = ListTags->topLevelItem(row);
-    return item && item->data(1, kStateRole).toString() == QLatin1String("1");
+    return item ? TagRuns::fromCell(item->data(1, kStateRole).toString()) : TagRuns::Check::Off;
 }
 
-void WinTags::setChecked(QTreeWidgetItem *item, bool checked)
+TagRuns::Check WinTags::firstCheck(int row) const
 {
-    item->setData(1, kStateRole, checked ? QStringLiteral("1") : QStringLiteral("0"));
-    item->setData(0, Qt::DecorationRole, tagIcon(checked));
+    const QTreeWidgetItem *item = ListTags->topLevelItem(row);
+    return item ? TagRuns::fromCell(item->data(1, kFirstRole).toString()) : TagRuns::Check::Off;
 }
 
-QTreeWidgetItem *WinTags::addRow(const QString &name, bool checked)
+void WinTags::setCheck(QTreeWidgetItem *item, TagRuns::Check check)
+{
+    item->setData(1, kStateRole, TagRuns::cellText(check));
+    item->setData(0, Qt::DecorationRole, tagIcon(check));
+}
+
+QTreeWidgetItem *WinTags::addRow(const QString &name, TagRuns::Check first, TagRuns::Check check)
 {
     auto *item = new QTreeWidgetItem(ListTags);
     item->setText(1, name);
     item->setSizeHint(1, QSize(0, 24));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable);
-    setChecked(item, checked);
+    item->setData(1, kFirstRole, TagRuns::cellText(first));
+    setCheck(item, check);
     return item;
 }
 
 void WinTags::SubRefresh()
 {
     ListTags->clear();
-    m_shownChecks.clear();
-    m_shownIds.clear();
+    m_shownRows = 0;
+    m_shownIds.reset();
     ButtonAdd->setEnabled(false);
     ButtonApply->setEnabled(false);
     // A read for an earlier selection or archive shows nothing.
     m_reads->cancel();
+    // The selection is taken once it has settled: a reload of the list puts
+    // it back a batch of rows at a time, each a change of the selection, and
+    // with every record of a large archive selected each taking of it is a
+    // pass over them on the window's thread.
+    m_settle.start();
+}
+
+void WinTags::readSelection()
+{
+    if (m.ports.docList->rowsComing()) {
+        m_settle.start();
+        return;
+    }
     if (!m.session->open())
         return;
     // While the tag names are read again after a change, the window shows
@@ -213,25 +245,35 @@ void WinTags::SubRefresh()
     const QVector<qint64> ids = m.ports.docList->selectedIds();
     if (ids.isEmpty() || !m.Var_TagsReady())
         return;
-    m_reads->submit(*m.session, this, [this, ids](Database &reader, quint64) -> ReadWorker::Delivery {
-        auto carried = std::make_shared<Result<TagRuns::Carried>>(TagRuns::carriedNames(reader, ids));
-        return [this, ids, carried] { showCarried(ids, *carried); };
+    // The rows' states and the records' set are made on the reader's
+    // thread: with every record of a large archive selected, the window's
+    // thread only puts the rows in.
+    const QStringList keys = m.m_Var_Tags.keys();
+    m_reads->submit(*m.session, this, [this, ids, keys](Database &reader, quint64) -> ReadWorker::Delivery {
+        auto shown = std::make_shared<Shown>();
+        const Result<TagRuns::CarriedCount> carried = TagRuns::carriedCount(reader, ids);
+        if (carried) {
+            shown->states = TagRuns::checkStates(keys, carried.value());
+            shown->ids = std::make_shared<const QSet<qint64>>(ids.cbegin(), ids.cend());
+        } else {
+            shown->failure = carried.error();
+        }
+        return [this, keys, shown] { showCarried(keys, std::move(*shown)); };
     });
 }
 
-void WinTags::showCarried(const QVector<qint64> &ids, const Result<TagRuns::Carried> &carried)
+void WinTags::showCarried(const QStringList &keys, Shown shown)
 {
-    if (!carried) {
-        m.ports.archive->SubArchiveReadFailed(carried.error());
+    if (!shown.ids) {
+        m.ports.archive->SubArchiveReadFailed(shown.failure);
         return;
     }
-    const QStringList keys = m.m_Var_Tags.keys();
-    const QVector<bool> states = TagRuns::checkStates(keys, carried->names);
+    // Read for the names as they were asked: a newer read of them has
+    // refreshed the window and dropped this one.
     for (int i = 0; i < keys.size(); ++i)
-        addRow(keys.at(i), states.at(i));
-    m.m_editorState->tagWindowLoaded = carried->loaded;
-    m_shownChecks = states;
-    m_shownIds = QSet<qint64>(ids.cbegin(), ids.cend());
+        addRow(keys.at(i), shown.states.at(i), shown.states.at(i));
+    m_shownRows = int(keys.size());
+    m_shownIds = std::move(shown.ids);
     ButtonAdd->setEnabled(true);
     ButtonApply->setEnabled(true);
 }
@@ -242,7 +284,7 @@ void WinTags::ListTags_CellClick(int row, bool contextual)
     if (!item)
         return;
     if (!contextual) {
-        setChecked(item, !rowChecked(row));
+        setCheck(item, TagRuns::nextCheck(rowCheck(row), firstCheck(row)));
         return;
     }
     QMenu menu(this);
@@ -260,7 +302,8 @@ void WinTags::ButtonAdd_Action()
     if (count > 0 && rowName(count - 1).trimmed().isEmpty())
         return;
     ListTags->setFocus();
-    QTreeWidgetItem *item = addRow(QString(), true);
+    // A new name is carried by no record yet: checked, it is added to all.
+    QTreeWidgetItem *item = addRow(QString(), TagRuns::Check::Off, TagRuns::Check::On);
     m_editedRow = rowCount() - 1;
     ListTags->scrollToItem(item);
     ListTags->editItem(item, 1);
@@ -284,15 +327,17 @@ void WinTags::ButtonApply_Action()
     if (!ButtonApply->isEnabled())
         return;
     QStringList names;
-    QVector<bool> checked;
+    QVector<TagRuns::Check> first;
+    QVector<TagRuns::Check> now;
     for (int row = 0; row < rowCount(); ++row) {
         names.append(rowName(row));
-        checked.append(rowChecked(row));
+        first.append(firstCheck(row));
+        now.append(rowCheck(row));
     }
     // The checks stay as they are until the run ended; the window may be
     // gone by then.
     ButtonApply->setEnabled(false);
-    m.SubUpdateTag(TagRuns::appliedText(names, checked), [window = QPointer<WinTags>(this)] {
+    m.SubUpdateTag(TagRuns::appliedChange(names, first, now), [window = QPointer<WinTags>(this)] {
         if (window && s_instance == window)
             window->SubRefresh();
     });

@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QMutex>
 #include <QMutexLocker>
@@ -29,11 +28,6 @@ namespace {
 
 // PDF files up to this size are read into memory before their text is taken.
 constexpr qint64 kPdfReadWhole = 16 * 1024 * 1024;
-
-// A picture whose format cannot scale while it decodes (PNG, TIFF) is
-// decoded whole first: in the text program, within its own memory bound, a
-// 600 dpi A4 page in colour (139 MB) and an 8,000 x 8,000 one (256 MB) too.
-constexpr int kWholePictureMB = 512;
 
 // A file as it was when its reading went over the bounds.
 struct Seen
@@ -139,19 +133,14 @@ QImage pictureFile(const QString &path)
     QFile file;
     if (!openRegular(path, file))
         return {};
-    QImageReader reader(&file);
-    // The preview's size is that of the whole picture, as it is turned.
-    reader.setAutoTransform(true);
-    QSize whole = reader.size();
-    if (whole.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
-        whole.transpose();
-    if (whole.isValid() && DocFiles::fittedPreviewSize(whole).isEmpty())
-        return {};
-    const QImage picture = Pictures::readShrunk(reader, QSize(DocFiles::PreviewWidth, DocFiles::PreviewHeight),
-                                                kWholePictureMB);
+    // Read within the same bounds as the view, so that both show a picture
+    // or both refuse it; the preview's size is that of the whole picture,
+    // as it is turned.
+    Pictures::ReadCount count;
+    const QImage picture = Pictures::readShrunk(&file, QSize(DocFiles::PreviewWidth, DocFiles::PreviewHeight), {}, &count);
     if (picture.isNull())
         return {};
-    const QSize fitted = DocFiles::fittedPreviewSize(whole.isValid() ? whole : picture.size());
+    const QSize fitted = DocFiles::fittedPreviewSize(count.whole);
     return fitted.isEmpty() ? QImage() : onWhite(picture, fitted);
 }
 

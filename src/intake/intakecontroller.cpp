@@ -2,15 +2,11 @@
 // the scan folder and its poll, picked and dropped files, the scanner
 // button, removing intake files, and the text-index worker's start and end.
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -56,84 +52,36 @@ namespace {
 // WinPrefs.SubConfig: the preferences window on its scanning settings.
 void openScanSettings(IntakeController &m) { m.ports.preferences->SubWinPrefsConfig(); }
 
-const char *const kConnectedName = "IntakeDropWatch";
+// Set once the controller has connected its controls and watches.
+const char *const kConnected = "IntakeConnected";
 
 QString nativePath(const QString &path)
 {
     return path.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
-// Files dropped anywhere on the window (the controls that take drops of
-// their own, as the document view, keep theirs).
-class DropWatch : public QObject
+// The drops the window takes: files of the accepted types, and text (which
+// the form takes).
+bool takesDrop(const QMimeData *data)
 {
-public:
-    explicit DropWatch(IntakeController *main) : QObject(main), m_main(main) { setObjectName(QLatin1String(kConnectedName)); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto *drag = static_cast<QDragMoveEvent *>(event);
-            if (takes(drag->mimeData()))
-                drag->acceptProposedAction();
-            return false;
-        }
-        case QEvent::Drop: {
-            auto *drop = static_cast<QDropEvent *>(event);
-            QStringList items;
-            for (const QUrl &url : drop->mimeData()->urls())
-                items.append(url.isLocalFile() ? url.toLocalFile() : QString());
-            m_main->Event_DropObject(items);
-            drop->acceptProposedAction();
+    if (!data)
+        return false;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile() && ScanType::accepts(url.toLocalFile()))
             return true;
-        }
-        default:
-            return QObject::eventFilter(watched, event);
-        }
     }
+    // A drag of files also offers their names as text: not taken.
+    return !data->hasUrls() && data->hasText();
+}
 
-private:
-    // Files of the accepted types, and text (which the form takes).
-    static bool takes(const QMimeData *data)
-    {
-        if (!data)
-            return false;
-        for (const QUrl &url : data->urls()) {
-            if (url.isLocalFile() && ScanType::accepts(url.toLocalFile()))
-                return true;
-        }
-        // A drag of files also offers their names as text: not taken.
-        return !data->hasUrls() && data->hasText();
-    }
-
-    IntakeController *m_main;
-};
-
-// The keyboard's cancel request for the rebuild: Ctrl+. while it runs.
-class CancelKeyWatch : public QObject
+// A drop's items: the path of each local file, "" for any other.
+QStringList droppedItems(const QMimeData *data)
 {
-public:
-    explicit CancelKeyWatch(IntakeController *main) : QObject(main), m_main(main) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress && m_main->ThreadDocIndex_Running()) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Period && (key->modifiers() & Qt::ControlModifier)) {
-                m_main->ThreadDocIndex_Cancel();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    IntakeController *m_main;
-};
+    QStringList items;
+    for (const QUrl &url : data->urls())
+        items.append(url.isLocalFile() ? url.toLocalFile() : QString());
+    return items;
+}
 
 void appendRefusal(QStringList &refused, const QString &refusal)
 {
@@ -146,7 +94,7 @@ void appendRefusal(QStringList &refused, const QString &refusal)
 void tellRefused(IntakeController &m, const QStringList &refused)
 {
     if (!refused.isEmpty())
-        BVMsg::Warning(Languages::text(Languages::Cons_Error), refused.join(QStringLiteral("\n\n")), m.shell.dialogParent());
+        BVMsg::Warning(Languages::text(Languages::Cons_Error), refused.join(QStringLiteral("\n\n")), m.shell.dialogOwner());
 }
 
 // Says which documents of the scan folder the listing passes over and why,
@@ -178,7 +126,7 @@ void tellSkipped(IntakeController &m, QSet<QString> &told)
     BVMsg::Info(Languages::text(ScanFolder::Cons_ScanSkippedTitle),
                 Languages::text(ScanFolder::Cons_ScanSkipped)
                     + QStringLiteral("\n\n") + lines.join(u'\n'),
-                m.shell.dialogParent());
+                m.shell.dialogOwner());
 }
 
 // A file looked at already (`found`), with its preview and its text when
@@ -203,8 +151,7 @@ QString IntakeController::takeFile(IntakeController &m, const QString &native, c
     list->AddRow(row);
     list->setListIndex(list->ListCount() - 1);
     m.m_DicScanPath.insert(row.path, QString());
-    m.ports.editor->setChangeRecordScan(true);
-    m.ports.editor->setDataNotSaved(true);
+    m.ports.editor->scanFileTaken();
     m.ports.editor->SubSaveCheckEnable();
     return {};
 }
@@ -331,6 +278,14 @@ void IntakeController::appendScanRows(IntakeController &m, const QVector<IntakeR
 IntakeList *IntakeController::ownList() const { return qobject_cast<IntakeList *>(ui.ListScan); }
 
 IntakeList *IntakeController::scanList() const { return ownList(); }
+int IntakeController::scanRowCount() const { return ownList()->ListCount(); }
+QVector<IntakeRow> IntakeController::scanRows() const { return ownList()->Rows(); }
+std::optional<IntakeRow> IntakeController::selectedScanRow() const
+{
+    const int row = ownList()->ListIndex();
+    return row < 0 ? std::nullopt : std::optional<IntakeRow>(ownList()->Row(row));
+}
+int IntakeController::checkedScanCount() const { return ownList()->CheckedCount(); }
 
 void IntakeController::SubClearScanSelection()
 {
@@ -391,10 +346,19 @@ void IntakeController::useIndexRun(std::shared_ptr<IndexWorker> run) { m_intakeS
 
 void IntakeController::SubConnectIntake()
 {
-    if (findChild<QObject *>(QLatin1String(kConnectedName), Qt::FindDirectChildrenOnly))
+    if (property(kConnected).toBool())
         return;
-    shell.dialogParent()->installEventFilter(new DropWatch(this));
-    qApp->installEventFilter(new CancelKeyWatch(this));
+    setProperty(kConnected, true);
+    // Files dropped anywhere on the window (the controls that take drops of
+    // their own, as the document view, keep theirs).
+    shell.watchDrops(this, takesDrop, [this](const QMimeData *data) { Event_DropObject(droppedItems(data)); });
+    // The keyboard's cancel request for the rebuild: Ctrl+. while it runs.
+    shell.watchCancelKey(this, [this] {
+        if (!ThreadDocIndex_Running())
+            return false;
+        ThreadDocIndex_Cancel();
+        return true;
+    });
 
     connect(ui.TimerScan, &QTimer::timeout, this, &IntakeController::TimerScan_Action);
     connect(ui.ButtonAddScan, &QPushButton::clicked, this, &IntakeController::ButtonAddScan_Action);
@@ -411,6 +375,8 @@ void IntakeController::SubConnectIntake()
     connect(list, &IntakeList::DragReorderRows, this, &IntakeController::ListScan_DragReorderRows);
     connect(list, &IntakeList::MouseMove, this, &IntakeController::ListScan_MouseMove);
     connect(list, &IntakeList::MouseExit, this, &IntakeController::ListScan_MouseExit);
+    // The form's document bar names the selected file.
+    connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { ports.editor->SubRedrawAddBar(); });
 
     // The badge follows the ticked rows whoever changes them: the editor fills
     // and empties the list too.
@@ -430,13 +396,10 @@ void IntakeController::SubConnectIntake()
 void IntakeController::SubReadScanList(bool selectFirst)
 {
     IntakeList *list = ownList();
-    ports.editor->setRecordEdit(false);
-    ports.editor->SubClearForm(QDate());
-    ports.editor->SubResetContract();
+    ports.editor->newRecordStarted();
     ports.docList->resetCurrency();
     m_intakeState->ListScanManualSort = false;
     list->DeleteAllRows();
-    ports.editor->setTypeChanged(false);
     if (shell.currentPage() != 2) {
         shell.changePage(2);
         shell.SubResize();
@@ -453,7 +416,7 @@ void IntakeController::SubReadScanList(bool selectFirst)
     // Without a selected row the panel is emptied: the picture of a file
     // just saved never stays.
     SubSetPreview();
-    ports.editor->setDataNotSaved(false);
+    ports.editor->newRecordListed();
     SubCountSelectedScan();
     ports.viewer->SubRedrawPreview();
     ports.editor->SubFocusCompanyIfEmpty();
@@ -509,7 +472,7 @@ QString IntakeController::SubAddScanFile(const QString &path, bool check)
 
 void IntakeController::ButtonAddScan_Action()
 {
-    const QStringList picked = Dialogs::getOpenFileNames(shell.dialogParent(), Languages::text(Languages::Cons_Select), QString(),
+    const QStringList picked = Dialogs::getOpenFileNames(shell.dialogOwner(), Languages::text(Languages::Cons_Select), QString(),
                                                          ScanType::dialogFilter());
     if (!picked.isEmpty())
         startPick(*this, picked);
@@ -548,7 +511,7 @@ void IntakeController::Event_DropObject(const QStringList &items)
             SubReadScanList(true);
         }
         appendRefusal(refused, SubAddScanFile(item, true));
-        ports.editor->setDataNotSaved(true);
+        ports.editor->formEdited();
     }
     tellRefused(*this, refused);
 }
@@ -632,7 +595,7 @@ void IntakeController::SubScanListChanged(qint64 rowsBefore)
 {
     ports.editor->SubSaveCheckEnable();
     if (rowsBefore > 1)
-        ports.editor->setChangeRecordScan(true);
+        ports.editor->scanRowsChanged();
     SubCountSelectedScan();
 }
 
@@ -709,14 +672,14 @@ void IntakeController::ListScan_ContextualMenuAction(const QString &tag)
             list->setCellCheck(i, tick);
         SubScanListChanged(rowsBefore);
     } else if (tag == QLatin1String("ShowOCR")) {
-        BVMsg::InfoOCR(Languages::text(Languages::Cons_ShowOCRdata), list->Cell(list->ListIndex(), 6), shell.dialogParent());
+        BVMsg::InfoOCR(Languages::text(Languages::Cons_ShowOCRdata), list->Cell(list->ListIndex(), 6), shell.dialogOwner());
     }
 }
 
 void IntakeController::ListScan_DragReorderRows(qint64)
 {
     m_intakeState->ListScanManualSort = true;
-    ports.editor->setChangeRecordScan(true);
+    ports.editor->scanRowsChanged();
     SubScanListChanged(ownList()->ListCount());
 }
 
@@ -745,7 +708,7 @@ void IntakeController::ButtonOCRHelp_Action()
     QString text = Languages::text(Languages::Cons_DataAnalysisMsg);
     text.replace(QStringLiteral("$$"), ports.docList->Var_Company());
     text.replace(QStringLiteral("##"), ports.docList->Var_Category());
-    BVMsg::Info(Languages::text(Languages::Cons_DataAnalysis), text, shell.dialogParent());
+    BVMsg::Info(Languages::text(Languages::Cons_DataAnalysis), text, shell.dialogOwner());
 }
 
 bool IntakeController::ThreadDocIndex_Start(bool userAsked)
@@ -774,7 +737,7 @@ void IntakeController::ThreadDocIndex_Cancel()
 void IntakeController::ThreadDocIndex_End(const IndexRebuild::Result &result)
 {
     if (!result) {
-        BVMsg::Error(Languages::text(Languages::Cons_Error), result.error().text, shell.dialogParent());
+        BVMsg::Error(Languages::text(Languages::Cons_Error), result.error().text, shell.dialogOwner());
     } else if (m_NoMsg || result->outcome == IndexRebuild::Rebuilt::Cancelled) {
         // A cancelled run changed nothing: it is not reported as done.
         m_NoMsg = false;
@@ -784,7 +747,7 @@ void IntakeController::ThreadDocIndex_End(const IndexRebuild::Result &result)
                                  ? Languages::fillFirst(Languages::text(IndexRebuild::Cons_SkippedPages), u"$$",
                                                         QString::number(result->skippedPages))
                                  : Languages::text(Languages::Cons_DBIndexOK);
-        BVMsg::Ok(Languages::text(Languages::Cons_DBIndexTitle), text, shell.dialogParent());
+        BVMsg::Ok(Languages::text(Languages::Cons_DBIndexTitle), text, shell.dialogOwner());
     }
     m_ThreadIndexMax = 0;
     m_ThreadIndexValue = 0;

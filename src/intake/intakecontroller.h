@@ -50,7 +50,11 @@ public:
     bool NoMsg() const { return m_NoMsg; }
     void setNoMsg(bool quiet) override { m_NoMsg = quiet; }
     // The intake list, to change (the controller's windows and tests).
-    IntakeList *scanList() const override;
+    IntakeList *scanList() const;
+    int scanRowCount() const override;
+    QVector<IntakeRow> scanRows() const override;
+    std::optional<IntakeRow> selectedScanRow() const override;
+    int checkedScanCount() const override;
     void SubAddScanRow(const IntakeRow &row) override;
     void SubKeepScanText(const QString &path, const QString &text) override;
     FirstRecord::Page ownFilePage(const QString &path, const QByteArray &bytes) override;

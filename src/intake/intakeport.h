@@ -5,11 +5,12 @@
 
 #include <QMap>
 #include <QString>
+#include <QVector>
+
+#include <optional>
 
 #include "archive/firstrecord.h"
-
-class IntakeList;
-struct IntakeRow;
+#include "intake/intakerow.h"
 
 // What the other parts of the window ask of the intake controller.
 class IntakePort
@@ -25,9 +26,13 @@ public:
     virtual void setIndexProgress(int value, int maximum) = 0;
     // A rebuild that ends without a database error shows no success message.
     virtual void setNoMsg(bool quiet) = 0;
-    // The intake list (ListScan, made as an IntakeList), to read; its hover
-    // row is the list's MouseOverListScan.
-    virtual const IntakeList *scanList() const = 0;
+    // What the others read of the intake list: how many rows it holds, every
+    // row in order, the selected row (none without a selection), and how many
+    // rows are ticked.
+    virtual int scanRowCount() const = 0;
+    virtual QVector<IntakeRow> scanRows() const = 0;
+    virtual std::optional<IntakeRow> selectedScanRow() const = 0;
+    virtual int checkedScanCount() const = 0;
     // A stored record's page joins the intake list as a row (the form loads
     // a record).
     virtual void SubAddScanRow(const IntakeRow &row) = 0;

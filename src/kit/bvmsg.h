@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "kit/dialogowner.h"
 #include "kit/languages.h"
 #include "kit/messagetitles.h"
 
@@ -27,6 +28,16 @@ void InfoOCR(const QString &title, const QString &text, QWidget *parent = nullpt
 QString Delete(const QString &title, const QString &text, QWidget *parent = nullptr);
 QString Ask(const QString &title, const QString &text, QWidget *parent = nullptr);
 QString Ask2(const QString &title, const QString &text, QWidget *parent = nullptr);
+
+// The same over the window a controller holds as its dialogs' owner.
+void Info(const QString &title, const QString &text, const DialogOwner &owner);
+void Ok(const QString &title, const QString &text, const DialogOwner &owner);
+void Error(const QString &title, const QString &text, const DialogOwner &owner);
+void Warning(const QString &title, const QString &text, const DialogOwner &owner);
+void InfoOCR(const QString &title, const QString &text, const DialogOwner &owner);
+QString Delete(const QString &title, const QString &text, const DialogOwner &owner);
+QString Ask(const QString &title, const QString &text, const DialogOwner &owner);
+QString Ask2(const QString &title, const QString &text, const DialogOwner &owner);
 
 // The title a message dialog shows. The fixed English titles of the
 // archive layer and of the file errors ("AccessDenied", "Create a new

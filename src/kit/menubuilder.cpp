@@ -60,10 +60,10 @@ void fillLater(QMenu &menu, const QString &name, const QVector<MenuModel::Entry>
     submenu->menuAction()->setEnabled(!entries.isEmpty());
 }
 
-MenuModel::Entry popUp(const QVector<MenuModel::Entry> &entries, const QPoint &globalPos, QWidget *parent,
+MenuModel::Entry popUp(const QVector<MenuModel::Entry> &entries, const QPoint &globalPos, const DialogOwner &owner,
                        const std::function<void(QMenu &menu, const Chosen &chosen)> &shown)
 {
-    QMenu menu(parent);
+    Owned<QMenu> menu(owner);
     MenuModel::Entry picked;
     const Chosen chosen = [&picked](const MenuModel::Entry &e) { picked = e; };
     fill(menu, entries, chosen);

@@ -5,10 +5,10 @@
 
 #include <functional>
 
+#include "kit/dialogowner.h"
 #include "kit/menumodel.h"
 
 class QMenu;
-class QWidget;
 
 // Turns a menu model (kit/menumodel.h) into a QMenu and shows it.
 namespace MenuBuilder {
@@ -25,12 +25,12 @@ void fill(QMenu &menu, const QVector<MenuModel::Entry> &entries, const Chosen &c
 // enabled; none take the header away. `chosen` as for fill().
 void fillLater(QMenu &menu, const QString &name, const QVector<MenuModel::Entry> &entries, const Chosen &chosen);
 
-// Shows the entries as a pop-up menu at a screen point and waits for the
-// choice: the chosen entry, or an entry without a tag when the menu closed
-// without one. `shown`, when given, runs with the menu and its `chosen`
+// Shows the entries as a pop-up menu over `owner`'s window at a screen
+// point and waits for the choice: the chosen entry, or an entry without a
+// tag when the menu closed without one. `shown`, when given, runs with the menu and its `chosen`
 // once they are made, before the menu shows: what fills a submenu later
 // (fillLater) is connected there, and goes with the menu.
-MenuModel::Entry popUp(const QVector<MenuModel::Entry> &entries, const QPoint &globalPos, QWidget *parent = nullptr,
+MenuModel::Entry popUp(const QVector<MenuModel::Entry> &entries, const QPoint &globalPos, const DialogOwner &owner = {},
                        const std::function<void(QMenu &menu, const Chosen &chosen)> &shown = {});
 
 } // namespace MenuBuilder

@@ -1,6 +1,5 @@
 #include "kit/pictures.h"
 
-#include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 
@@ -29,6 +28,7 @@
     X(IcMenuRight, "IcMenuRight.png") \
     X(IcOk, "IcOk.png") \
     X(IcTag, "IcTag.png") \
+    X(IcTagMixed, "IcTagMixed.png") \
     X(IcTagOFF, "IcTagOFF.png") \
     X(IcTagON, "IcTagON.png") \
     X(IcTrash, "IcTrash.png") \
@@ -165,36 +165,6 @@ QImage colorSwatch(const QColor &colour, const QSize &size)
                     QRectF(0, 0, std::min(32, mask.width()), std::min(32, mask.height())));
     }
     return swatch;
-}
-
-QImage readShrunk(QImageReader &reader, QSize box, int limitMB)
-{
-    if (limitMB > 0)
-        reader.setAllocationLimit(limitMB);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        return reader.read();
-    // Turned a quarter by its orientation: the box turns with it.
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-        box.transpose();
-    box = box.expandedTo(QSize(1, 1));
-    if (size.width() > box.width() || size.height() > box.height()) {
-        size.scale(box, Qt::KeepAspectRatio);
-        reader.setScaledSize(size.expandedTo(QSize(1, 1)));
-    }
-    return reader.read();
-}
-
-QImage readShrunk(const QByteArray &bytes, const QSize &box, int limitMB)
-{
-    if (bytes.isEmpty())
-        return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return readShrunk(reader, box, limitMB);
 }
 
 QRectF placeholderRect(const QSize &canvas, const QSize &pictureSize)

@@ -8,13 +8,15 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
+
 // The interface pictures, drawn at twice their shown size. Each accessor
 // loads ":/pictures/<Name>.png" at its first use and returns that same
 // picture from then on ("PicOK.png" for PicOk). A load that gives no
 // picture returns a null image and is tried again at the next call.
 // Pictures are shared and read-only: tinted, scaled or state variants are
 // drawn into new pictures.
-class QImageReader;
+class QIODevice;
 
 namespace Pictures {
 
@@ -49,18 +51,62 @@ QColor paleFolderColor(int code);
 // A colour menu's 32 x 18 swatch: the colour with PicColorMask stretched over it.
 QImage colorSwatch(const QColor &colour, const QSize &size = QSize(32, 18));
 
+// The memory a picture from outside holds while it is read and once it is
+// read, the same in the view and for the previews.
+constexpr qint64 PictureBytes = qint64(160) << 20;
+// The most pixels a picture from outside may have: 16,384 x 16,384, more
+// than an A3 page scanned at 1,100 dpi; decoding them all takes seconds.
+constexpr qint64 MaxPixels = qint64(1) << 28;
+
+// What reading a picture from outside may take. Every field of its header
+// that sizes work or memory is checked against these and against the
+// file's size before anything is allocated for it; a reading that goes
+// over them as it decodes stops. Either way the picture is null.
+struct ReadBounds
+{
+    // The most memory held at any time: the rows, strips or tiles of the
+    // file, the libraries' own buffers and the picture made. The picture is
+    // made smaller than the box where the box would not fit.
+    qint64 heldBytes = PictureBytes;
+    // The most pixels its header may give.
+    qint64 pixels = MaxPixels;
+    // The most pixels decoded in all: each scan of a progressive JPEG
+    // counts the picture again.
+    qint64 work = 4 * MaxPixels;
+    // Set, it ends the reading between two rows.
+    const std::atomic<bool> *cancel = nullptr;
+};
+
+// What a reading found and spent: the picture's whole size as it is turned
+// (empty until its header was read), and its work as ReadBounds counts it.
+struct ReadCount
+{
+    QSize whole;
+    qint64 work = 0;
+};
+
 // A picture from outside (a file, or bytes an archive holds) read at no
-// more than `box`, its aspect kept, never enlarged: the reader scales while
-// it decodes where the format can (JPEG), so a 4,960 x 7,016 scan never
-// exists whole in memory. A format that decodes whole before it scales is
-// held to `limitMB` megabytes of decoded picture (0: the toolkit's own
-// limit, 128). The picture is turned as its orientation says. A null
-// picture when it cannot be read (damaged, unknown, over the limit):
+// more than `box`, its aspect kept, never enlarged: a JPEG is decoded at
+// the nearest eighth of its size above the box, a PNG row by row and a
+// TIFF line by line or a band of strips or tiles at a time, each row
+// averaged into the picture as it comes, so a 4,960 x 7,016 scan of 16 bits
+// a channel never exists whole in memory. Any other format is decoded
+// whole, when that fits the bound. The picture is turned as its
+// orientation says, in premultiplied ARGB but for those other formats. A
+// null picture when it cannot be read (damaged, unknown, over the bounds):
 //   4960x7016 JPEG, box 380x520  -> 367x520
 //   200x100 PNG, box 380x520     -> 200x100
 //   a PNG header of 100000x100000, box 380x520 -> null
-QImage readShrunk(QImageReader &reader, QSize box, int limitMB = 0);
+QImage readShrunk(QIODevice *device, QSize box, const ReadBounds &bounds = {}, ReadCount *count = nullptr);
+// The same for bytes; `limitMB` megabytes held at most (0: PictureBytes).
 QImage readShrunk(const QByteArray &bytes, const QSize &box, int limitMB = 0);
+
+// The size a picture of `size` pixels is read at: within `box` (its aspect
+// kept, never enlarged) and within `bytes` at 4 bytes a pixel:
+//   4960x7016, box 2000x2000, 160 MB -> 1413x2000
+//   4960x7016, box 8000x8000, 32 MB  -> 2435x3444
+//   200x100, box 2000x2000           -> 200x100
+QSize fitted(QSize size, QSize box, qint64 bytes);
 
 // Where the preview panel's placeholder is drawn: half its pixel size,
 // shrunk (never enlarged) to fit the canvas with its aspect kept, centred.
@@ -90,6 +136,7 @@ QImage IcMenu();
 QImage IcMenuRight();
 QImage IcOk();
 QImage IcTag();
+QImage IcTagMixed();
 QImage IcTagOFF();
 QImage IcTagON();
 QImage IcTrash();

@@ -49,10 +49,10 @@ bool isQuitKey(const QWidget *window, const QKeyEvent &key)
 
 } // namespace
 
-RunProgress::RunProgress(QWidget *over, const QString &title, const QString &caption, int total,
+RunProgress::RunProgress(const DialogOwner &over, const QString &title, const QString &caption, int total,
                          std::shared_ptr<const std::atomic<int>> done)
-    : QDialog(over, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_window(over ? over->window() : nullptr), m_done(std::move(done))
+    : Owned(over, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_window(parentWidget() ? parentWidget()->window() : nullptr), m_done(std::move(done))
 {
     // Held by the input filter below, not by modality (see the header).
     setWindowModality(Qt::NonModal);

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "kit/dialogowner.h"
+
 class QProgressBar;
 
 // The progress of a run that holds the window (a copy into another archive,
@@ -23,10 +25,10 @@ class QProgressBar;
 // close of the window from its title bar cancel the run, which hands
 // nothing on, and close the window. So the panel is not modal: a modal one
 // would make the system drop the window's close.
-class RunProgress : public QDialog
+class RunProgress : public Owned<QDialog>
 {
 public:
-    RunProgress(QWidget *over, const QString &title, const QString &caption, int total,
+    RunProgress(const DialogOwner &over, const QString &title, const QString &caption, int total,
                 std::shared_ptr<const std::atomic<int>> done);
 
     // The run has ended: the panel goes (deleted later) and the input is

@@ -1,21 +1,75 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QString>
 
 #include <functional>
 
+#include "kit/dialogowner.h"
+
+class QMimeData;
+class QObject;
 class QWidget;
 struct SettingsValues;
 
-// What the controllers may ask of the window itself.
+// What the controllers may ask of the window itself: each thing a
+// controller does to the window is a call of its own here; no member hands
+// out the window (tests/mainwindow/ownership_test.cpp).
 class WindowShell
 {
 public:
     // The settings of the settings file, read at start and written at the end.
     virtual SettingsValues &settings() = 0;
-    // The parent of the dialogs and messages a controller opens.
-    virtual QWidget *dialogParent() = 0;
+    // What the dialogs, messages and menus a controller opens are made over.
+    virtual DialogOwner dialogOwner() = 0;
+    // The window's title.
+    virtual void setTitle(const QString &title) = 0;
+    // Asks the window to close, as its close button does: false when its
+    // close was refused (a save, a file's copy or writes in line end first).
+    virtual bool askToClose() = 0;
+    // Whether the window shows; its rectangle on the screen without and
+    // with its frame (what a window opened over it is placed by).
+    virtual bool windowShown() const = 0;
+    virtual QRect windowGeometry() const = 0;
+    virtual QRect windowFrame() const = 0;
+    // Zoomed (maximized) or shown full screen; zoomed from now on.
+    virtual bool windowZoomed() const = 0;
+    virtual bool windowFullScreen() const = 0;
+    virtual void zoomWindow() = 0;
+    // The window takes drops from now on (watchDrops says what it does with them).
+    virtual void takeDrops() = 0;
+    // The busy pointer over the whole window, or its own pointers again.
+    virtual void showBusy(bool busy) = 0;
+    // While held, input to the window is dropped, but for the quit command
+    // (its shortcut, or the menu bar's Quit item, whose menus open and whose
+    // other items do nothing); the window keeps its look and goes on drawing.
+    virtual void holdInput(bool held) = 0;
+    // The keyboard focus goes to the window itself; the window drawn again.
+    virtual void focusWindow() = 0;
+    virtual void repaintWindow() = 0;
+    // What a controller watches of the input that reaches the window's
+    // controls, whatever control it reaches; each watch lasts as long as
+    // `subscriber`.
+    // - A press (not an auto-repeat) of one of `keys` that reaches a
+    //   control of the window, before that control sees it: `used` says
+    //   whether it used the press, which then goes no further.
+    virtual void watchKeys(QObject *subscriber, QList<int> keys, std::function<bool(int key)> used) = 0;
+    // - Ctrl+. pressed in any window of the program: `cancel` says whether it
+    //   cancelled a run, and the press then goes no further.
+    virtual void watchCancelKey(QObject *subscriber, std::function<bool()> cancel) = 0;
+    // - A drag entering or moving over any control of the window, at its
+    //   point in window coordinates; only looked at, it goes on as if unseen.
+    virtual void watchDrags(QObject *subscriber, std::function<void(QPoint at, const QMimeData *data)> over) = 0;
+    // - A drag or a drop that reaches the window itself (the controls that
+    //   take drops of their own keep theirs): a drag whose data `takes`
+    //   accepts is accepted, and its drop handed to `dropped`.
+    virtual void watchDrops(QObject *subscriber, std::function<bool(const QMimeData *data)> takes,
+                            std::function<void(const QMimeData *data)> dropped) = 0;
+    // Whether keys may act on the window as a whole: it is the active
+    // window, no menu, pop-over or dialog is open over it, and no text field
+    // of it holds the focus.
+    virtual bool windowHasKeys() const = 0;
     // Shows page 0 (the document list), 1 (a document) or 2 (the add/edit form).
     virtual void changePage(int page) = 0;
     // The page shown, and the pages' rectangle in window coordinates.

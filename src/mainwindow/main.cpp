@@ -14,6 +14,8 @@
 #include "kit/menubutton.h"
 #include "kit/pictures.h"
 #include "kit/splitter.h"
+#include "kit/bvmodule_draw.h"
+#include "kit/windowinput.h"
 #include "kit/windowkeys.h"
 #include "navigation/navigationstate.h"
 #include "platform/fontconfiguration.h"
@@ -119,9 +121,10 @@ Main::Main(QWidget *parent)
     // The designed window; the settings' frame replaces its size and place
     // when the window opens.
     setWindowTitle(QStringLiteral("Brovik Kartovex"));
-    setMenuBar(MainMenu::instance().menuBarFor(this));
+    m_menu = std::make_unique<MainMenu>();
+    setMenuBar(m_menu->menuBarFor(this));
     // Without an address of the maker's site there is nothing to open.
-    if (QAction *web = MainMenu::instance().item(QStringLiteral("HelpOnWeb")))
+    if (QAction *web = m_menu->item(QStringLiteral("HelpOnWeb")))
         web->setVisible(!WinAbout::webHost().isEmpty());
     // Ctrl+W closes the dialogs this window opens; what no application of
     // the desktop could open is told over it.
@@ -158,7 +161,6 @@ Main::Main(QWidget *parent)
     viewer().SubConnectViewer();
     output().SubConnectPrintShare();
     connect(ui.ButtonDBOption, &MenuButton::Action, this, [this] { archive().ButtonDBOption_Action(ui.ButtonDBOption); });
-    connect(ui.ButtonDelete, &MenuButton::Action, m_navigation.get(), &NavigationController::ButtonDelete_Action);
     AddMenuHandlers();
     connect(m_session.get(), &ArchiveSession::recordsChanged, m_docList.get(), &DocListController::SubRecordsChanged);
     connect(m_session.get(), &ArchiveSession::tagsChanged, m_editor.get(), &EditorController::SubTagsChanged);
@@ -194,6 +196,7 @@ std::unique_ptr<QObject> Main::startBeforeApplication()
 
 AppController &Main::app() { return *m_app; }
 ArchiveController &Main::archive() { return *m_archive; }
+MainMenu &Main::menu() { return *m_menu; }
 DocListController &Main::docList() { return *m_docList; }
 EditorController &Main::editor() { return *m_editor; }
 IntakeController &Main::intake() { return *m_intake; }
@@ -206,7 +209,66 @@ ViewerController &Main::viewer() { return *m_viewer; }
 WindowControls &Main::controls() { return ui; }
 ArchiveSession &Main::session() { return *m_session; }
 SettingsValues &Main::settings() { return m_settings; }
-QWidget *Main::dialogParent() { return this; }
+DialogOwner Main::dialogOwner() { return DialogOwner(this); }
+void Main::setTitle(const QString &title) { setWindowTitle(title); }
+bool Main::askToClose() { return close(); }
+bool Main::windowShown() const { return isVisible(); }
+QRect Main::windowGeometry() const { return geometry(); }
+QRect Main::windowFrame() const { return frameGeometry(); }
+bool Main::windowZoomed() const { return BVModule::IsZoomed(this); }
+bool Main::windowFullScreen() const { return isFullScreen(); }
+void Main::zoomWindow() { setWindowState(windowState() | Qt::WindowMaximized); }
+void Main::takeDrops() { setAcceptDrops(true); }
+
+void Main::showBusy(bool busy)
+{
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+void Main::holdInput(bool held)
+{
+    if (!held) {
+        delete m_inputHold;
+        return;
+    }
+    if (!m_inputHold) {
+        m_inputHold = new InputHold(this, this);
+        qApp->installEventFilter(m_inputHold);
+    }
+}
+
+void Main::focusWindow() { setFocus(); }
+void Main::repaintWindow() { update(); }
+
+void Main::watchKeys(QObject *subscriber, QList<int> keys, std::function<bool(int key)> used)
+{
+    qApp->installEventFilter(new KeyWatch(subscriber, this, std::move(keys), std::move(used)));
+}
+
+void Main::watchCancelKey(QObject *subscriber, std::function<bool()> cancel)
+{
+    qApp->installEventFilter(new CancelKeyWatch(subscriber, std::move(cancel)));
+}
+
+void Main::watchDrags(QObject *subscriber, std::function<void(QPoint at, const QMimeData *data)> over)
+{
+    qApp->installEventFilter(new DragWatch(subscriber, this, [this, over = std::move(over)](QPoint global, const QMimeData *data) {
+        over(windowPoint(global), data);
+    }));
+}
+
+void Main::watchDrops(QObject *subscriber, std::function<bool(const QMimeData *data)> takes,
+                      std::function<void(const QMimeData *data)> dropped)
+{
+    installEventFilter(new DropWatch(subscriber, std::move(takes), std::move(dropped)));
+}
+
+bool Main::windowHasKeys() const { return KeyWatch::windowHasKeys(this); }
+
+void Main::setHoldOffClock(Shell::HoldOff::Clock clock) { SpaceHoldOff.setClock(std::move(clock)); }
 void Main::changePage(int page)
 {
     // The list page gives the focus to the list: a field of the page left is

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 
 #include <memory>
 
@@ -18,6 +19,7 @@ class ArchiveController;
 class DocListController;
 class EditorController;
 class IntakeController;
+class MainMenu;
 class NavigationController;
 class OutputController;
 class PreferencesController;
@@ -56,6 +58,8 @@ public:
     ViewerController &viewer();
     WindowControls &controls();
     ArchiveSession &session();
+    // The window's menu bar; the other parts of the window never reach it.
+    MainMenu &menu();
 
     // The content area's size; the window grows by the menu bar's height.
     int contentWidth() const;
@@ -73,11 +77,30 @@ public:
     void Event_EnableMenuItems();
     // The background moves the window while this is true.
     bool movableBackground() const { return MovableBackground; }
-    // Space and Escape wait after a page change (its clock set by tests).
-    Shell::HoldOff &spaceHoldOff() { return SpaceHoldOff; }
+    // The clock of the wait of Space and Escape after a page change (tests).
+    void setHoldOffClock(Shell::HoldOff::Clock clock);
 
     SettingsValues &settings() override;
-    QWidget *dialogParent() override;
+    DialogOwner dialogOwner() override;
+    void setTitle(const QString &title) override;
+    bool askToClose() override;
+    bool windowShown() const override;
+    QRect windowGeometry() const override;
+    QRect windowFrame() const override;
+    bool windowZoomed() const override;
+    bool windowFullScreen() const override;
+    void zoomWindow() override;
+    void takeDrops() override;
+    void showBusy(bool busy) override;
+    void holdInput(bool held) override;
+    void focusWindow() override;
+    void repaintWindow() override;
+    void watchKeys(QObject *subscriber, QList<int> keys, std::function<bool(int key)> used) override;
+    void watchCancelKey(QObject *subscriber, std::function<bool()> cancel) override;
+    void watchDrags(QObject *subscriber, std::function<void(QPoint at, const QMimeData *data)> over) override;
+    void watchDrops(QObject *subscriber, std::function<bool(const QMimeData *data)> takes,
+                    std::function<void(const QMimeData *data)> dropped) override;
+    bool windowHasKeys() const override;
     void changePage(int page) override;
     int currentPage() const override;
     QRect pageRect() const override;
@@ -119,6 +142,8 @@ private:
     bool MovableBackground = true;
     void MainPage_Change();
     Shell::HoldOff SpaceHoldOff;
+    // The input held while a save writes (holdInput).
+    QPointer<QObject> m_inputHold;
     // The title band scaled to the content area, and the picture it was made from.
     QPixmap TitleBand;
     qint64 TitleBandKey = 0;
@@ -163,6 +188,7 @@ private:
     SettingsValues m_settings = Settings::beforeReading();
     std::unique_ptr<ArchiveSession> m_session;
     ControllerPorts m_ports;
+    std::unique_ptr<MainMenu> m_menu;
     std::unique_ptr<AppController> m_app;
     std::unique_ptr<ArchiveController> m_archive;
     std::unique_ptr<DocListController> m_docList;

@@ -15,6 +15,7 @@
 #include "archive/archivesession.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
+#include "doclist/listkeys.h"
 #include "kit/bvmodule_draw.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
@@ -99,19 +100,30 @@ void fillCategoryMenu(Main &m, const QStringList &categories)
             entry->setText(QString());
         entries << entry;
     }
-    MainMenu::instance().fillSubmenu(QStringLiteral("FichierCategory"), entries);
+    m.menu().fillSubmenu(QStringLiteral("FichierCategory"), entries);
 }
 
 // The categories the File menu's submenu shows, in order.
-QStringList shownCategories()
+QStringList shownCategories(Main &m)
 {
     QStringList shown;
-    if (const QMenu *submenu = MainMenu::instance().menu(QStringLiteral("FichierCategory"))) {
+    if (const QMenu *submenu = m.menu().menu(QStringLiteral("FichierCategory"))) {
         for (const QAction *entry : submenu->actions())
             if (entry->data().toString() == QLatin1String("CAT"))
                 shown << entry->text();
     }
     return shown;
+}
+
+// The File menu's items that act on the list's selection, as the list
+// enables them.
+void enableListItems(MainMenu &bar, const ListKeys::MenuStates &states)
+{
+    bar.setEnabled(QStringLiteral("FichierDisplay"), states.display);
+    bar.setEnabled(QStringLiteral("FichierEdit"), states.edit);
+    bar.setEnabled(QStringLiteral("FichierPrint"), states.print);
+    bar.setEnabled(QStringLiteral("FichierRemove"), states.remove);
+    bar.setEnabled(QStringLiteral("FichierTypeDoc"), states.typeDoc);
 }
 
 } // namespace
@@ -148,11 +160,11 @@ void Main::AddMenuHandlers()
     // for them, or shows others, takes them, and is on as the main window's
     // pass says, while that pass is the one in force.
     connect(m_docList.get(), &DocListController::categoriesRead, this, [this] {
-        MainMenu &bar = MainMenu::instance();
+        MainMenu &bar = *m_menu;
         const std::optional<QStringList> categories = m_docList->menuCategories();
         if (!categories)
             return;
-        if (shownCategories() != *categories)
+        if (shownCategories(*this) != *categories)
             fillCategoryMenu(*this, *categories);
         const QWidget *front = bar.frontWindow();
         if (front && front != this)
@@ -161,7 +173,17 @@ void Main::AddMenuHandlers()
             if (name == QLatin1String("FichierCategory"))
                 bar.setEnabled(name, on);
     });
-    MainMenu &bar = MainMenu::instance();
+    // The category submenu carries the category field's caption, as the
+    // list reads it from the archive.
+    connect(m_docList.get(), &DocListController::categoryCaptionRead, this, [this](const QString &caption) {
+        if (QAction *item = m_menu->item(QStringLiteral("FichierCategory")))
+            item->setText(caption);
+    });
+    // The Window menu lists the open preferences window, until it goes.
+    connect(m_preferences.get(), &PreferencesController::windowOpened, this, [this](QWidget *window, const QString &title) {
+        m_menu->appendItem(QStringLiteral("WindowMenu"), QStringLiteral("WindowPrefs"), title, QStringLiteral("1"), window);
+    });
+    MainMenu &bar = *m_menu;
     for (const auto &[name, handler] : bindings)
         bar.bind(this, QString::fromLatin1(name), [this, handler] { return (this->*handler)(); });
     // The list's own pass answers only while it holds the window's focus
@@ -177,16 +199,16 @@ void Main::AddMenuHandlers()
     bar.bind(this, QStringLiteral("EditCopy"), [this, viewFocused] {
         if (!viewFocused())
             return false;
-        ui.HTMLScan->copy();
+        m_ports.viewer->copyView();
         return true;
     });
     bar.setEnablingPass(this, [this, viewFocused] {
         QWidget *focus = focusWidget();
         if (focus && (focus == ui.BVListItems || ui.BVListItems->isAncestorOf(focus)))
-            docList().BVListItems_EnableMenuItems();
+            enableListItems(*m_menu, docList().BVListItems_EnableMenuItems());
         Event_EnableMenuItems();
         if (viewFocused())
-            MainMenu::instance().setEnabled(QStringLiteral("EditCopy"), ui.HTMLScan->canCopy());
+            m_menu->setEnabled(QStringLiteral("EditCopy"), m_ports.viewer->canCopyView());
     });
 }
 
@@ -234,7 +256,7 @@ bool Main::_EditPrefs_Action()
 
 bool Main::_WindowPrefs_Action()
 {
-    if (QWidget *prefs = MainMenu::instance().owner(QStringLiteral("WindowPrefs"))) {
+    if (QWidget *prefs = m_menu->owner(QStringLiteral("WindowPrefs"))) {
         prefs->show();
         prefs->raise();
         prefs->activateWindow();
@@ -383,7 +405,7 @@ bool Main::_HelpResetMSG_Action()
 
 void Main::Event_EnableMenuItems()
 {
-    MainMenu &bar = MainMenu::instance();
+    MainMenu &bar = *m_menu;
     const MenuEnabling::Input in = enablingInput(*this);
 
     bar.setEnabled(QStringLiteral("HelpResetMSG"), in.dontDisplayMSG);

@@ -146,7 +146,7 @@ bool Main::SpaceKeyUsed() const { return SpaceHoldOff.held(); }
 void Main::MainPage_Change()
 {
     SpaceHoldOff.start();
-    ui.BVSearchResult1->Hide();
+    m_ports.editor->SubHideSuggestions();
     // Leaving the form by any way drops a merge waiting for its save, so
     // that no later save can write it.
     if (ui.MainPage->Value() != 2 && editor().RecordGroup())
@@ -178,7 +178,7 @@ void Main::MainPage_Change()
     if (s.canvasPreviewEnabled)
         ui.BVPreview1->CanvasPreview->setEnabled(*s.canvasPreviewEnabled);
     if (s.previewMode)
-        ui.BVPreview1->setPreviewMode(*s.previewMode);
+        m_ports.viewer->setPreviewMode(*s.previewMode);
     if (s.selectView)
         docList().SubSelectView(*s.selectView);
     if (s.sliderM1Visible)
@@ -211,7 +211,7 @@ void Main::MainPage_Change()
     else
         ui.TimerScan->stop();
     if (s.focusList)
-        ui.BVListItems->SetFocus();
+        m_ports.docList->SubFocusList();
     if (s.restoreCursor) {
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();

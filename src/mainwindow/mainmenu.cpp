@@ -16,8 +16,6 @@
 
 namespace {
 
-MainMenu *g_menu = nullptr;
-
 // The editing items the toolkit carries out on the focused text control.
 bool isEditItem(const QString &name)
 {
@@ -103,7 +101,7 @@ QVector<MainMenu::Item> MainMenu::table()
         {file, QStringLiteral("FichierRemove"), Languages::text(Languages::Cons_Delete), {}, false, K::Plain},
         {file, QStringLiteral("FichierTypeDoc"), Languages::text(Languages::Cons_TypeDoc), {}, true, K::Submenu},
         {file, QStringLiteral("FichierCategory"), Languages::text(Languages::Cons_Category), {}, true, K::Submenu},
-        {file, QStringLiteral("FichierTags"), Languages::text(Languages::Cons_Tags), {}, true, K::Plain},
+        {file, QStringLiteral("FichierTags"), Languages::text(Languages::Cons_Tags) + QStringLiteral("..."), {}, true, K::Plain},
         {file, QStringLiteral("FichierGroup"), Languages::text(Languages::Cons_Group), {}, true, K::Plain},
         {file, QStringLiteral("UntitledSeparator0"), sep, {}, true, K::Separator},
         {file, QStringLiteral("FichierBackup"), Languages::text(Languages::Cons_Backup), QStringLiteral("Cmd+Shift+S"),
@@ -176,20 +174,6 @@ QKeySequence MainMenu::keySequence(const QString &shortcut)
         words.prepend(QStringLiteral("Ctrl"));
     words << key;
     return QKeySequence::fromString(words.join(QLatin1Char('+')), QKeySequence::PortableText);
-}
-
-MainMenu &MainMenu::instance()
-{
-    if (!g_menu) {
-        g_menu = new MainMenu;
-        // Before the application's widgets go, so the shared menus never
-        // outlive the toolkit.
-        qAddPostRoutine([] {
-            delete g_menu;
-            g_menu = nullptr;
-        });
-    }
-    return *g_menu;
 }
 
 MainMenu::MainMenu()

@@ -15,12 +15,14 @@ class QMenu;
 class QMenuBar;
 class QWidget;
 
-// The application's one menu bar: File, Edit, Window and Help, whose items
-// are addressed by name. Every window that shows a menu bar gets a QMenuBar
-// of its own from menuBarFor(); all of them show the same four QMenus and
-// the same QActions, so an item enabled, added or removed here changes in
-// every bar at once, and a shortcut works the same in whichever of those
-// windows is active.
+// The main window's menu bar: File, Edit, Window and Help, whose items are
+// addressed by name. The main window owns it (Main::menu()); the other parts
+// of the window reach it through the shell: the shell pulls what they enable
+// and connects to what they tell. Every window that shows a menu bar gets a
+// QMenuBar of its own from menuBarFor(); all of them show the same four
+// QMenus and the same QActions, so an item enabled, added or removed here
+// changes in every bar at once, and a shortcut works the same in whichever
+// of those windows is active.
 //
 // A window answers an item through the handler it bound to the item's name;
 // choosing an item (click or shortcut) runs the handler bound by the active
@@ -65,8 +67,8 @@ public:
     //   "Cmd+Control+F" -> Ctrl+Meta+F  "" -> none
     static QKeySequence keySequence(const QString &shortcut);
 
-    // The one instance, built at its first use.
-    static MainMenu &instance();
+    MainMenu();
+    ~MainMenu() override;
 
     // A top-level menu ("FileMenu") or a submenu holder's menu
     // ("FichierTypeDoc"); null for any other name.
@@ -119,8 +121,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    MainMenu();
-    ~MainMenu() override;
     void build();
     QAction *makeItem(const Item &row, QMenu *into);
     void editCommand(const QString &name);

@@ -12,7 +12,6 @@
 #include "archive/sqlcondition.h"
 #include "archive/tagdictionary.h"
 #include "archive/writerun.h"
-#include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
@@ -636,16 +635,16 @@ void NavigationController::SubListTotalItems()
 void NavigationController::SubRefresh()
 {
     navigationList()->refresh();
-    shell.dialogParent()->update();
+    shell.repaintWindow();
 }
 
 void NavigationController::ButtonDelete_Action()
 {
-    const qint64 first = ports.docList->documentList()->ListIndex();
-    if (first < 0 || ports.archive->refuseWrite())
+    const auto first = ports.docList->currentRow();
+    if (!first || ports.archive->refuseWrite())
         return;
-    ports.editor->setRecordID(ports.docList->documentList()->Cell(first, DocRow::CellID));
-    if (ports.docList->documentList()->Cell(first, DocRow::CellInTrash) == QLatin1String("X"))
+    ports.editor->removalAsked((*first)[DocRow::CellID]);
+    if ((*first)[DocRow::CellInTrash] == QLatin1String("X"))
         SubConfirmDelFromTrash();
     else
         SubConfirmDel();
@@ -655,7 +654,7 @@ void NavigationController::SubConfirmDel()
 {
     if (ports.archive->refuseWrite())
         return;
-    const qint64 selected = ports.docList->documentList()->SelCount();
+    const qint64 selected = ports.docList->selectedCount();
     const bool several = selected > 1;
     const QString title = several ? Languages::fillFirst(Languages::text(Languages::Cons_ConfirmDelAll), u"$$",
                                                          QString::number(selected))
@@ -673,7 +672,7 @@ void NavigationController::SubRecoverTrash()
 {
     if (ports.archive->refuseWrite())
         return;
-    if (ports.docList->documentList()->SelCount() > 0)
+    if (ports.docList->selectedCount() > 0)
         writeTrash(*this, ports.docList->selectedIds(), false);
     else
         ports.docList->SubReadItem();
@@ -683,8 +682,8 @@ void NavigationController::SubConfirmDelFromTrash()
 {
     if (ports.archive->refuseWrite())
         return;
-    const QString title = ports.docList->documentList()->SelCount() > 1 ? Languages::text(Languages::Cons_ConfirmDelAllFromTrash)
-                                                       : Languages::text(Languages::Cons_ConfirmDelFromTrash);
+    const QString title = ports.docList->selectedCount() > 1 ? Languages::text(Languages::Cons_ConfirmDelAllFromTrash)
+                                                             : Languages::text(Languages::Cons_ConfirmDelFromTrash);
     if (BVMsg::Delete(title, Languages::text(Languages::Cons_Caution)) != QLatin1String("yes"))
         return;
     // The tags and categories only these records carried leave the
@@ -696,10 +695,10 @@ void NavigationController::SubConfirmDelFromTrash()
 
 void NavigationController::SubRemoveSelection()
 {
-    const qint64 current = ports.docList->documentList()->ListIndex();
-    if (current < 0 || current >= ports.docList->documentList()->ListCount() || ports.archive->refuseWrite())
+    const auto current = ports.docList->currentRow();
+    if (!current || ports.archive->refuseWrite())
         return;
-    ports.editor->setRecordID(ports.docList->documentList()->Cell(current, DocRow::CellID));
+    ports.editor->removalAsked((*current)[DocRow::CellID]);
     QVector<qint64> toTrash;
     QVector<qint64> forGood;
     for (const auto &[id, inTrash] : ports.docList->selectedIdsWith(DocRow::CellInTrash))

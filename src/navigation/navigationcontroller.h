@@ -45,7 +45,7 @@ public:
     const QMap<QString, bool> &Var_Total() const override { return m_Var_Total; }  // folder code -> amounts count in totals
     // The navigation rows and behaviour on ListDB, attached at first use; to
     // change (the controller's windows and tests).
-    NavList *navigationList() override;
+    NavList *navigationList();
     void SubCategoriesCaption(const QString &caption) override;
     void SubClearRows() override;
     // The filters of the document list: the condition of the row marked "1"
@@ -103,7 +103,7 @@ public:
     void dropReaders() { m_CountReads.reset(); }
     void SubRefresh() override;
     // Trash.
-    void ButtonDelete_Action();
+    void ButtonDelete_Action() override;
     void SubConfirmDel() override;
     void SubRecoverTrash() override;
     void SubConfirmDelFromTrash() override;

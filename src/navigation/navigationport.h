@@ -6,7 +6,6 @@
 
 #include <memory>
 
-class NavList;
 class QColor;
 class QImage;
 class ReadWorker;
@@ -18,9 +17,6 @@ class NavigationPort
 public:
     virtual const QMap<QString, QString> &Var_Book() const = 0;  // folder code -> name
     virtual const QMap<QString, bool> &Var_Total() const = 0;  // folder code -> amounts count in totals
-    // The navigation rows and behaviour on ListDB, attached at first use; to
-    // read.
-    virtual const NavList *navigationList() = 0;
     // The Categories row shows `caption` (the category field's caption).
     virtual void SubCategoriesCaption(const QString &caption) = 0;
     // The navigation list empties: no archive is open.
@@ -58,6 +54,10 @@ public:
     // The selected records removed: those in the trash for good, the others
     // into it, each group after its own question.
     virtual void SubRemoveSelection() = 0;
+    // The list's delete button: the selected records by the current row's
+    // kind, deleted for good when it is in the trash, else moved into it,
+    // after the question.
+    virtual void ButtonDelete_Action() = 0;
     // The display name of the folder `code` (Book::folderText).
     virtual QString SubFolderText(const QString &code) = 0;
     // Rebuilds the rows of the branch `branch` ("TAG", "CAT") in place when

@@ -59,7 +59,7 @@ private:
 
 } // namespace
 
-WinAddFolder::WinAddFolder(NavigationController &main) : QDialog(main.shell.dialogParent()), m_main(main)
+WinAddFolder::WinAddFolder(NavigationController &main) : Owned(main.shell.dialogOwner()), m_main(main)
 {
     setWindowModality(Qt::WindowModal);
     setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint);

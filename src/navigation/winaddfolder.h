@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "archive/schema.h"
+#include "kit/dialogowner.h"
 
 class NavigationController;
 class QCheckBox;
@@ -21,7 +22,7 @@ class QPushButton;
 // banner and disables OK. Shown modally over the main window, one at a time,
 // made afresh at every opening, with the proposed name selected in the name
 // field so that typing replaces it.
-class WinAddFolder : public QDialog
+class WinAddFolder : public Owned<QDialog>
 {
     Q_OBJECT
 

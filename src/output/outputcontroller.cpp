@@ -51,7 +51,7 @@ void OutputController::SubCopyItemsTo(const QString &target, std::function<void(
         std::make_shared<const QVector<QPair<qint64, QString>>>(ports.docList->selectedIdsWith(DocRow::CellFolder));
 
     auto done = std::make_shared<std::atomic<int>>(0);
-    auto *progress = new RunProgress(shell.dialogParent(), Languages::text(Languages::Cons_CopyTo),
+    auto *progress = new RunProgress(shell.dialogOwner(), Languages::text(Languages::Cons_CopyTo),
                                      Languages::text(Languages::Cons_CopyTo) + QLatin1Char(' ')
                                          + ArchiveNames::baseName(QFileInfo(file).fileName()),
                                      int(selected->size()), done);

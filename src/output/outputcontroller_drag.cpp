@@ -14,7 +14,6 @@
 #include "app/cachescleanup.h"
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
-#include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"
@@ -88,8 +87,7 @@ void OutputController::BVListItems_DragDocument(qint64 x, qint64 y)
     };
 
     const QPoint position{int(x), int(y)};
-    const BVListBox *list = ports.docList->documentList();
-    if (list->SelCount() > DragOut::MaxFileRows) {
+    if (ports.docList->selectedCount() > DragOut::MaxFileRows) {
         ports.intake->setSelfDraged(true);
         const Reset reset{*this};
         startDrag(*this,
@@ -105,9 +103,8 @@ void OutputController::BVListItems_DragDocument(qint64 x, qint64 y)
     if (!session->open())
         return;
     QStringList ids;
-    for (qint64 row = 0; row < list->ListCount() && list->SelCount() > 0; ++row)
-        if (row == list->ListIndex() || list->Selected(row))
-            ids.append(list->Cell(row, DocRow::CellID));
+    for (const DocListPort::SelectedRow &row : ports.docList->selectedRows())
+        ids.append(row.cells[DocRow::CellID]);
     const QImage thumbnail = ports.viewer->previewPicture();
     if (!m_dragWrites)
         m_dragWrites = std::make_shared<ReadWorker>();

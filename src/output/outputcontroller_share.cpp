@@ -24,7 +24,6 @@
 #include "output/winprint.h"
 #include "platform/desktop.h"
 #include "app/appport.h"
-#include "doclist/bvlistbox.h"
 #include "doclist/doclistport.h"
 #include "kit/windowcontrols.h"
 #include "kit/windowshell.h"
@@ -33,7 +32,7 @@ void OutputController::ButtonShare_Action()
 {
     if (!ui.ButtonShare->isEnabled())
         return;
-    QMenu menu(shell.dialogParent());
+    Owned<QMenu> menu(shell.dialogOwner());
     for (const ShareFiles::MenuRow &row : ShareFiles::menuRows(settings.UseSystemShare, settings.MailClient)) {
         if (row.text == QLatin1String("-"))
             menu.addSeparator();
@@ -48,9 +47,9 @@ void OutputController::ButtonShare_Action()
 
 void OutputController::SubShare(const QString &tag)
 {
-    const BVListBox &list = *ports.docList->documentList();
-    const QStringList ids = WinPrint::selectedIds(list);
-    const QStringList labels = WinPrint::selectedLabels(list);
+    const QVector<DocListPort::SelectedRow> rows = ports.docList->selectedRows();
+    const QStringList ids = WinPrint::selectedIds(rows);
+    const QStringList labels = WinPrint::selectedLabels(rows);
     if (App::CachesPath.isEmpty())
         return;
     const ShareFiles::Settings shareSettings{settings.UseSystemShare, settings.MailClient};
@@ -73,7 +72,7 @@ void OutputController::SubShare(const QString &tag)
     for (const ShareFiles::MenuRow &row : ShareFiles::menuRows(settings.UseSystemShare, settings.MailClient))
         if (row.tag == tag)
             caption = row.text;
-    m_shareProgress = new RunProgress(shell.dialogParent(), Languages::text(Languages::Cons_Share), caption,
+    m_shareProgress = new RunProgress(shell.dialogOwner(), Languages::text(Languages::Cons_Share), caption,
                                       int(ids.size()), done);
     // The user's cancel does not wait for the copy: it stops at its next
     // record, and nothing of it is handed on.

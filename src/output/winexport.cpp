@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,7 +27,6 @@
 #include "archive/archiveport.h"
 #include "archive/archivesession.h"
 #include "archive/worker.h"
-#include "doclist/bvlistbox.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"
@@ -52,8 +50,6 @@ constexpr int kPanelTop = 75;
 constexpr int kBottomGap = 40;
 // How often the progress bar follows the run.
 constexpr int kProgressMs = 50;
-
-QPointer<WinExport> g_open;
 
 QLabel *label(QWidget *parent, const QString &text, const QFont &font, const QRect &geometry,
               Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
@@ -113,7 +109,7 @@ struct WinExport::Pause
     Result<void> summaries;
 };
 
-WinExport::WinExport(OutputController &main, bool withinMain) : QDialog(withinMain ? main.shell.dialogParent() : nullptr), m_main(main)
+WinExport::WinExport(OutputController &main, bool withinMain) : Owned(withinMain ? main.shell.dialogOwner() : DialogOwner()), m_main(main)
 {
     if (withinMain) {
         setWindowModality(Qt::WindowModal);
@@ -125,16 +121,9 @@ WinExport::WinExport(OutputController &main, bool withinMain) : QDialog(withinMa
     setWindowTitle(Languages::text(Cons_Export));
     setFixedSize(kWidth, kHeight);
     createControls();
-    g_open = this;
 }
 
-WinExport::~WinExport()
-{
-    if (g_open == this)
-        g_open = nullptr;
-}
-
-WinExport *WinExport::current() { return g_open; }
+WinExport::~WinExport() = default;
 
 void WinExport::createControls()
 {
@@ -286,8 +275,8 @@ QPoint WinExport::placement(const QRect &main, const QSize &window)
 
 void WinExport::Event_Open()
 {
-    if (m_main.shell.dialogParent()->isVisible())
-        move(placement(m_main.shell.dialogParent()->frameGeometry(), size()));
+    if (m_main.shell.windowShown())
+        move(placement(m_main.shell.windowFrame(), size()));
     BVModule::AppActive = false;
     RadioFileName[0]->setText(m_main.ports.docList->Var_Company() + QStringLiteral(" 1-n"));
     RadioFileName[1]->setText(m_main.ports.docList->Var_Reference() + QStringLiteral(" 1-n"));
@@ -432,16 +421,12 @@ void WinExport::SubExport()
         return *known;
     };
     QVector<ExportRun::Record> records;
-    const BVListBox &list = *m_main.ports.docList->documentList();
-    for (qint64 row = 0; row < list.ListCount(); ++row) {
-        if (!list.Selected(row))
-            continue;
+    for (DocListPort::SelectedRow &selected : m_main.ports.docList->selectedRows()) {
         ExportSummary::Row r;
-        for (int c = 0; c < int(r.cells.size()); ++c)
-            r.cells[c] = list.Cell(row, c);
+        r.cells = std::move(selected.cells);
         r.folder = subFolders ? ExportNames::folderName(folderText(r.cells[0])) : QString();
-        records.append({row, r.cells[20].toLongLong()});
-        job->infos.rowNumbers.append(row);
+        records.append({selected.row, r.cells[20].toLongLong()});
+        job->infos.rowNumbers.append(selected.row);
         job->infos.rows.append(std::move(r));
     }
     // A record moved to another folder since the list was read is named by

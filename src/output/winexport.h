@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 
+#include "kit/dialogowner.h"
 #include "kit/languages.h"
 #include "output/exportrun.h"
 #include "output/exportsummary.h"
@@ -39,7 +40,7 @@ class Worker;
 // file in place holds it until answered. A file that cannot be written stops
 // it with a message naming the file, and the options come back; nothing is
 // claimed (no summaries, no done page).
-class WinExport : public QDialog
+class WinExport : public Owned<QDialog>
 {
     Q_OBJECT
 
@@ -48,9 +49,6 @@ public:
     // window of its own (the list's context menu).
     WinExport(OutputController &main, bool withinMain);
     ~WinExport() override;
-
-    // The open export window; null when none is open.
-    static WinExport *current();
 
     void ButtonExport_Action();
     void RadioFileName_Action();

@@ -23,7 +23,6 @@
 #include "archive/archivesession.h"
 #include "archive/worker.h"
 #include "archive/fileerrors.h"
-#include "doclist/bvlistbox.h"
 #include "doclist/doclistport.h"
 #include "doclist/docrow.h"
 #include "kit/bvmsg.h"
@@ -99,7 +98,7 @@ void WinPrint::Open(OutputController &main)
     delete window;
 }
 
-WinPrint::WinPrint(OutputController &main) : QDialog(main.shell.dialogParent()), m_main(main)
+WinPrint::WinPrint(OutputController &main) : Owned(main.shell.dialogOwner()), m_main(main)
 {
     setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -200,26 +199,23 @@ QPoint WinPrint::placement(const QRect &main, const QSize &window)
     return QPoint(int(left), int(top));
 }
 
-QStringList WinPrint::selectedIds(const BVListBox &list)
+QStringList WinPrint::selectedIds(const QVector<DocListPort::SelectedRow> &rows)
 {
     QStringList ids;
-    for (qint64 row = 0; row < list.ListCount(); ++row)
-        if (list.Selected(row))
-            ids.append(list.Cell(row, DocRow::CellID));
+    for (const DocListPort::SelectedRow &row : rows)
+        ids.append(row.cells[DocRow::CellID]);
     return ids;
 }
 
-QStringList WinPrint::selectedLabels(const BVListBox &list)
+QStringList WinPrint::selectedLabels(const QVector<DocListPort::SelectedRow> &rows)
 {
     QStringList labels;
-    for (qint64 row = 0; row < list.ListCount(); ++row) {
-        if (!list.Selected(row))
-            continue;
+    for (const DocListPort::SelectedRow &row : rows) {
         QStringList parts;
         for (const DocRow::Cell cell : {DocRow::CellCompany, DocRow::CellReference, DocRow::CellDate})
-            if (!list.Cell(row, cell).trimmed().isEmpty())
-                parts << list.Cell(row, cell).trimmed();
-        labels << (parts.isEmpty() ? QLatin1Char('#') + list.Cell(row, DocRow::CellID).trimmed()
+            if (!row.cells[cell].trimmed().isEmpty())
+                parts << row.cells[cell].trimmed();
+        labels << (parts.isEmpty() ? QLatin1Char('#') + row.cells[DocRow::CellID].trimmed()
                                    : parts.join(QStringLiteral(", ")));
     }
     return labels;
@@ -227,13 +223,13 @@ QStringList WinPrint::selectedLabels(const BVListBox &list)
 
 void WinPrint::setPageSetupAsk(PageSetupAsk ask) { pageSetupAsk() = std::move(ask); }
 
-bool WinPrint::askAndStorePageSetup(QWidget *window)
+bool WinPrint::askAndStorePageSetup(const DialogOwner &owner)
 {
     std::optional<PrintJob::PageSetup> chosen;
     if (pageSetupAsk()) {
         chosen = pageSetupAsk()();
     } else {
-        PageSetupDialog dialog(window);
+        PageSetupDialog dialog(owner);
         if (dialog.exec() == QDialog::Accepted)
             chosen = dialog.pageSetup();
     }
@@ -252,9 +248,9 @@ bool WinPrint::askAndStorePageSetup(QWidget *window)
 
 void WinPrint::Event_Open()
 {
-    if (const QWidget *main = m_main.shell.dialogParent(); main->isVisible())
-        move(placement(main->geometry(), size()));
-    const qint64 selected = m_main.ports.docList->documentList()->SelCount();
+    if (m_main.shell.windowShown())
+        move(placement(m_main.shell.windowGeometry(), size()));
+    const qint64 selected = m_main.ports.docList->selectedCount();
     LabelMsg->setText(Languages::lineBreaks(messageText(selected)));
     placeTexts();
     if (selected > 32)
@@ -321,7 +317,7 @@ void WinPrint::SubReadPageSetup()
 
 void WinPrint::SubSetPageSetup()
 {
-    askAndStorePageSetup(m_main.shell.dialogParent());
+    askAndStorePageSetup(m_main.shell.dialogOwner());
     SubReadPageSetup();
 }
 
@@ -402,9 +398,9 @@ void WinPrint::runCopies(PrintCopies::Naming naming, InJob inJob, HandOn handOn)
         m_afterEmptied = [this, naming, inJob, handOn] { runCopies(naming, inJob, handOn); };
         return;
     }
-    const BVListBox &list = *m_main.ports.docList->documentList();
-    const QStringList ids = selectedIds(list);
-    const QStringList labels = selectedLabels(list);
+    const QVector<DocListPort::SelectedRow> rows = m_main.ports.docList->selectedRows();
+    const QStringList ids = selectedIds(rows);
+    const QStringList labels = selectedLabels(rows);
     const bool progress = startProgress(ids.size());
     if (!m_main.session->open()) {
         accept();
@@ -456,7 +452,7 @@ void WinPrint::runCopies(PrintCopies::Naming naming, InJob inJob, HandOn handOn)
 // ---------------------------------------------------------------------------
 // The page-setup dialog
 
-PageSetupDialog::PageSetupDialog(QWidget *parent) : QDialog(parent)
+PageSetupDialog::PageSetupDialog(const DialogOwner &owner) : Owned(owner)
 {
     setWindowTitle(Languages::text(Cons_PageSetup));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

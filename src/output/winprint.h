@@ -11,12 +11,13 @@
 #include <functional>
 #include <optional>
 
+#include "doclist/doclistport.h"
+#include "kit/dialogowner.h"
 #include "kit/languages.h"
 #include "output/printcopies.h"
 #include "output/printjob.h"
 #include "output/printsystem.h"
 
-class BVListBox;
 class OutputController;
 class QCheckBox;
 class QComboBox;
@@ -34,7 +35,7 @@ class Worker;
 // opens the page-setup dialog, the fitting option; Print sends every page
 // to `lp`, Open hands them to their default application (32 rows at most).
 // Modal; one instance, made anew at every opening.
-class WinPrint : public QDialog
+class WinPrint : public Owned<QDialog>
 {
     Q_OBJECT
 
@@ -95,11 +96,11 @@ public:
     //   over (0, 0, 400 x 275) => (-50, -100)
     static QPoint placement(const QRect &main, const QSize &window);
     // The record IDs (cell 20) of the selected rows, from the first row down.
-    static QStringList selectedIds(const BVListBox &list);
+    static QStringList selectedIds(const QVector<DocListPort::SelectedRow> &rows);
     // The same rows' records as messages name them: the company, the
     // reference and the date that are not blank, joined by ", ", else "#"
     // and the ID:  "ACME, F-12, 03/04/2024"   "ACME"   "#12"
-    static QStringList selectedLabels(const BVListBox &list);
+    static QStringList selectedLabels(const QVector<DocListPort::SelectedRow> &rows);
 
     // Where the two texts go, from the heights they need at their width:
     // the message from the top at 20, at least its designed 55 high, the
@@ -131,7 +132,7 @@ public:
     // The page-setup dialog over `window`, and the confirmed setup stored in
     // the page-setup file of the application folder; false when cancelled or
     // not stored (a failed write shows its message).
-    static bool askAndStorePageSetup(QWidget *window);
+    static bool askAndStorePageSetup(const DialogOwner &owner);
 
     QPushButton *ButtonPrint = nullptr;
     RetinaCanvas *CanvasIcon = nullptr;
@@ -179,12 +180,12 @@ private:
 // paper, portrait, 100 %); confirmed, it gives the page setup to store.
 // The print system is asked off the window's thread: the lists fill when
 // its answers come, and a server that does not answer is told.
-class PageSetupDialog : public QDialog
+class PageSetupDialog : public Owned<QDialog>
 {
     Q_OBJECT
 
 public:
-    explicit PageSetupDialog(QWidget *parent = nullptr);
+    explicit PageSetupDialog(const DialogOwner &owner = {});
 
     // The choice shown: printer, paper, orientation "1"/"2", scale factor.
     PrintJob::PageSetup pageSetup() const;

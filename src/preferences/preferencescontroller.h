@@ -22,4 +22,9 @@ public:
     // Only while the window is open: its database page refreshed; the window closed.
     void SubWinPrefsDBInfo() override;
     void SubCloseWinPrefs() override;
+
+signals:
+    // The preferences window `window` opened, titled `title`: the Window
+    // menu lists it until it is destroyed.
+    void windowOpened(QWidget *window, const QString &title);
 };

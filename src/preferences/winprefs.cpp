@@ -30,7 +30,6 @@
 #include "kit/retinacanvas.h"
 #include "kit/windowkeys.h"
 #include "preferences/preferencescontroller.h"
-#include "mainwindow/mainmenu.h"
 #include "platform/dialogs.h"
 #include "preferences/currencylists.h"
 #include "preferences/prefsrules.h"
@@ -133,7 +132,7 @@ WinPrefs *WinPrefs::instance(PreferencesController &main)
 }
 
 WinPrefs::WinPrefs(PreferencesController &main)
-    : QWidget(main.shell.dialogParent(), Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : Owned(main.shell.dialogOwner(), Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_main(main)
 {
     g_prefs = this;
@@ -165,7 +164,6 @@ WinPrefs::~WinPrefs()
     m_maintenanceWorker->stop();
     if (g_prefs == this)
         g_prefs = nullptr;
-    MainMenu::instance().removeItem(QStringLiteral("WindowPrefs"));
 }
 
 void WinPrefs::createControls()
@@ -463,8 +461,8 @@ void WinPrefs::Event_Open()
     ListCurrency->setHeaderLabels({Languages::text(Cons_Personal)});
     ListCurrencyAll->setCatalogue(Languages::text(Cons_Code), Languages::text(Cons_Description), CurrencyList());
 
-    if (m.shell.dialogParent()->isVisible()) {
-        const QRect over = m.shell.dialogParent()->geometry();
+    if (m.shell.windowShown()) {
+        const QRect over = m.shell.windowGeometry();
         const int left = int(over.left() + double(over.width() - width()) / 2.0);
         const int top = int(over.top() + 20 + double(over.height() - height()) / 2.0);
         move(left, top);
@@ -496,9 +494,8 @@ void WinPrefs::Event_Open()
     MainPage->show();
     if (m.ports.archive->indexRebuildRunning())
         followRebuild();
-    // The Window menu's item is how the rest of the window knows this one is open.
-    MainMenu::instance().appendItem(QStringLiteral("WindowMenu"), QStringLiteral("WindowPrefs"),
-                                    windowTitle(), QStringLiteral("1"), this);
+    // The Window menu lists this window until it goes.
+    emit m.windowOpened(this, windowTitle());
 }
 
 void WinPrefs::closeEvent(QCloseEvent *event)

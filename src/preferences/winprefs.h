@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 
+#include "kit/dialogowner.h"
 #include "kit/languages.h"
 #include "preferences/prefsmaintenance.h"
 
@@ -39,7 +40,7 @@ class Worker;
 // The window keeps no settings of its own: it shows the main window's
 // settings when it opens and writes each change back at once. The personal
 // currency list alone is handed over when the window closes.
-class WinPrefs : public QWidget
+class WinPrefs : public Owned<QWidget>
 {
     Q_OBJECT
 

@@ -47,7 +47,7 @@ void SearchController::BVSearchField1_Menu(BVSearchField *field)
 {
     if (!field || !field->isEnabled())
         return;
-    QMenu menu(shell.dialogParent());
+    Owned<QMenu> menu(shell.dialogOwner());
     QAction *meta = menu.addAction(Languages::text(Languages::Cons_SearchMetaData));
     meta->setData(QStringLiteral("Meta"));
     meta->setCheckable(true);

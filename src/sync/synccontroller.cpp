@@ -35,7 +35,7 @@ void SyncController::SubDBSync()
     }
     const QString suggested = QStringLiteral("BrovikKartovexDB");
     const QString start = settings.DBSyncPath.isEmpty() ? suggested : QDir(settings.DBSyncPath).filePath(suggested);
-    const QString chosen = Dialogs::getOpenFileName(shell.dialogParent(), Languages::text(Languages::Cons_Sync), start,
+    const QString chosen = Dialogs::getOpenFileName(shell.dialogOwner(), Languages::text(Languages::Cons_Sync), start,
                                                     FileTypesDB::kartovexdb().filter());
     const QFileInfo file(chosen);
     if (chosen.isEmpty() || !ArchiveNames::isArchiveFile(chosen))
@@ -51,7 +51,7 @@ void SyncController::SubDBSync()
     // pages are checked off the window's thread, the user's input held
     // meanwhile; the answer counts only while the opening under way lasts.
     auto done = std::make_shared<std::atomic<int>>(0);
-    auto *progress = new RunProgress(shell.dialogParent(), Languages::text(Languages::Cons_Sync),
+    auto *progress = new RunProgress(shell.dialogOwner(), Languages::text(Languages::Cons_Sync),
                                      Languages::text(Languages::Cons_Sync) + QLatin1Char(' ')
                                          + ArchiveNames::baseName(file.fileName()),
                                      1, done);

@@ -141,7 +141,7 @@ QPoint WinSync::placement(const QRect &over, const QSize &size)
                   int(std::trunc(over.y() + (over.height() - size.height()) / 2.0)));
 }
 
-WinSync::WinSync(SyncController &main) : QDialog(main.shell.dialogParent()), m_main(main)
+WinSync::WinSync(SyncController &main) : Owned(main.shell.dialogOwner()), m_main(main)
 {
     setWindowTitle(Languages::text(Cons_Sync));
     setWindowModality(Qt::ApplicationModal);
@@ -255,8 +255,8 @@ void WinSync::SubOpen(const QString &file)
 
 void WinSync::Event_Open()
 {
-    if (const QWidget *window = m_main.shell.dialogParent(); window->isVisible())
-        move(placement(window->geometry(), size()));
+    if (m_main.shell.windowShown())
+        move(placement(m_main.shell.windowGeometry(), size()));
 }
 
 // ---- panels ----

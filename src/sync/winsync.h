@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "kit/dialogowner.h"
 #include "kit/languages.h"
 #include "archive/archivesession.h"
 #include "sync/syncrun.h"
@@ -59,7 +60,7 @@ private:
 // The run goes on a worker with connections of its own (SyncRun), so the
 // window stays drawn and its bar moves; meanwhile the window takes no
 // click, key or close. Modal; one instance, built anew for each opening.
-class WinSync : public QDialog
+class WinSync : public Owned<QDialog>
 {
     Q_OBJECT
 

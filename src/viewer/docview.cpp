@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPolygonF>
 #include <QRegion>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -128,6 +129,33 @@ protected:
 
 // The most memory a picture shown holds; tests lower it.
 qint64 pictureBound = DocView::PictureBytes;
+
+// The placeholder of a picture that cannot be shown, at the size of the
+// others: a sheet with a torn picture on it, where a locked PDF has a padlock.
+QImage drawUnreadablePicture()
+{
+    QImage image(DocFiles::PreviewWidth, DocFiles::PreviewHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(245, 245, 245));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(120, 120, 118);
+    p.setPen(QPen(ink, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    // The sheet, its top right corner folded down.
+    p.drawPolygon(QPolygonF({{106, 139}, {245, 139}, {285, 179}, {285, 382}, {106, 382}}));
+    p.drawPolyline(QPolygonF({{245, 139}, {245, 179}, {285, 179}}));
+    // The picture's frame, a hill and the sun, torn from top to bottom.
+    const QRectF frame(136, 222, 120, 96);
+    p.drawRect(frame);
+    p.drawEllipse(QPointF(222, 248), 10, 10);
+    p.drawPolyline(QPolygonF({{frame.left(), 300}, {172, 268}, {198, 292}, {214, 280}, {frame.right(), 304}}));
+    p.setPen(QPen(QColor(245, 245, 245), 8, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    const QPolygonF tear({{190, 214}, {202, 246}, {184, 270}, {200, 296}, {190, 326}});
+    p.drawPolyline(tear);
+    p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(tear.translated(-5, 0));
+    p.drawPolyline(tear.translated(5, 0));
+    return image;
+}
 
 // A picture read at no more than the size it is shown at (at least a
 // screen's), within the bound. A null image when it cannot be read.
@@ -610,7 +638,9 @@ void DocView::loadPicture(const QString &path)
                           if (path != m_file || m_kind != Kind::Picture)
                               return;
                           if (picture.isNull()) {
-                              showPlaceholder(Languages::text(Cons_PictureUnreadable));
+                              m_picture = unreadablePicture();
+                              m_notice = Languages::text(Cons_PictureUnreadable);
+                              m_pictureView->update();
                               return;
                           }
                           m_picture = picture;
@@ -699,6 +729,12 @@ void DocView::copy()
         m_copyWanted = true;
         m_pages->requestText();
     }
+}
+
+QImage DocView::unreadablePicture()
+{
+    static const QImage picture = drawUnreadablePicture();
+    return picture;
 }
 
 void DocView::setPictureBound(qint64 bytes) { pictureBound = bytes > 0 ? bytes : PictureBytes; }

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "kit/languages.h"
+#include "kit/pictures.h"
 
 class PdfPages;
 class QStackedLayout;
@@ -75,8 +76,11 @@ public:
     // The most memory a picture shown holds, while it is read and once it
     // is: it is read at the size it is shown (ShownPicture). Tests lower it
     // (0 puts it back) for the pictures read from then on.
-    static constexpr qint64 PictureBytes = qint64(160) << 20;
+    static constexpr qint64 PictureBytes = Pictures::PictureBytes;
     static void setPictureBound(qint64 bytes);
+    // What shows in place of a picture that cannot be read (damaged, over
+    // the bounds), with Cons_PictureUnreadable: not the padlock of a locked PDF.
+    static QImage unreadablePicture();
     // The pages laid out since the PDF was opened, counted each time one
     // is: as many as its sizes that arrived, however many batches brought
     // them (a new width lays them out once more).

@@ -9,10 +9,8 @@
 #include "archive/backup.h"
 #include "archive/readworker.h"
 #include "archive/writerun.h"
-#include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "intake/docfiles.h"
-#include "intake/intakelist.h"
 #include "intake/scantype.h"
 #include "kit/button.h"
 #include "kit/bvmsg.h"
@@ -58,14 +56,8 @@ QString date2Caption(ViewerController &m)
     return caption(m.ports.docList->Var_Date2(), Languages::text(Languages::Cons_Date) + QStringLiteral(" 2"));
 }
 
-// The document list's selected row, or nullopt when none is selected.
-std::optional<qint64> selectedRow(const ViewerController &m)
-{
-    const qint64 row = m.ports.docList->documentList()->ListIndex();
-    if (row < 0 || row >= m.ports.docList->documentList()->ListCount())
-        return std::nullopt;
-    return row;
-}
+// The cells of the document list's selected row, or nullopt when none is selected.
+std::optional<DocRow::Cells> selectedRow(const ViewerController &m) { return m.ports.docList->currentRow(); }
 
 // Cell 20 of the selected row: the record ID.
 std::optional<QString> selectedRecordId(const ViewerController &m)
@@ -73,15 +65,14 @@ std::optional<QString> selectedRecordId(const ViewerController &m)
     const auto row = selectedRow(m);
     if (!row)
         return std::nullopt;
-    return m.ports.docList->documentList()->Cell(*row, DocRow::CellID);
+    return (*row)[DocRow::CellID];
 }
 
-// The native path in cell 1 of the selected intake row, "" without one.
+// The native path of the selected intake row, "" without one.
 QString selectedIntakePath(const ViewerController &m)
 {
-    const IntakeList *list = m.ports.intake->scanList();
-    const int row = list ? list->ListIndex() : -1;
-    return row < 0 ? QString() : list->Cell(row, DocRow::CellCompany);
+    const auto row = m.ports.intake->selectedScanRow();
+    return row ? row->path : QString();
 }
 
 // What failed in words; the operation and its code after them, as the detail.
@@ -138,7 +129,7 @@ void showDocPage(ViewerController &m)
     m.ui.HTMLScan->setFocus();
     m.ui.CanvasFondView->update();
     m.ui.CanvasBottomView->update();
-    m.ports.editor->setDataNotSaved(false);
+    m.ports.editor->documentPageShown();
 }
 
 } // namespace
@@ -193,7 +184,7 @@ void ViewerController::SubReadView(const QString &id)
         const qint64 page = uncounted ? 1 : m_ActualPage;
         m_ViewPage = page;
         const auto row = selectedRow(*this);
-        const QString title = row ? ports.docList->documentList()->Cell(*row, DocRow::CellCompany) : QString();
+        const QString title = row ? (*row)[DocRow::CellCompany] : QString();
         // The page's bytes may be a hundred megabytes: read and written off
         // the window's thread, shown while the opening lasts.
         m_PageReads->submit(*session, this,
@@ -265,7 +256,7 @@ void ViewerController::warnLater(const QString &text)
         this,
         [self, text] {
             if (self)
-                BVMsg::Warning(Languages::text(Languages::Cons_Error), text, self->shell.dialogParent());
+                BVMsg::Warning(Languages::text(Languages::Cons_Error), text, self->shell.dialogOwner());
         },
         Qt::QueuedConnection);
 }
@@ -303,8 +294,7 @@ void ViewerController::SubReadScanView()
     ui.HTMLScan->setEnabled(true);
     ++m_ViewAsked;
 
-    const IntakeList *list = ports.intake->scanList();
-    if (!list || list->ListIndex() < 0) {
+    if (!ports.intake->selectedScanRow()) {
         SubClearScanView();
     } else {
         const QString path = selectedIntakePath(*this);
@@ -323,7 +313,7 @@ bool ViewerController::HTMLScan_KeyDown(const QString &key)
 {
     Q_UNUSED(key);
     // The keys belong to the window (Escape and Space leave the document page).
-    shell.dialogParent()->setFocus();
+    shell.focusWindow();
     return true;
 }
 
@@ -356,7 +346,7 @@ void ViewerController::CanvasFondView_Paint(QPainter &g)
     // A file of no record shows its own title; no row selected: an empty title.
     const auto row = selectedRow(*this);
     const QString company = !viewerState->ViewTitle.isEmpty() ? viewerState->ViewTitle
-                            : row                              ? ports.docList->documentList()->Cell(*row, DocRow::CellCompany)
+                            : row                              ? (*row)[DocRow::CellCompany]
                                                                : QString();
     const QFontMetricsF metrics(font);
     const int tw = int(std::trunc(std::min(double(w - 60), metrics.horizontalAdvance(company))));
@@ -408,7 +398,7 @@ void ViewerController::SubReadPreview()
     // A newer request drops the answer of an older one.
     const quint64 asked = ++m_PreviewAsked;
     const auto row = selectedRow(*this);
-    const auto record = row && session->open() ? ViewStore::recordId(ports.docList->documentList()->Cell(*row, DocRow::CellID)) : std::nullopt;
+    const auto record = row && session->open() ? ViewStore::recordId((*row)[DocRow::CellID]) : std::nullopt;
     if (!record) {
         if (m_PreviewReads)
             m_PreviewReads->cancel();
@@ -423,7 +413,7 @@ void ViewerController::SubReadPreview()
     // filled once they come, while this request is the newest, the record
     // still the selected one and the archive's opening lasts.
     const bool count = m_TotalPage == 0;
-    const QString id = ports.docList->documentList()->Cell(*row, DocRow::CellID);
+    const QString id = (*row)[DocRow::CellID];
     m_PreviewRecord = id;
     m_PreviewReads->submit(*session, this,
                            [this, asked, id, record = *record, count, actual = m_ActualPage](Database &reader, quint64) -> ReadWorker::Delivery {
@@ -454,8 +444,8 @@ void ViewerController::fillPreview(const std::optional<PreviewRead> &read)
         if (!session->open()) {
             panel->SetDetail(QString());
         } else {
-            const QString code = ports.docList->documentList()->Cell(*row, DocRow::CellFolder);
-            const auto cell = [&](DocRow::Cell c) { return ports.docList->documentList()->Cell(*row, c); };
+            const QString code = (*row)[DocRow::CellFolder];
+            const auto cell = [&](DocRow::Cell c) { return (*row)[c]; };
             if (ports.navigation->Var_Icon().contains(code))
                 panel->icon = ports.navigation->Var_Icon().value(code);
             panel->myTitle = cell(DocRow::CellCompany);
@@ -556,7 +546,7 @@ void ViewerController::BVPreview1_NewPreviewMode(bool mode)
 {
     qint64 place = 0;
     switch (shell.currentPage()) {
-    case 0: place = ports.docList->documentList()->DisplayMode(); break;
+    case 0: place = ports.docList->displayMode(); break;
     case 1: place = 3; break;
     case 2: place = 4; break;
     default: place = 0; break;
@@ -637,6 +627,8 @@ QImage ViewerController::previewPicture() const { return ui.BVPreview1->PicPrevi
 void ViewerController::setPreviewMode(bool pictureShown) { ui.BVPreview1->setPreviewMode(pictureShown); }
 void ViewerController::SubHidePreview() { ui.BVPreview1->SubHide(); }
 QString ViewerController::shownFile() const { return ui.HTMLScan->file(); }
+bool ViewerController::canCopyView() const { return ui.HTMLScan->canCopy(); }
+void ViewerController::copyView() { ui.HTMLScan->copy(); }
 
 void ViewerController::applyHeldSettings()
 {

@@ -66,6 +66,8 @@ public:
     void setPreviewMode(bool pictureShown) override;
     void SubHidePreview() override;
     QString shownFile() const override;
+    bool canCopyView() const override;
+    void copyView() override;
     void applyHeldSettings() override;
     void takeHeldSettings() override;
     // Shows page ActualPage of the record `id` (cell 20) on the document

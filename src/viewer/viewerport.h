@@ -41,6 +41,10 @@ public:
     virtual void SubHidePreview() = 0;
     // The file the document view shows; "" for none.
     virtual QString shownFile() const = 0;
+    // The Edit menu's Copy on the document view: whether it has something
+    // to copy (a text selected, or the picture shown), and the copy.
+    virtual bool canCopyView() const = 0;
+    virtual void copyView() = 0;
     // The preview panel's settings (shown flag, automatic height, height):
     // into the panel after the settings file is read, back before it is
     // written.

@@ -411,6 +411,41 @@ TEST(ItemSearch, ABarInsideAValueCannotShiftTheFields)
     EXPECT_EQ(fields.at(9), QStringLiteral("d  e"));
 }
 
+// A field made anew in a stored search text gives what the builder gives
+// for the row with that value, whatever the other fields hold: folding
+// never joins letters across a "|" (a field ending in "a", "o" or "u"
+// before one starting with "e", accents, apostrophes, bars in a value).
+TEST(ItemSearch, AFieldMadeAnewAgreesWithTheWholeBuiltAnew)
+{
+    const QStringList samples = {QString(), QStringLiteral("a"), QStringLiteral("E"), QStringLiteral("Été|x"),
+                                 QStringLiteral("l'eau</tags>Œuvre"), QStringLiteral(" Ue "), QStringLiteral("ÀÉ")};
+    for (const QString &before : samples) {
+        for (const QString &after : samples) {
+            for (const QString &neighbour : samples) {
+                ItemSearchValues values;
+                values.category = neighbour;
+                values.tags = before;
+                values.company = neighbour;
+                values.detail = QStringLiteral("Note");
+                const QString stored = ItemSearch::build(values, deCH);
+                ItemSearchValues tagged = values;
+                tagged.tags = after;
+                EXPECT_EQ(ItemSearch::withField(stored, 1, after), ItemSearch::build(tagged, deCH))
+                    << before.toStdString() << " -> " << after.toStdString() << " beside " << neighbour.toStdString();
+                ItemSearchValues categorised = values;
+                categorised.category = after;
+                EXPECT_EQ(ItemSearch::withField(stored, 0, after), ItemSearch::build(categorised, deCH));
+            }
+        }
+    }
+    // A text of another form is built anew by the caller.
+    EXPECT_FALSE(ItemSearch::withField(QStringLiteral("auto|a"), 1, QStringLiteral("b")));
+    EXPECT_FALSE(ItemSearch::withField(QString(), 0, QStringLiteral("b")));
+    EXPECT_FALSE(ItemSearch::withField(QStringLiteral("a|b|c|d|e|f|g|h|i|j|k"), 1, QStringLiteral("b")));
+    EXPECT_EQ(ItemSearch::withField(QStringLiteral("a|b|c|d|e|f|g|h|i|j"), 9, QStringLiteral("Z")),
+              QStringLiteral("a|b|c|d|e|f|g|h|i|z"));
+}
+
 TEST(ItemSearch, StoredDatesCountOnlyWithTenCharacters)
 {
     const ItemSearchValues values = ItemSearch::fromStored(

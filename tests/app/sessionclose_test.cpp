@@ -23,8 +23,10 @@
 
 #include "app/forms.h"
 #include "app/app.h"
+#include "archive/notapplied.h"
 #include "app/quitsignals.h"
 #include "app/settings.h"
+#include "archive/archivesession.h"
 #include "archive/backup.h"
 #include "archive/indexpending.h"
 #include "archive/windbpatherror.h"
@@ -32,6 +34,7 @@
 #include "archive/worker.h"
 #include "common/archivebuilder.h"
 #include "common/heldindexrebuild.h"
+#include "common/heldreads.h"
 #include "common/listwait.h"
 #include "common/testbytes.h"
 #include "common/testsql.h"
@@ -246,7 +249,7 @@ TEST_F(SaveHeld, TheUsersQuitDuringASaveClosesTheWindowWhenItEnds)
         {"Ctrl+Q", [](Main &m) { QTest::keyClick(&m, Qt::Key_Q, Qt::ControlModifier); }},
         {"File menu's Quit",
          [](Main &m) {
-             QAction *quit = MainMenu::instance().item(QStringLiteral("FileQuit"));
+             QAction *quit = m.menu().item(QStringLiteral("FileQuit"));
              ASSERT_TRUE(quit);
              QMenuBar *bar = m.menuBar();
              QAction *file = nullptr;
@@ -304,10 +307,10 @@ TEST_F(SessionClose, AQuitSignalWaitsForEveryWriteInLine)
               1);
 }
 
-// A quit while the writes in line wait behind a program that holds the
-// write lock without having written (no journal) and never lets go: each
-// fails, and one message says which changes were not saved and why, in
-// words true of any such writer, instead of one dialog per write.
+// A quit while the writes in line all fail (the archive refuses them at
+// once): one message says which changes were not saved and why, in words,
+// instead of one dialog per write. Writes that wait behind another
+// program's lock are stopped instead (ACloseStopsTheWritesStillInLineAndSaysSo).
 TEST_F(SessionClose, AQuitWhoseWritesInLineAllFailSaysSoOnce)
 {
     ASSERT_TRUE(ArchiveBuilder().write(archiveFile()));
@@ -319,21 +322,16 @@ TEST_F(SessionClose, AQuitWhoseWritesInLineAllFailSaysSoOnce)
         shown.append(m);
         return QStringLiteral("yes");
     });
-    sqlite3 *other = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(archiveFile()).constData(), &other), SQLITE_OK);
-    sqlite3_busy_timeout(other, 10000);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    ASSERT_FALSE(QFile::exists(archiveFile() + QStringLiteral("-journal")));
+    ASSERT_TRUE(TestSql::refuseChanges(archiveFile(), QStringLiteral("Book"), QStringLiteral("keepFolders")));
+    ASSERT_TRUE(TestSql::refuseChanges(archiveFile(), QStringLiteral("Config"), QStringLiteral("keepSettings")));
     // Two changes of folders: the message names them once.
     window->navigation().SubUpdateBookColor(QStringLiteral("IN"), 7);
     window->navigation().SubUpdateBookColor(QStringLiteral("RE"), 8);
     window->docList().SubDBSaveLabel(0, QStringLiteral("Magasin"));
     ASSERT_TRUE(window->session().writingAside());
 
-    window->app().requestSessionClose();
+    EXPECT_FALSE(window->close());
     const bool closed = TestWait::until([this] { return window.isNull(); });
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
     BVMsg::setScript({});
     EXPECT_TRUE(closed);
     ASSERT_EQ(shown.size(), 1);
@@ -342,11 +340,136 @@ TEST_F(SessionClose, AQuitWhoseWritesInLineAllFailSaysSoOnce)
               (Languages::text(WriteFailure::Cons_NotSavedAtClose) + QStringLiteral("\r– ")
                + Languages::text(WriteFailure::Cons_ChangeFolders) + QStringLiteral("\r– ")
                + Languages::text(WriteFailure::Cons_ChangeSettings) + QStringLiteral("\r\r")
-               + QStringLiteral("Un autre programme, ou une autre copie de Kartovex, écrit en ce moment dans la base "
-                                "de données : rien n'a été enregistré. Réessayez quand il aura terminé.")
-               + QStringLiteral("\r\r") + detailLine("database is locked"))
+               + Languages::text(WriteFailure::Cons_ArchiveNotWritten) + QStringLiteral("\r\r")
+               + detailLine("unknown function: keepFolders()"))
                   .toStdString());
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Typ='IN' AND Color=7")), 0);
+}
+
+// A close does not wait for the writes in line beyond a moment: those still
+// waiting behind another program's write lock then are stopped, rolled back
+// whole. The user's own close says so at once; a quit signal leaves no time
+// for a message, so the next start says so.
+TEST_F(SessionClose, ACloseStopsTheWritesStillInLineAndSaysSo)
+{
+    const QString changes = Languages::text(WriteFailure::Cons_NotSavedAtClose) + QStringLiteral("\r– ")
+                            + Languages::text(WriteFailure::Cons_ChangeFolders) + QStringLiteral("\r– ")
+                            + Languages::text(WriteFailure::Cons_ChangeSettings) + QStringLiteral("\r\r")
+                            + Languages::text(NotApplied::Cons_StoppedAtClose);
+    const QString nextStart = NotApplied::message(
+        {Languages::text(WriteFailure::Cons_ChangeFolders) + QStringLiteral(" (KartovexDB)"),
+         Languages::text(WriteFailure::Cons_ChangeSettings) + QStringLiteral(" (KartovexDB)")});
+    struct Way
+    {
+        const char *name;
+        std::function<void(Main &)> close;
+        QString now;   // the message shown at the close
+        QString later; // the message of the next start
+    };
+    const Way ways[] = {
+        {"the window's close", [](Main &m) { EXPECT_FALSE(m.close()); }, changes, QString()},
+        {"a quit signal", [](Main &m) { m.app().requestSessionClose(); }, QString(), nextStart},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        CloseRequest::reset();
+        if (window.isNull()) {
+            window = new Main;
+            window->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        QFile::remove(archiveFile());
+        ASSERT_TRUE(ArchiveBuilder().write(archiveFile()));
+        window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
+        ASSERT_TRUE(waitForList(*window));
+        window->show();
+        QStringList shown;
+        BVMsg::setScript([&shown](const BVMsg::Shown &m) {
+            shown.append(m.operation + QStringLiteral(": ") + m.text);
+            return QStringLiteral("yes");
+        });
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(archiveFile()).constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        window->navigation().SubUpdateBookColor(QStringLiteral("IN"), 7);
+        window->navigation().SubUpdateBookColor(QStringLiteral("RE"), 8);
+        window->docList().SubDBSaveLabel(0, QStringLiteral("Magasin"));
+        ASSERT_TRUE(window->session().writingAside());
+
+        way.close(*window);
+        // Stopped long before the lock's wait (5 s) would have ended.
+        const bool closed = TestWait::until([this] { return window.isNull(); });
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(shown, way.now.isEmpty() ? QStringList() : QStringList{QStringLiteral("Error: ") + way.now});
+        EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Color IN (7, 8)")), 0);
+        EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='#LabelCompany'")),
+                  0);
+
+        // The next start.
+        shown.clear();
+        CloseRequest::reset();
+        window = new Main;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->app().TimerOpen_Action();
+        EXPECT_EQ(shown, way.later.isEmpty() ? QStringList() : QStringList{QStringLiteral("Warning: ") + way.later});
+        // Told once.
+        shown.clear();
+        window->app().TimerOpen_Action();
+        EXPECT_TRUE(shown.isEmpty());
+        ASSERT_TRUE(waitForList(*window));
+        BVMsg::setScript({});
+        delete window.data();
+    }
+}
+
+// A move of records into another folder runs on a worker of its own: the
+// window's end cuts it before its commit, nothing of it stays, and the next
+// start says so.
+TEST_F(SessionClose, AFolderMoveCutByAQuitIsToldAtTheNextStart)
+{
+    ArchiveBuilder archive;
+    for (int i = 1; i <= 3; ++i) {
+        ArchiveRecord record;
+        record.typ = QStringLiteral("IN");
+        record.name = QStringLiteral("Garage %1").arg(i);
+        archive.record(record);
+    }
+    ASSERT_TRUE(archive.write(archiveFile()));
+    window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
+    ASSERT_TRUE(waitForList(*window));
+    window->show();
+    QStringList shown;
+    BVMsg::setScript([&shown](const BVMsg::Shown &m) {
+        shown.append(m.operation + QStringLiteral(": ") + m.text);
+        return QStringLiteral("yes");
+    });
+    BVListBox *list = window->controls().BVListItems;
+    ASSERT_EQ(list->ListCount(), 3);
+    for (qint64 row = 0; row < list->ListCount(); ++row)
+        list->setSelected(row, true);
+    // Another program holds the write lock: the move waits for it.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(archiveFile()).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    window->editor().SubUpdateTypeAll(QStringLiteral("WA"));
+    window->app().requestSessionClose();
+    const bool closed = TestWait::until([this] { return window.isNull(); });
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Item WHERE Typ='WA'")), 0);
+
+    CloseRequest::reset();
+    window = new Main;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->app().TimerOpen_Action();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Warning: ")
+                                 + NotApplied::message({ArchiveSession::describe(ArchiveSession::Records)
+                                                        + QStringLiteral(" (KartovexDB)")})});
+    ASSERT_TRUE(waitForList(*window));
+    BVMsg::setScript({});
 }
 
 // An archive whose text index was never rebuilt: many PDF pages, no text rows.
@@ -466,30 +589,24 @@ TEST_F(BusyArchive, DestroyingTheWindowStopsARunningReadPassAndRebuildFirst)
         shown.append(m);
         return QStringLiteral("yes");
     });
-    // The list's read is held inside its statement until the window goes.
-    std::atomic<bool> reading{false};
-    std::atomic<bool> destroying{false};
-    TestSql::setProgressObserver([&] {
-        reading = true;
-        while (!destroying)
-            QThread::msleep(1);
-    });
+    // The workers' reads are held inside their statements until the window goes.
+    HeldReads reads;
+    reads.hold();
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(window->intake().ThreadDocIndex_Running()) << "the opening starts the rebuild the archive waits for";
     window->archive().SubUpdateDBIndex();
     ASSERT_TRUE(window->archive().maintenancePassRunning());
     window->docList().SubReadItem();
     // No event runs here: every result stays on its way to the window.
-    for (int i = 0; i < 20000 && !reading; ++i)
+    for (int i = 0; i < 20000 && reads.reached() == 0; ++i)
         QThread::msleep(1);
-    ASSERT_TRUE(reading);
+    ASSERT_GT(reads.reached(), 0);
     ASSERT_TRUE(window->intake().ThreadDocIndex_Running());
     ASSERT_TRUE(window->archive().maintenancePassRunning());
 
-    destroying = true;
+    reads.open();
     delete window.data();
     const int jobsAfter = Worker::running();
-    TestSql::setProgressObserver({});
     EXPECT_EQ(jobsAfter, 0) << "a worker's job outlived the window";
     // What was on its way to the window went with it.
     QCoreApplication::sendPostedEvents();

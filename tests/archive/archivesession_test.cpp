@@ -30,11 +30,10 @@ protected:
     {
         TestSql::Connection made(path);
         ASSERT_TRUE(TestSql::create(made));
-        ASSERT_TRUE(TestSql::exec(made, "CREATE TABLE Item (ID INTEGER PRIMARY KEY, Company VarChar)"));
-        ASSERT_TRUE(TestSql::exec(made, "CREATE TABLE Config (Name VarChar, Value VarChar)"));
         // Any write of the company "refused" fails, as a full disk or a lock would.
-        ASSERT_TRUE(TestSql::exec(made, "CREATE TRIGGER refuse BEFORE INSERT ON Item WHEN NEW.Company='refused' "
-                                        "BEGIN SELECT RAISE(ABORT, 'row refused'); END"));
+        ASSERT_TRUE(TestSql::exec(made, "CREATE TABLE Item (ID INTEGER PRIMARY KEY, "
+                                        "Company VarChar CONSTRAINT \"row refused\" CHECK (Company <> 'refused'))"));
+        ASSERT_TRUE(TestSql::exec(made, "CREATE TABLE Config (Name VarChar, Value VarChar)"));
         ASSERT_TRUE(TestSql::commit(made));
         TestSql::close(made);
 
@@ -76,6 +75,62 @@ TEST_F(Session, WritesInLineAreAllWrittenBeforeTheSessionEnds)
     EXPECT_TRUE(ending->writingAside());
     ending.reset();
     EXPECT_EQ(committed(), QStringList({"Garage 1", "Garage 2", "Garage 3"}));
+}
+
+// A close that cannot wait stops the writes in line: the run under way
+// stops amid its statement and nothing of it stays, those waiting are
+// dropped; each that writes is named once for the user, and no caller
+// hears of them. The session writes again afterwards.
+TEST_F(Session, StoppedWritesInLineLeaveNothingAndAreNamed)
+{
+    session.setFile(path);
+    ASSERT_TRUE(session.open());
+    session.gatherFailures(true);
+    bool ended = false;
+    QObject::connect(&session, &ArchiveSession::asideWritesEnded, [&ended] { ended = true; });
+    QObject caller;
+    QStringList told;
+    std::atomic<bool> writing{false};
+    session.writeAside(ArchiveSession::Records | ArchiveSession::Tags, QDateTime::currentDateTime(),
+                       [&](Database &db) -> Result<QList<qint64>> {
+                           if (!insert(db, 1, QStringLiteral("Garage")))
+                               return runError(db);
+                           writing = true;
+                           // Runs until it is stopped.
+                           if (!TestSql::exec(db, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c "
+                                                  "LIMIT 4000000000) SELECT count(*) FROM c"))
+                               return runError(db);
+                           return QList<qint64>{1};
+                       },
+                       &caller, [&told](const Result<void> &) { told << "tags"; });
+    session.runAside(&caller, [this](Database &db) -> std::function<void()> {
+        insert(db, 2, QStringLiteral("Bank"));
+        return {};
+    }, ArchiveSession::Records | ArchiveSession::Categories);
+    session.tryOutAside([](Database &) { return true; }, &caller, [&told](const Result<void> &) { told << "try"; });
+    ASSERT_TRUE(QTest::qWaitFor([&writing] { return writing.load(); }, 10000));
+
+    session.stopAside();
+    ASSERT_TRUE(QTest::qWaitFor([&ended] { return ended; }, 10000));
+    EXPECT_FALSE(session.writingAside());
+    EXPECT_TRUE(committed().isEmpty()) << "nothing of a stopped run stays";
+    EXPECT_TRUE(told.isEmpty()) << "no caller hears of a stopped run";
+    const ArchiveSession::Unsaved unsaved = session.takeUnsaved();
+    EXPECT_EQ(unsaved.changes, QStringList({ArchiveSession::describe(ArchiveSession::Records | ArchiveSession::Tags),
+                                            ArchiveSession::describe(ArchiveSession::Categories)}));
+    EXPECT_TRUE(unsaved.stopped);
+    EXPECT_TRUE(unsaved.first.text.isEmpty());
+
+    session.gatherFailures(false);
+    ended = false;
+    session.writeAside(ArchiveSession::Records, QDateTime(), [&](Database &db) -> Result<QList<qint64>> {
+        if (!insert(db, 3, QStringLiteral("Boulangerie")))
+            return runError(db);
+        return QList<qint64>{3};
+    }, &caller, [&told](const Result<void> &run) { told << (run ? "written" : "failed"); });
+    ASSERT_TRUE(QTest::qWaitFor([&ended] { return ended; }, 10000));
+    EXPECT_EQ(told, QStringList{"written"});
+    EXPECT_EQ(committed(), QStringList{"Boulangerie"});
 }
 
 TEST_F(Session, AWriteEmitsTheChangedRecordsOnceItIsCommitted)

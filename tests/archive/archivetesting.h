@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/openingcheck.h"
 #include "common/heldstep.h"
 #include "common/testsql.h"
 
@@ -7,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -93,6 +95,33 @@ inline QString folderOfLength(const QString &root, qsizetype length)
         left -= name + 1;
     }
     return path.size() == length && QDir().mkpath(path) ? path : QString();
+}
+
+// Makes the archive `file` one too large for its pages to be checked in the
+// opening's own turn (OpeningCheck::inlineLimit()), as an archive grows
+// with its scans: its last record gets one more page, a picture a megabyte
+// larger than that, stored after every other row. False, the cause printed,
+// when the file has no record or could not be written.
+inline bool makeLarge(const QString &file)
+{
+    TestSql::Connection db(file);
+    if (!TestSql::connect(db))
+        return false;
+    const qint64 bytes = OpeningCheck::inlineLimit() + 1024 * 1024;
+    // Not flushed to the disk: nothing here outlives the test.
+    const bool added =
+        TestSql::exec(db, QStringLiteral("PRAGMA synchronous=OFF"))
+        && TestSql::exec(db,
+                      QStringLiteral("INSERT INTO Scan (ItemID, Page, Image, Typ, FileName) "
+                                     "SELECT ID, (SELECT ifnull(max(Page), 0) + 1 FROM Scan WHERE ItemID = Item.ID), "
+                                     "zeroblob(?), 'image/jpeg', 'large.jpg' FROM Item ORDER BY ID DESC LIMIT 1"),
+                      {bytes})
+        && TestSql::commit(db);
+    if (!added || QFileInfo(file).size() <= bytes) {
+        qWarning("%s not made large: %s", qPrintable(file), qPrintable(TestSql::error(db)));
+        return false;
+    }
+    return true;
 }
 
 } // namespace ArchiveTesting

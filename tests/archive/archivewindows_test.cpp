@@ -535,7 +535,7 @@ TEST_F(ArchiveWindows, RefusedOpeningLeavesNoArchiveCommandLive)
     const QStringList archiveCommands = {"FichierBackup", "FichierRestore", "FichierSync", "FichierEmptyTrash",
                                          "FichierAdd", "FichierExport", "FichierPrint", "FichierTags"};
     const auto commandStates = [&] {
-        MainMenu &bar = MainMenu::instance();
+        MainMenu &bar = main->menu();
         bar.enableItems(&main->widget());
         QStringList on;
         for (const QString &name : archiveCommands)
@@ -597,7 +597,7 @@ TEST_F(ArchiveWindows, CommandsNeedingTheFileAreOffWhileTheIndexIsRebuilt)
     ArchiveFixtures::write(Kind::V41, inDB("Beta.kartovexdb"));
     main->controls().ButtonDBOption->setEnabled(true);
     const auto barOn = [&] {
-        MainMenu &bar = MainMenu::instance();
+        MainMenu &bar = main->menu();
         bar.enableItems(&main->widget());
         QStringList on;
         for (const char *name : {"FichierBackup", "FichierRestore", "FichierSync", "FichierEmptyTrash"})
@@ -877,8 +877,8 @@ TEST_F(FolderWindows, ProgressPanelFollowsTheCounters)
 {
     qint64 maximum = 100, value = 1;
     const BVUpdate::Counters counters{[&] { return maximum; }, [&] { return value; }};
-    QPointer<BVUpdate> panel = BVUpdate::instance(&host.window, counters);
-    EXPECT_EQ(panel.data(), BVUpdate::instance(&host.window, counters));
+    QPointer<BVUpdate> panel = BVUpdate::instance(host.dialogOwner(), counters);
+    EXPECT_EQ(panel.data(), BVUpdate::instance(host.dialogOwner(), counters));
     EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(panel->TimerUpdate->isActive());
     EXPECT_EQ(panel->TimerUpdate->interval(), 500);
@@ -925,7 +925,7 @@ TEST_F(FolderWindows, ProgressPanelFollowsTheCounters)
 TEST_F(FolderWindows, ProgressPanelClosesAfterFinishWhileTheWorkGoesOn)
 {
     const BVUpdate::Counters counters{[] { return qint64(100); }, [] { return qint64(4); }};
-    QPointer<BVUpdate> panel = BVUpdate::instance(&host.window, counters);
+    QPointer<BVUpdate> panel = BVUpdate::instance(host.dialogOwner(), counters);
     panel->show();
     panel->Finish();
     EXPECT_TRUE(panel->TimerClose->isActive());
@@ -933,7 +933,7 @@ TEST_F(FolderWindows, ProgressPanelClosesAfterFinishWhileTheWorkGoesOn)
     EXPECT_TRUE(panel->TimerWheel->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(panel.isNull(), 20000);
     // The next use makes a new panel.
-    QPointer<BVUpdate> next = BVUpdate::instance(&host.window, counters);
+    QPointer<BVUpdate> next = BVUpdate::instance(host.dialogOwner(), counters);
     EXPECT_FALSE(next->isVisible());
     EXPECT_EQ(next->LabelProgress->text(), "0/0");
     delete next;
@@ -986,7 +986,7 @@ TEST_F(ArchiveWindows, Screenshots)
     EXPECT_GT(inkOf(errorShot, error, error->LabelInfo), 20) << "the missing folder";
     delete error;
 
-    BVUpdate *panel = BVUpdate::instance(&main->widget(), {[] { return qint64(100); }, [] { return qint64(37); }});
+    BVUpdate *panel = BVUpdate::instance(main->shell().dialogOwner(), {[] { return qint64(100); }, [] { return qint64(37); }});
     panel->show();
     panel->TimerUpdate_Action();
     const QImage panelShot = panel->grab().toImage();

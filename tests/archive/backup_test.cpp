@@ -664,7 +664,7 @@ TEST_F(BackupRestore, RestoreRefusesDamagedFilesAndTouchesNothing)
 }
 
 // A file that passes the check but that the opening then refuses (here a
-// trigger stops its last upgrade step) leaves no archive replaced: the
+// constraint stops its last upgrade step) leaves no archive replaced: the
 // archive before it and the earlier ".old" come back, byte for byte.
 TEST_F(BackupRestore, RestoredFileThatDoesNotOpenPutsTheArchiveAndItsOldBack)
 {
@@ -672,13 +672,7 @@ TEST_F(BackupRestore, RestoredFileThatDoesNotOpenPutsTheArchiveAndItsOldBack)
     mark(oldFile(), "older");
     const QString chosen = elsewhere("early.kartovexdb");
     ArchiveFixtures::write(Kind::V401, chosen);
-    {
-        TestSql::Connection db(chosen);
-        ASSERT_TRUE(TestSql::connect(db));
-        ASSERT_TRUE(TestSql::exec(db, "CREATE TRIGGER refuse41 BEFORE UPDATE ON Config WHEN NEW.Value='4.1' "
-                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                    && TestSql::commit(db));
-    }
+    ASSERT_TRUE(TestSql::refuseRows(chosen, "Config", "Value = '4.1'", "refused"));
     const QByteArray archiveBefore = bytes(archive());
     const QByteArray oldBefore = bytes(oldFile());
     answer = {chosen};
@@ -904,12 +898,7 @@ TEST_F(BackupRestore, BackupOfADamagedArchiveIsRefusedClosesItAndWritesNothing)
     struct Restore
     {
         QLocale locale;
-        qint64 limit = OpeningCheck::inlineLimit();
-        ~Restore()
-        {
-            QLocale::setDefault(locale);
-            OpeningCheck::setInlineLimit(limit);
-        }
+        ~Restore() { QLocale::setDefault(locale); }
     } restore;
     const struct
     {
@@ -919,17 +908,20 @@ TEST_F(BackupRestore, BackupOfADamagedArchiveIsRefusedClosesItAndWritesNothing)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.lang) + (c.beside ? " beside" : " inline"));
         QLocale::setDefault(QLocale(QString(c.lang) == "en" ? "en_US" : "fr_FR"));
-        OpeningCheck::setInlineLimit(restore.limit);
         main->archive().SubDBOpen("KartovexDB");
         QFile::remove(big);
         bigArchive(big, "big");
+        if (c.beside) {
+            ASSERT_TRUE(makeLarge(big));
+        }
         main->archive().SubDBOpen("Big.kartovexdb");
         ASSERT_EQ(TestSql::file(main->session().connection()), big);
-        // The opening's reads are done: only the backup meets the damage.
+        // The opening's reads and its check are done: only the backup meets
+        // the damage.
         ASSERT_TRUE(waitForList(*main));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !main->archive().archiveChecking() && Worker::running() == 0; }, 10000));
         zeroMiddlePages(big);
         const QByteArray damaged = bytes(big);
-        OpeningCheck::setInlineLimit(c.beside ? 0 : restore.limit);
         const QString target = elsewhere("copy.kartovexdb");
         messages.shown.clear();
         answer = {target};

@@ -22,6 +22,7 @@
 #include "archive/quickcheck.h"
 #include "archive/worker.h"
 #include "archivetesting.h"
+#include "common/appwindows.h"
 #include "common/archivebuilder.h"
 #include "common/listwait.h"
 #include "common/testsql.h"
@@ -196,13 +197,13 @@ TEST_F(DamagedReads, EveryReadThatMeetsDamageToldByTheDamageMessage)
          [this, &selectAll] {
              selectAll();
              QTimer::singleShot(0, &main->widget(), [this] {
-                 WinExport *w = WinExport::current();
+                 WinExport *w = appWindow<WinExport>();
                  ASSERT_NE(w, nullptr);
                  w->RadioFolder[1]->click();
                  w->ButtonExport->click();
                  EXPECT_TRUE(QTest::qWaitFor([w] { return !w->running(); }, 10000));
-                 if (WinExport::current() && WinExport::current()->isVisible())
-                     WinExport::current()->ButtonCancel->click();
+                 if (WinExport *open = appWindow<WinExport>(); open && open->isVisible())
+                     open->ButtonCancel->click();
              });
              main->output().SubExport(true);
          }},

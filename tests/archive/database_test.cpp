@@ -343,15 +343,15 @@ TEST_F(DatabaseTest, ObserversCanBeReplacedWhileConnectionsRunStatements)
             return [probe, pad = std::array<quint64, 4>{}](const QString &) { probe.call(); };
         return [pad = std::array<quint64, 6>{}, probe](const QString &) { probe.call(); };
     };
-    const auto progressObserver = [&misuses](int kind) -> std::function<void()> {
+    const auto timeObserver = [&misuses](int kind) -> std::function<void(const QString &, qint64)> {
         const ObserverProbe probe(&misuses);
         if (kind == 0)
-            return [probe, pad = std::array<quint64, 4>{}] { probe.call(); };
-        return [pad = std::array<quint64, 6>{}, probe] { probe.call(); };
+            return [probe, pad = std::array<quint64, 4>{}](const QString &, qint64) { probe.call(); };
+        return [pad = std::array<quint64, 6>{}, probe](const QString &, qint64) { probe.call(); };
     };
     // Set before the connections open: they report from their first statement.
     Database::setStatementObserver(statementObserver(0));
-    Database::setProgressObserver(progressObserver(0));
+    Database::setStatementTimeObserver(timeObserver(0));
 
     constexpr int kReaders = 4;
     std::atomic<int> readersLeft{kReaders};
@@ -362,7 +362,6 @@ TEST_F(DatabaseTest, ObserversCanBeReplacedWhileConnectionsRunStatements)
         readers.emplace_back([&] {
             Database db(path());
             db.setReadOnly(true);
-            // Interruptible: its progress checks call the progress observer.
             db.setInterruptible(&neverCancelled);
             if (!db.Connect())
                 ++failures;
@@ -377,12 +376,12 @@ TEST_F(DatabaseTest, ObserversCanBeReplacedWhileConnectionsRunStatements)
     }
     for (int kind = 1; readersLeft.load() > 0; kind ^= 1) {
         Database::setStatementObserver(statementObserver(kind));
-        Database::setProgressObserver(progressObserver(kind));
+        Database::setStatementTimeObserver(timeObserver(kind));
     }
     for (std::thread &reader : readers)
         reader.join();
     Database::setStatementObserver({});
-    Database::setProgressObserver({});
+    Database::setStatementTimeObserver({});
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(misuses.load(), 0) << "an observer was called after it was replaced and destroyed";
 }
@@ -458,8 +457,8 @@ TEST_F(DatabaseTest, APrefixOfAStoredValueSaysWhetherItGoesOn)
 }
 
 // An archive is a file from elsewhere: what its schema calls runs only when
-// it has no side effects and tells nothing, and no statement writes the
-// schema around SQLite. A plain trigger works as before.
+// it has no side effects and tells nothing, no trigger or view of it runs,
+// and no statement writes the schema around SQLite.
 TEST_F(DatabaseTest, AnArchivesSchemaCallsNothingUnsafeAndCannotBeRewritten)
 {
     // Made by another program, as a crafted archive would be.
@@ -468,6 +467,7 @@ TEST_F(DatabaseTest, AnArchivesSchemaCallsNothingUnsafeAndCannotBeRewritten)
     ASSERT_EQ(sqlite3_exec(raw,
                            "CREATE TABLE T (ID INTEGER PRIMARY KEY, Name TEXT);"
                            "CREATE TABLE U (ID INTEGER PRIMARY KEY, Name TEXT);"
+                           "CREATE TABLE D (ID INTEGER PRIMARY KEY, Made TEXT DEFAULT (json_array()));"
                            "CREATE TABLE Log (Seen TEXT);"
                            "CREATE TRIGGER plain AFTER INSERT ON T BEGIN"
                            " INSERT INTO Log VALUES ('seen ' || upper(NEW.Name)); END;"
@@ -485,9 +485,12 @@ TEST_F(DatabaseTest, AnArchivesSchemaCallsNothingUnsafeAndCannotBeRewritten)
         const char *sql;
         bool runs;
     } cases[] = {
+        // The rows go in; neither trigger runs.
         {"INSERT INTO T (Name) VALUES ('plain')", true},
-        {"INSERT INTO U (Name) VALUES ('spy')", false},
+        {"INSERT INTO U (Name) VALUES ('spy')", true},
         {"INSERT INTO Log SELECT name FROM Peek", false},
+        // A default that calls a function not marked harmless.
+        {"INSERT INTO D (ID) VALUES (1)", false},
         {"PRAGMA writable_schema=ON", true},
         {"UPDATE sqlite_master SET sql = replace(sql, 'Seen', 'Gone') WHERE name = 'Log'", false},
     };
@@ -495,12 +498,13 @@ TEST_F(DatabaseTest, AnArchivesSchemaCallsNothingUnsafeAndCannotBeRewritten)
         EXPECT_EQ(db.SQLExecute(QString::fromLatin1(c.sql)), c.runs) << c.sql;
     ASSERT_TRUE(db.Commit());
 
-    auto log = db.SQLSelect("SELECT group_concat(Seen, '|') AS seen FROM Log");
+    auto log = db.SQLSelect("SELECT count(*) AS seen FROM Log");
     ASSERT_TRUE(log);
-    EXPECT_EQ(log->text("seen"), "seen PLAIN");
-    auto rows = db.SQLSelect("SELECT (SELECT count(*) FROM T) * 10 + (SELECT count(*) FROM U) AS n");
+    EXPECT_EQ(log->integer("seen"), 0) << "a trigger of the archive ran";
+    auto rows = db.SQLSelect("SELECT (SELECT count(*) FROM T) * 100 + (SELECT count(*) FROM U) * 10 "
+                             "+ (SELECT count(*) FROM D) AS n");
     ASSERT_TRUE(rows);
-    EXPECT_EQ(rows->integer("n"), 10);
+    EXPECT_EQ(rows->integer("n"), 110);
     auto schema = db.SQLSelect("SELECT sql FROM sqlite_master WHERE name = 'Log'");
     ASSERT_TRUE(schema);
     EXPECT_TRUE(schema->text("sql").contains("Seen"));

@@ -155,8 +155,9 @@ TEST_F(Pass, FailingStepIsUndoneAndTheOthersAreKept)
     ASSERT_TRUE(TestSql::insert(db, "Item", {{"ItemDate", QString("2019-01-15")}, {"WarrantyTime", qint64(6)},
                                              {"Warranty", true}, {"ToDel", QVariant()}}));
     ASSERT_TRUE(TestSql::insert(db, "Scan", {{"ItemID", qint64(1)}, {"Image", QByteArray("%PDF")}, {"Typ", QString("")}}));
-    ASSERT_TRUE(TestSql::exec(db, "CREATE TRIGGER no_types BEFORE UPDATE ON Scan BEGIN SELECT RAISE(ABORT, 'pages locked'); END"));
     ASSERT_TRUE(TestSql::commit(db));
+    // The page's type the pass finds is refused.
+    ASSERT_TRUE(TestSql::refuseRows(TestSql::file(db), "Scan", "Typ <> ''", "pages locked"));
 
     const Maintenance::PassResult pass = Maintenance::runPass(db, locale);
     EXPECT_TRUE(pass.connected);

@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -36,13 +35,13 @@
 #include "archive/database.h"
 #include "archive/openingcheck.h"
 #include "archive/quickcheck.h"
-#include "archive/schematriggers.h"
 #include "archive/writerun.h"
 #include "archive/worker.h"
 #include "archivefixtures.h"
 #include "common/archivebuilder.h"
 #include "common/faultydisk.h"
 #include "common/heldindexrebuild.h"
+#include "common/heldreads.h"
 #include "archivetesting.h"
 #include "common/testsql.h"
 #include "messagelog.h"
@@ -357,9 +356,10 @@ TEST_F(Opening, FailuresOfThePassAndOfTheFolderTableAreShownUnderTheirTitles)
         TestSql::Connection db(path);
         ASSERT_TRUE(TestSql::connect(db));
         ASSERT_TRUE(TestSql::exec(db, "INSERT INTO Scan (ItemID, Page, Image, Typ) VALUES (1, 3, '%PDF', '')"));
-        ASSERT_TRUE(TestSql::exec(db, "CREATE TRIGGER no_types BEFORE UPDATE ON Scan "
-                                      "BEGIN SELECT RAISE(ABORT, 'pages locked'); END"));
         ASSERT_TRUE(TestSql::commit(db));
+        // The type the pass finds for that page is refused.
+        const QString added = QStringLiteral("rowid = %1 AND Typ <> ''").arg(TestSql::lastRowID(db));
+        ASSERT_TRUE(TestSql::refuseRows(path, "Scan", added, "pages locked"));
     }
     main->archive().SubDBOpen("locked");
     ASSERT_EQ(main->settings().LastOpenDB, "locked.kartovexdb");
@@ -704,7 +704,8 @@ TEST_F(Opening, StepsWaitingForTheListAreDroppedWhenAnotherOpeningComes)
 
 // A file SQLite cannot read whole is refused by every road that opens an
 // archive, with one message, before a byte of it is read for the window or
-// written: no upgrade, no folder table, no copy.
+// written: no upgrade, no folder table, no copy; a large file too, whose
+// pages are checked beside the window.
 TEST_F(Opening, ADamagedArchiveIsRefusedAlikeByEveryRoadAndKeepsItsBytes)
 {
     const auto middleThirdZeroed = [](QFile &file) {
@@ -733,18 +734,18 @@ TEST_F(Opening, ADamagedArchiveIsRefusedAlikeByEveryRoadAndKeepsItsBytes)
     ASSERT_TRUE(ArchiveBuilder().write(archive("sound.kartovexdb")));
     Dialogs::setScript([&damaged](const Dialogs::Request &) { return QStringList{damaged}; });
     main->settings().LastIndexUpdate = "2024-05-01";
-    const qint64 inlineLimit = OpeningCheck::inlineLimit();
     const struct
     {
         const char *road;
+        bool large; // the file is one the opening checks beside the window
         std::function<void()> take;
     } roads[] = {
-        {"start-up",
+        {"start-up", false,
          [this] {
              main->settings().LastOpenDB = "damaged.kartovexdb";
              main->app().TimerOpen_Action();
          }},
-        {"database menu",
+        {"database menu", false,
          [this] {
              TestWait::when(qApp, [] { return QApplication::activePopupWidget() != nullptr; }, [] {
                  auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -757,16 +758,14 @@ TEST_F(Opening, ADamagedArchiveIsRefusedAlikeByEveryRoadAndKeepsItsBytes)
              main->controls().ButtonDBOption->setEnabled(true);
              main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
          }},
-        {"synchronise", [this] { main->sync().SubDBSync(); }},
-        {"copy to", [this] { main->output().CopyTo_Action("damaged.kartovexdb"); }},
-        {"start-up, the file checked beside the window as a large one is",
-         [this, inlineLimit] {
-             OpeningCheck::setInlineLimit(0);
+        {"synchronise", false, [this] { main->sync().SubDBSync(); }},
+        {"copy to", false, [this] { main->output().CopyTo_Action("damaged.kartovexdb"); }},
+        {"start-up, a large file", true,
+         [this] {
              main->settings().LastOpenDB = "damaged.kartovexdb";
              main->app().TimerOpen_Action();
              EXPECT_TRUE(messages.shown.isEmpty()) << "the check ran in the opening's own turn";
              EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.shown.isEmpty(); }, 10000));
-             OpeningCheck::setInlineLimit(inlineLimit);
          }},
     };
     // A window that opens on the file is closed at once, and counted.
@@ -780,34 +779,42 @@ TEST_F(Opening, ADamagedArchiveIsRefusedAlikeByEveryRoadAndKeepsItsBytes)
     });
     closer.start(10);
     for (const auto &d : damages) {
-        SCOPED_TRACE(d.damage);
-        QFile::remove(damaged);
-        ASSERT_TRUE(ArchiveBuilder().records(manyPages()).write(damaged));
-        {
-            QFile file(damaged);
-            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            d.apply(file);
-        }
-        const QString found = QuickCheck::run(damaged);
-        ASSERT_NE(found, "ok");
-        const QByteArray before = QCryptographicHash::hash(bytes(damaged), QCryptographicHash::Sha256);
-        for (const auto &r : roads) {
-            SCOPED_TRACE(r.road);
-            main->archive().SubDBOpen("sound");
-            ASSERT_EQ(main->settings().LastOpenDB, "sound.kartovexdb");
-            messages.shown.clear();
-
-            r.take();
-            // A partner's and a target's pages are checked off the window's thread.
-            EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.shown.isEmpty(); }, 10000));
-            EXPECT_EQ(windows, 0);
-            EXPECT_EQ(messages.shown.size(), 1) << messages.titles().join(", ").toStdString();
-            if (messages.shown.size() == 1) {
-                EXPECT_EQ(messages.shown[0].title, "Open Database error:");
-                EXPECT_EQ(messages.shown[0].text, ArchiveCheck::damagedText("damaged.kartovexdb", found));
+        for (const bool large : {false, true}) {
+            SCOPED_TRACE(d.damage);
+            SCOPED_TRACE(large ? "a large file" : "a small file");
+            QFile::remove(damaged);
+            ASSERT_TRUE(ArchiveBuilder().records(manyPages()).write(damaged));
+            if (large) {
+                ASSERT_TRUE(makeLarge(damaged));
             }
-            EXPECT_NE(main->session().file(), damaged);
-            EXPECT_EQ(QCryptographicHash::hash(bytes(damaged), QCryptographicHash::Sha256), before);
+            {
+                QFile file(damaged);
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                d.apply(file);
+            }
+            const QString found = QuickCheck::run(damaged);
+            ASSERT_NE(found, "ok");
+            const QByteArray before = bytes(damaged);
+            for (const auto &r : roads) {
+                if (r.large != large)
+                    continue;
+                SCOPED_TRACE(r.road);
+                main->archive().SubDBOpen("sound");
+                ASSERT_EQ(main->settings().LastOpenDB, "sound.kartovexdb");
+                messages.shown.clear();
+
+                r.take();
+                // A partner's and a target's pages are checked off the window's thread.
+                EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.shown.isEmpty(); }, 10000));
+                EXPECT_EQ(windows, 0);
+                EXPECT_EQ(messages.shown.size(), 1) << messages.titles().join(", ").toStdString();
+                if (messages.shown.size() == 1) {
+                    EXPECT_EQ(messages.shown[0].title, "Open Database error:");
+                    EXPECT_EQ(messages.shown[0].text, ArchiveCheck::damagedText("damaged.kartovexdb", found));
+                }
+                EXPECT_NE(main->session().file(), damaged);
+                EXPECT_TRUE(bytes(damaged) == before) << "the file was written";
+            }
         }
     }
     Dialogs::setScript({});
@@ -821,13 +828,16 @@ TEST_F(Opening, ADamagedArchiveIsRefusedAlikeByEveryRoadAndKeepsItsBytes)
 // takes the place of one still being checked, steps included.
 TEST_F(Opening, ALargeFileIsCheckedBesideTheWindow)
 {
-    ASSERT_TRUE(ArchiveBuilder().write(archive("first.kartovexdb")));
-    ASSERT_TRUE(ArchiveBuilder().write(archive("second.kartovexdb")));
-    fixture(Kind::V402, "older.kartovexdb");
+    ArchiveRecord record;
+    record.name = QStringLiteral("Garage");
+    for (const char *name : {"first.kartovexdb", "second.kartovexdb"}) {
+        ASSERT_TRUE(ArchiveBuilder().record(record).write(archive(name)));
+        ASSERT_TRUE(makeLarge(archive(name)));
+    }
+    ASSERT_TRUE(makeLarge(fixture(Kind::V402, "older.kartovexdb")));
     main->archive().SubDBOpen("second");
     ASSERT_EQ(main->settings().LastOpenDB, "second.kartovexdb");
-    const qint64 inlineLimit = OpeningCheck::inlineLimit();
-    OpeningCheck::setInlineLimit(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !main->archive().archiveChecking() && Worker::running() == 0; }, 10000));
     messages.shown.clear();
 
     int firstThen = 0, secondThen = 0, olderThen = 0;
@@ -850,7 +860,7 @@ TEST_F(Opening, ALargeFileIsCheckedBesideTheWindow)
     // Two openings in a row: only the newest one opens and goes on.
     olderThen = 0;
     ASSERT_TRUE(QFile::remove(archive("older.kartovexdb")));
-    fixture(Kind::V402, "older.kartovexdb");
+    ASSERT_TRUE(makeLarge(fixture(Kind::V402, "older.kartovexdb")));
     main->archive().SubDBOpen("older", [&olderThen] { ++olderThen; });
     main->archive().SubDBOpen("second", [&secondThen] { ++secondThen; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return secondThen > 0 && Worker::running() == 0; }, 10000));
@@ -859,7 +869,6 @@ TEST_F(Opening, ALargeFileIsCheckedBesideTheWindow)
     EXPECT_EQ(secondThen, 1);
     EXPECT_EQ(olderThen, 0);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(", ").toStdString();
-    OpeningCheck::setInlineLimit(inlineLimit);
 }
 
 // Overwrites the root page of the Item table with bytes SQLite cannot read.
@@ -943,16 +952,16 @@ TEST_F(Opening, EveryStartChecksThePagesWhateverAnEarlierRunLeft)
              putTimesBack();
          }},
     };
-    const qint64 inlineLimit = OpeningCheck::inlineLimit();
-    const auto unset = qScopeGuard([inlineLimit] { OpeningCheck::setInlineLimit(inlineLimit); });
     const auto settled = [] { return QTest::qWaitFor([] { return Worker::running() == 0; }, 10000); };
-    for (const qint64 limit : {inlineLimit, qint64(0)}) {
-        SCOPED_TRACE(limit == 0 ? "a large file" : "a small file");
-        OpeningCheck::setInlineLimit(limit);
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "a large file" : "a small file");
         for (const auto &c : cases) {
             SCOPED_TRACE(c.what);
             QFile::remove(file);
             ASSERT_TRUE(ArchiveBuilder().records(manyPages()).write(file));
+            if (large) {
+                ASSERT_TRUE(makeLarge(file));
+            }
             main->archive().SubDBOpen("kept");
             ASSERT_TRUE(settled());
             QCoreApplication::processEvents();
@@ -966,7 +975,7 @@ TEST_F(Opening, EveryStartChecksThePagesWhateverAnEarlierRunLeft)
             c.afterClose();
             const QString found = QuickCheck::run(file);
             ASSERT_NE(found, "ok");
-            const QByteArray before = QCryptographicHash::hash(bytes(file), QCryptographicHash::Sha256);
+            const QByteArray before = bytes(file);
 
             // The next start.
             main.reset();
@@ -984,7 +993,7 @@ TEST_F(Opening, EveryStartChecksThePagesWhateverAnEarlierRunLeft)
             EXPECT_EQ(messages.shown[0].text, ArchiveCheck::damagedText("kept.kartovexdb", found));
             EXPECT_NE(main->session().file(), file);
             EXPECT_TRUE(main->settings().LastOpenDB.isEmpty());
-            EXPECT_EQ(QCryptographicHash::hash(bytes(file), QCryptographicHash::Sha256), before);
+            EXPECT_TRUE(bytes(file) == before) << "the file was written";
         }
     }
 }
@@ -1065,37 +1074,26 @@ TEST_F(Opening, WritesWaitForThePageCheckOfAFileOpenedBeforeIt)
 {
     const QString file = archive("big.kartovexdb");
     ASSERT_TRUE(ArchiveBuilder().records(manyPages()).write(file));
-    const qint64 inlineLimit = OpeningCheck::inlineLimit();
-    OpeningCheck::setInlineLimit(0);
-    // Every long read stops at its first look at its cancel flag until
-    // released: the page check among them.
-    std::atomic<bool> released{false};
-    std::atomic<int> held{0};
-    Database::setProgressObserver([&released, &held] {
-        if (!released.load()) {
-            ++held;
-            released.wait(false);
-        }
-    });
-    const auto release = [&released] {
-        released = true;
-        released.notify_all();
-    };
+    ASSERT_TRUE(makeLarge(file));
+    // Every read of the workers waits amid its statement until released:
+    // the page check among them.
+    HeldReads reads;
+    reads.hold();
     int beeps = 0;
     Beep::setHook([&beeps] { ++beeps; });
-    const auto undo = qScopeGuard([&release, inlineLimit] {
-        release();
-        Database::setProgressObserver({});
+    const auto undo = qScopeGuard([this, &reads] {
+        reads.open();
+        // The window's connections read through the held disk: they go first.
+        main.reset();
         Beep::setHook({});
-        OpeningCheck::setInlineLimit(inlineLimit);
     });
-    const QByteArray before = QCryptographicHash::hash(bytes(file), QCryptographicHash::Sha256);
+    const QByteArray before = bytes(file);
     messages.shown.clear();
 
     main->archive().SubDBOpen("big");
     EXPECT_TRUE(main->session().isOpen()) << "the opening waited for the check";
     EXPECT_EQ(main->settings().LastOpenDB, "big.kartovexdb");
-    ASSERT_TRUE(QTest::qWaitFor([&held] { return held.load() > 0; }, 10000)) << "nothing reads the file";
+    ASSERT_TRUE(QTest::qWaitFor([&reads] { return reads.reached() > 0; }, 10000)) << "nothing reads the file";
 
     const auto writeInfo = [this] {
         return main->session().write({1}, QDateTime::currentDateTime(), [](Database &db) {
@@ -1118,9 +1116,9 @@ TEST_F(Opening, WritesWaitForThePageCheckOfAFileOpenedBeforeIt)
     prefs->ButtonVacuum_Action();
     EXPECT_FALSE(prefs->maintenanceRunning());
     EXPECT_EQ(beeps, 1);
-    EXPECT_EQ(QCryptographicHash::hash(bytes(file), QCryptographicHash::Sha256), before);
+    EXPECT_TRUE(bytes(file) == before) << "the file was written";
 
-    release();
+    reads.open();
     ASSERT_TRUE(QTest::qWaitFor([&passEnded] { return passEnded; }, 20000));
     EXPECT_FALSE(main->archive().archiveBusy());
     EXPECT_TRUE(prefs->ButtonVacuum->isEnabled());
@@ -1276,9 +1274,6 @@ TEST_F(Opening, AnArchiveClosedDuringItsUpgradeKeepsItsFileAsItWas)
 // sound file, or refuses a damaged one with the damage message.
 TEST_F(Opening, ALargeEarlyFilesProgressWindowShowsWhileItsPagesAreChecked)
 {
-    const qint64 inlineLimit = OpeningCheck::inlineLimit();
-    const auto unset = qScopeGuard([inlineLimit] { OpeningCheck::setInlineLimit(inlineLimit); });
-    OpeningCheck::setInlineLimit(0);
     const struct
     {
         const char *name;
@@ -1292,6 +1287,7 @@ TEST_F(Opening, ALargeEarlyFilesProgressWindowShowsWhileItsPagesAreChecked)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = fixture(c.kind, QString(c.name) + ".kartovexdb");
+        ASSERT_TRUE(makeLarge(path));
         c.damage(path);
         const QString found = QuickCheck::run(path);
         const QByteArray before = bytes(path);
@@ -1502,9 +1498,6 @@ TEST_F(Opening, AnArchivesOwnTriggersAndViewsNeverRunOnTheProgramsWork)
         ASSERT_TRUE(TestSql::commit(other));
     }
     const QString schema = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('trigger', 'view')");
-    // The program's own connections, not the tests' that plant failures.
-    SchemaTriggers::setRunForTests(false);
-    const auto restore = qScopeGuard([] { SchemaTriggers::setRunForTests(true); });
 
     open("Carried");
     ASSERT_TRUE(main->session().isOpen());

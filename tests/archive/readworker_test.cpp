@@ -16,6 +16,7 @@
 #include "archive/readworker.h"
 #include "archive/worker.h"
 #include "archive/writeworker.h"
+#include "common/faultydisk.h"
 #include "common/testsql.h"
 
 namespace {
@@ -228,10 +229,11 @@ TEST_F(Workers, AReadersConnectionIsClosedOffTheThreadThatLetsItGo)
     Worker::waitForReleases();
     std::mutex mutex;
     std::vector<std::thread::id> closedOn;
-    TestSql::setCloseObserver([&] {
+    // The disk sees the readers' files closed, on the thread that closes them.
+    const FaultyDisk disk({.closing = [&] {
         std::lock_guard lock(mutex);
         closedOn.push_back(std::this_thread::get_id());
-    });
+    }});
     using Reads = ReadWorker::Reads;
     for (const Reads reads : {Reads::SamePagesOnceWarm, Reads::Plainly}) {
         QObject receiver;
@@ -262,5 +264,4 @@ TEST_F(Workers, AReadersConnectionIsClosedOffTheThreadThatLetsItGo)
             EXPECT_NE(thread, std::this_thread::get_id()) << int(reads);
         closedOn.clear();
     }
-    TestSql::setCloseObserver({});
 }

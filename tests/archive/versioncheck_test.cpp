@@ -188,13 +188,8 @@ TEST_F(Check, FailedUpgradeLeavesTheFileAsItWas)
     // A search text that cannot be written fails the upgrade at its end.
     for (Kind kind : {Kind::V401, Kind::V30}) {
         const QString path = fixture(kind);
-        {
-            TestSql::Connection db(path);
-            ASSERT_TRUE(TestSql::connect(db));
-            ASSERT_TRUE(TestSql::exec(db, "CREATE TRIGGER no_search BEFORE UPDATE OF Search ON Item "
-                                          "BEGIN SELECT RAISE(ABORT, 'search refused'); END")
-                        && TestSql::commit(db));
-        }
+        // The search texts rebuilt, fields between bars, are refused.
+        ASSERT_TRUE(TestSql::refuseRows(path, "Item", "Search LIKE '%|%'", "search refused"));
         const QByteArray before = bytes(path);
         failures.clear();
         EXPECT_FALSE(check(path).accepted);
@@ -208,13 +203,9 @@ TEST_F(Check, FailedUpgradeLeavesTheFileAsItWas)
 TEST_F(Check, FailedSchemaStatementIsShownUnderTheErrorTitle)
 {
     const QString path = fixture(Kind::V402);
-    {
-        TestSql::Connection db(path);
-        ASSERT_TRUE(TestSql::connect(db));
-        ASSERT_TRUE(TestSql::exec(db, "CREATE TRIGGER no_version BEFORE UPDATE ON Config "
-                                      "BEGIN SELECT RAISE(ABORT, 'version refused'); END")
-                    && TestSql::commit(db));
-    }
+    // Config keeps the values it holds (the version and the stamp): a new
+    // version number is refused.
+    ASSERT_TRUE(TestSql::refuseRows(path, "Config", "Value NOT IN ('4.0.2', '3600000000')", "version refused"));
     const QByteArray before = bytes(path);
     EXPECT_FALSE(check(path).accepted);
     EXPECT_EQ(bytes(path), before);

@@ -255,7 +255,7 @@ TEST(Worker, ACancelStopsAPageCheckAmidItsWalkOverTheFile)
     constexpr int kHeldAt = 64; // of about 1,000 pages
     std::atomic<int> reads{0}, readsAfterCancel{0};
     std::atomic<bool> cancelled{false};
-    FaultyDisk disk({.beforeRead = [&] {
+    FaultyDisk disk({.beforeRead = [&](const FaultyDisk::Read &) {
         if (cancelled.load()) {
             ++readsAfterCancel;
             return;

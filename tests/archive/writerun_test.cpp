@@ -22,9 +22,7 @@ protected:
     {
         ASSERT_TRUE(TestSql::create(db));
         // Any write of the word "refused" fails, as a full disk or a lock would.
-        ASSERT_TRUE(TestSql::exec(db, "CREATE TABLE T (Name VarChar)"));
-        ASSERT_TRUE(TestSql::exec(db, "CREATE TRIGGER refuse BEFORE INSERT ON T WHEN NEW.Name='refused' "
-                                      "BEGIN SELECT RAISE(ABORT, 'row refused'); END"));
+        ASSERT_TRUE(TestSql::exec(db, "CREATE TABLE T (Name VarChar CONSTRAINT \"row refused\" CHECK (Name <> 'refused'))"));
         ASSERT_TRUE(TestSql::commit(db));
     }
     bool insert(const QString &name) { return TestSql::insert(db, "T", {{"Name", name}}); }

@@ -1,8 +1,10 @@
 #include "common/controllerhost.h"
 
+#include <QApplication>
 #include <QSlider>
 
 #include "kit/canvas.h"
+#include "kit/windowinput.h"
 #include "mainwindow/anchors.h"
 #include "mainwindow/controls.h"
 
@@ -52,6 +54,51 @@ QRect ControllerHost::windowRect(const QWidget *control) const
         return {};
     return QRect(control->mapTo(&window, QPoint(0, 0)), control->size());
 }
+
+void ControllerHost::showBusy(bool busy)
+{
+    if (busy)
+        window.setCursor(Qt::BusyCursor);
+    else
+        window.unsetCursor();
+}
+
+void ControllerHost::holdInput(bool held)
+{
+    if (!held) {
+        delete m_inputHold;
+        return;
+    }
+    if (!m_inputHold) {
+        m_inputHold = new InputHold(&window, &window);
+        qApp->installEventFilter(m_inputHold);
+    }
+}
+
+void ControllerHost::watchKeys(QObject *subscriber, QList<int> keys, std::function<bool(int key)> used)
+{
+    qApp->installEventFilter(new KeyWatch(subscriber, &window, std::move(keys), std::move(used)));
+}
+
+void ControllerHost::watchCancelKey(QObject *subscriber, std::function<bool()> cancel)
+{
+    qApp->installEventFilter(new CancelKeyWatch(subscriber, std::move(cancel)));
+}
+
+void ControllerHost::watchDrags(QObject *subscriber, std::function<void(QPoint at, const QMimeData *data)> over)
+{
+    qApp->installEventFilter(new DragWatch(subscriber, &window, [this, over = std::move(over)](QPoint global, const QMimeData *data) {
+        over(windowPoint(global), data);
+    }));
+}
+
+void ControllerHost::watchDrops(QObject *subscriber, std::function<bool(const QMimeData *data)> takes,
+                                std::function<void(const QMimeData *data)> dropped)
+{
+    window.installEventFilter(new DropWatch(subscriber, std::move(takes), std::move(dropped)));
+}
+
+bool ControllerHost::windowHasKeys() const { return KeyWatch::windowHasKeys(&window); }
 
 bool ControllerHost::openArchive(const QString &path)
 {

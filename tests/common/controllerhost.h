@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "app/settings.h"
@@ -12,7 +13,8 @@
 // made as the window makes them, on a plain widget; the settings; an archive
 // session; and the ports, which each test fills with the controllers or the
 // stand-ins it wants. A page change shows the page; status texts and
-// relayouts go nowhere.
+// relayouts go nowhere; what a controller does to the window, and the
+// watches of its input, act on the plain widget as on the window.
 class ControllerHost : public WindowShell
 {
 public:
@@ -20,7 +22,26 @@ public:
     ~ControllerHost();
 
     SettingsValues &settings() override { return m_settings; }
-    QWidget *dialogParent() override { return &window; }
+    DialogOwner dialogOwner() override { return DialogOwner(&window); }
+    void setTitle(const QString &title) override { window.setWindowTitle(title); }
+    bool askToClose() override { return window.close(); }
+    bool windowShown() const override { return window.isVisible(); }
+    QRect windowGeometry() const override { return window.geometry(); }
+    QRect windowFrame() const override { return window.frameGeometry(); }
+    bool windowZoomed() const override { return window.isMaximized(); }
+    bool windowFullScreen() const override { return window.isFullScreen(); }
+    void zoomWindow() override { window.setWindowState(window.windowState() | Qt::WindowMaximized); }
+    void takeDrops() override { window.setAcceptDrops(true); }
+    void showBusy(bool busy) override;
+    void holdInput(bool held) override;
+    void focusWindow() override { window.setFocus(); }
+    void repaintWindow() override { window.update(); }
+    void watchKeys(QObject *subscriber, QList<int> keys, std::function<bool(int key)> used) override;
+    void watchCancelKey(QObject *subscriber, std::function<bool()> cancel) override;
+    void watchDrags(QObject *subscriber, std::function<void(QPoint at, const QMimeData *data)> over) override;
+    void watchDrops(QObject *subscriber, std::function<bool(const QMimeData *data)> takes,
+                    std::function<void(const QMimeData *data)> dropped) override;
+    bool windowHasKeys() const override;
     void changePage(int page) override;
     int currentPage() const override;
     QRect pageRect() const override;
@@ -52,4 +73,5 @@ public:
 
 private:
     SettingsValues m_settings = Settings::beforeReading();
+    QPointer<QObject> m_inputHold;
 };

@@ -16,19 +16,23 @@ struct File
     sqlite3_file base;
     sqlite3_file *real;
     int flags;
+    const char *name; // SQLite keeps it until the file is closed
 };
 
 sqlite3_file *real(sqlite3_file *file) { return reinterpret_cast<File *>(file)->real; }
 
 int closeFile(sqlite3_file *file)
 {
+    if ((reinterpret_cast<File *>(file)->flags & SQLITE_OPEN_MAIN_DB) && g_faults.closing)
+        g_faults.closing();
     sqlite3_file *r = real(file);
     return r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
 }
 int readFile(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
 {
-    if ((reinterpret_cast<File *>(file)->flags & SQLITE_OPEN_MAIN_DB) && g_faults.beforeRead)
-        g_faults.beforeRead();
+    const auto *f = reinterpret_cast<File *>(file);
+    if ((f->flags & SQLITE_OPEN_MAIN_DB) && g_faults.beforeRead)
+        g_faults.beforeRead({f->name ? f->name : "", offset});
     return real(file)->pMethods->xRead(real(file), buffer, amount, offset);
 }
 int writeFile(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 offset)
@@ -60,6 +64,7 @@ int openFile(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags
     f->base.pMethods = nullptr;
     f->real = reinterpret_cast<sqlite3_file *>(f + 1);
     f->flags = flags;
+    f->name = name;
     if (!g_faults.journals && (flags & SQLITE_OPEN_MAIN_JOURNAL))
         return SQLITE_CANTOPEN;
     if ((flags & SQLITE_OPEN_MAIN_DB) && (flags & SQLITE_OPEN_READWRITE) && !g_faults.readOnly.isEmpty() && name

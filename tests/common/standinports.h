@@ -10,7 +10,9 @@
 
 #include "archive/archiveport.h"
 #include "archive/sqlcondition.h"
+#include "doclist/bvlistbox.h"
 #include "doclist/doclistport.h"
+#include "intake/intakelist.h"
 #include "intake/intakeport.h"
 #include "navigation/navigationport.h"
 
@@ -39,9 +41,25 @@ public:
     void SubInit() override {}
     void SubDBSaveLabel(int, const QString &) override {}
     void SubSelectView(int) override {}
-    const BVListBox *documentList() const override { return list; }
+    qint64 displayMode() const override { return list ? list->DisplayMode() : 0; }
+    qint64 selectedCount() const override { return list ? list->SelCount() : 0; }
+    std::optional<DocRow::Cells> currentRow() const override
+    {
+        if (!list || list->ListIndex() < 0)
+            return std::nullopt;
+        return cellsOf(list->ListIndex());
+    }
+    QVector<SelectedRow> selectedRows() const override
+    {
+        QVector<SelectedRow> rows;
+        for (qint64 row = 0; list && row < list->ListCount(); ++row)
+            if (list->Selected(row))
+                rows.append({row, cellsOf(row)});
+        return rows;
+    }
     QVector<qint64> selectedIds() const override { return {}; }
     QVector<QPair<qint64, QString>> selectedIdsWith(qint64) const override { return {}; }
+    bool rowsComing() const override { return false; }
     void clearSelection() override { ++selectionsCleared; }
     void selectRecord(const QString &) override {}
     void SubFocusList() override {}
@@ -62,13 +80,22 @@ public:
     void SubDragEnded() override {}
     void SubHideRename() override {}
 
-    // The list control handed out to read; none unless the test sets one.
+    // The list control whose rows it answers with; none unless the test sets one.
     const BVListBox *list = nullptr;
     int reloads = 0;
     int selectionsCleared = 0;
     QString sort;
     QString defaultCurrency;
     QString caption;
+
+private:
+    DocRow::Cells cellsOf(qint64 row) const
+    {
+        DocRow::Cells cells;
+        for (int c = 0; c < DocRow::CellsPerRow; ++c)
+            cells[size_t(c)] = list->Cell(row, c);
+        return cells;
+    }
 };
 
 // The archive controller: the files it is asked to open, the failed reads
@@ -103,7 +130,6 @@ class Navigation : public NavigationPort
 public:
     const QMap<QString, QString> &Var_Book() const override { return book; }
     const QMap<QString, bool> &Var_Total() const override { return total; }
-    const NavList *navigationList() override { return nullptr; }
     void SubCategoriesCaption(const QString &) override {}
     void SubClearRows() override {}
     SqlCondition activeRecordCondition() override { return {}; }
@@ -120,6 +146,7 @@ public:
     void SubConfirmDelFromTrash() override {}
     void SubConfirmEmptyTrash() override {}
     void SubRemoveSelection() override {}
+    void ButtonDelete_Action() override {}
     QString SubFolderText(const QString &code) override { return book.value(code); }
     void SubRefreshBranch(const QString &, bool) override {}
     void SubDBReadBook() override {}
@@ -145,7 +172,8 @@ public:
     int folderWindows = 0;
 };
 
-// The intake: no list unless the test sets one; the texts kept are noted.
+// The intake: no rows unless the test sets the list it answers with; the
+// texts kept are noted.
 class Intake : public IntakePort
 {
 public:
@@ -155,7 +183,15 @@ public:
     int ThreadIndexValue() const override { return 0; }
     void setIndexProgress(int, int) override {}
     void setNoMsg(bool) override {}
-    const IntakeList *scanList() const override { return list; }
+    int scanRowCount() const override { return list ? list->ListCount() : 0; }
+    QVector<IntakeRow> scanRows() const override { return list ? list->Rows() : QVector<IntakeRow>(); }
+    std::optional<IntakeRow> selectedScanRow() const override
+    {
+        if (!list || list->ListIndex() < 0)
+            return std::nullopt;
+        return list->Row(list->ListIndex());
+    }
+    int checkedScanCount() const override { return list ? list->CheckedCount() : 0; }
     void SubAddScanRow(const IntakeRow &) override {}
     void SubKeepScanText(const QString &path, const QString &) override { keptTexts << path; }
     FirstRecord::Page ownFilePage(const QString &, const QByteArray &) override { return {}; }

@@ -62,9 +62,8 @@ qint64 lastRowID(const Database &db);
 QString error(const Database &db);
 QStringList fieldSchema(Database &db, const QString &table);
 bool tableExists(Database &db, const QString &table);
-// SQLite's length limit of the connection; a `newLimit` >= 0 sets it and the
-// limit before is returned.
-qint64 lengthLimit(Database &db, int newLimit = -1);
+// SQLite's length limit of the connection (Database::lengthLimit()).
+qint64 lengthLimit(const Database &db);
 // Statements the connection compiled so far (Database::compilations()).
 qint64 compilations(const Database &db);
 
@@ -124,20 +123,37 @@ private:
     std::shared_ptr<std::atomic<int>> m_all = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<int>> m_onWindow = std::make_shared<std::atomic<int>>(0);
 };
-void setProgressObserver(std::function<void()> observer);
-void setCloseObserver(std::function<void()> observer);
-// While it lives, every connection waits `ms` for a lock another holds
-// before it is refused, not the usual seconds: for tests that wait out
-// such a refusal.
-class ShortLockWait
-{
-public:
-    explicit ShortLockWait(int ms);
-    ~ShortLockWait();
-    ShortLockWait(const ShortLockWait &) = delete;
-    ShortLockWait &operator=(const ShortLockWait &) = delete;
-};
 bool readersBusy();
 bool writersWaiting();
+
+// Refusals planted in the schema of the archive `file` the way another
+// program could have written them there, for tests that make a chosen write
+// fail: the program runs no trigger of an archive, but it keeps the
+// constraints and indexes of the tables it writes. Each is written through a
+// connection of its own (the program's may not write a schema); the
+// program's connections read it at their next statement, so none may be
+// inside a transaction meanwhile. False, the cause printed, when it could not
+// be planted.
+//
+// A CHECK constraint named `name` refusing every row of `table` written from
+// then on for which `condition` holds (rows already stored are not checked
+// again, but SQLite's page check finds those that match: let none match).
+// The program trusts no function of a schema that SQLite does not mark
+// harmless: a condition calling one (json_...) makes the schema unreadable.
+//   TestSql::refuseRows(file, "Item", "ID=2 AND ToDel", "kept");
+//       // moving record 2 to the trash fails: "CHECK constraint failed: kept"
+bool refuseRows(const QString &file, const QString &table, const QString &condition, const QString &name);
+// The same for every row added to `table` from then on: a rowid past the
+// last one (rows added after a delete of the last ones may take theirs).
+bool refuseNewRows(const QString &file, const QString &table, const QString &name);
+// Takes back the constraint `name` of refuseRows() or refuseNewRows().
+bool allowRows(const QString &file, const QString &table, const QString &name);
+// Every statement that adds, deletes or changes rows of `table` fails before
+// it runs, whatever the rows (a delete, which no constraint refuses): the
+// table gets an index on a function only the planting connection has, named
+// `name`, a plain word ("unknown function: name()"). The page check and every
+// read pass.
+//   TestSql::refuseChanges(file, "Config", "keepTags");
+bool refuseChanges(const QString &file, const QString &table, const QString &name);
 
 } // namespace TestSql

@@ -19,9 +19,10 @@ SyncController &TestWindow::sync() { return m_main->sync(); }
 ViewerController &TestWindow::viewer() { return m_main->viewer(); }
 WindowControls &TestWindow::controls() { return m_main->controls(); }
 ArchiveSession &TestWindow::session() { return m_main->session(); }
+MainMenu &TestWindow::menu() { return m_main->menu(); }
 SettingsValues &TestWindow::settings() { return m_main->settings(); }
 WindowShell &TestWindow::shell() { return *m_main; }
 QMainWindow &TestWindow::widget() { return *m_main; }
 void TestWindow::setContentSize(int width, int height) { m_main->setContentSize(width, height); }
-Shell::HoldOff &TestWindow::spaceHoldOff() { return m_main->spaceHoldOff(); }
+void TestWindow::setHoldOffClock(Shell::HoldOff::Clock clock) { m_main->setHoldOffClock(std::move(clock)); }
 bool TestWindow::gone() const { return m_main.isNull(); }

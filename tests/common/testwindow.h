@@ -12,6 +12,7 @@ class DocListController;
 class EditorController;
 class IntakeController;
 class Main;
+class MainMenu;
 class NavigationController;
 class OutputController;
 class PreferencesController;
@@ -47,6 +48,8 @@ public:
 
     WindowControls &controls();
     ArchiveSession &session();
+    // The window's menu bar, as the user chooses its items.
+    MainMenu &menu();
     SettingsValues &settings();
     // What the controllers see of the window: layout, places, the dialog parent.
     WindowShell &shell();
@@ -55,7 +58,7 @@ public:
     // The content area's size, as the window sets it.
     void setContentSize(int width, int height);
     // Space and Escape wait after a page change; tests set its clock.
-    Shell::HoldOff &spaceHoldOff();
+    void setHoldOffClock(Shell::HoldOff::Clock clock);
     // The window was closed with WA_DeleteOnClose set and deleted itself.
     bool gone() const;
 

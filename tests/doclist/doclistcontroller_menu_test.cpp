@@ -435,10 +435,10 @@ TEST_F(MenuWindow, AFailingMergeLeavesBothRecordsAsTheyWere)
         ASSERT_TRUE(ArchiveBuilder().write(a.path));
         ASSERT_TRUE(TestSql::connect(m.session().connection()));
         addThree();
-        const QString trigger =
-            "CREATE TRIGGER refuse BEFORE DELETE ON Item WHEN old.ID=3 BEGIN SELECT RAISE(ABORT,'refused'); END";
+        // No record can be deleted: the merge fails at its first delete.
+        const auto refuse = [this] { return TestSql::refuseChanges(a.path, "Item", "refused"); };
         if (c.failBeforeGroup) {
-            ASSERT_TRUE(TestSql::exec(m.session().connection(), trigger) && TestSql::commit(m.session().connection()));
+            ASSERT_TRUE(refuse());
         }
         const QStringList before = dumpRecords(m.session().connection());
         list({{2}, {1}, {3}});
@@ -449,7 +449,7 @@ TEST_F(MenuWindow, AFailingMergeLeavesBothRecordsAsTheyWere)
     ASSERT_TRUE(waitForWrites(m));
         if (!c.failBeforeGroup) {
             ASSERT_TRUE(m.editor().RecordGroup()) << c.name;
-            ASSERT_TRUE(TestSql::exec(m.session().connection(), trigger) && TestSql::commit(m.session().connection()));
+            ASSERT_TRUE(refuse());
             m.editor().ButtonSave_Action();
             ASSERT_TRUE(waitForSave(m));
             EXPECT_EQ(m.controls().MainPage->Value(), 2) << c.name; // the form stays for another try
@@ -550,9 +550,9 @@ protected:
     Seen fileMenu()
     {
         Seen seen;
-        MainMenu::instance().enableItems(&m.widget());
-        const QAction *holder = MainMenu::instance().item(QStringLiteral("FichierCategory"));
-        const QMenu *submenu = MainMenu::instance().menu(QStringLiteral("FichierCategory"));
+        m.menu().enableItems(&m.widget());
+        const QAction *holder = m.menu().item(QStringLiteral("FichierCategory"));
+        const QMenu *submenu = m.menu().menu(QStringLiteral("FichierCategory"));
         seen.waited = !holder->isEnabled();
         seen.atOnce = categoriesOf(submenu);
         EXPECT_TRUE(categoriesRead());
@@ -593,9 +593,9 @@ TEST_F(CategoryMenus, TheFirstMenusAfterTheStartOfferTheCategories)
     ASSERT_TRUE(waitForList(m));
     list({{1}, {2, false}});
 
-    MainMenu::instance().enableItems(&m.widget());
-    EXPECT_FALSE(MainMenu::instance().item(QStringLiteral("FichierCategory"))->isEnabled()) << "it waits for them";
-    EXPECT_TRUE(categoriesOf(MainMenu::instance().menu(QStringLiteral("FichierCategory"))).isEmpty());
+    m.menu().enableItems(&m.widget());
+    EXPECT_FALSE(m.menu().item(QStringLiteral("FichierCategory"))->isEnabled()) << "it waits for them";
+    EXPECT_TRUE(categoriesOf(m.menu().menu(QStringLiteral("FichierCategory"))).isEmpty());
     const Seen context = contextMenu(&gate);
     EXPECT_TRUE(context.waited) << "the read is held";
     expectOffers(context, {"Aide", "Maison"}, "context menu");

@@ -22,6 +22,7 @@
 #include "app/forms.h"
 #include "archive/archivesession.h"
 #include "common/windowstate.h"
+#include "common/faultydisk.h"
 #include "common/temparchive.h"
 #include "common/listwait.h"
 #include "common/testbytes.h"
@@ -784,6 +785,16 @@ TEST(DocListMain, RowDataIsReadAgainAfterNewsOfUnnamedRecords)
 // thread, which would otherwise wait for the file's unmapping.
 TEST(DocListMain, TheRowDataConnectionClosesOffTheWindowsThread)
 {
+    // The disk sees the files closed, on the thread that closes them; it
+    // outlives the window's connections.
+    std::mutex mutex;
+    QList<QThread *> closedOn;
+    bool counting = false;
+    const FaultyDisk disk({.closing = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (counting)
+            closedOn << QThread::currentThread();
+    }});
     DocMain d;
     ArchiveRecord r;
     r.detail = "Note du dossier";
@@ -798,12 +809,10 @@ TEST(DocListMain, TheRowDataConnectionClosesOffTheWindowsThread)
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->model().rowsPending().isEmpty(); }, 10000));
     ASSERT_EQ(list->model().RowDetail.value(list->Cell(0, DocRow::CellID)), "Note du dossier");
 
-    std::mutex mutex;
-    QList<QThread *> closedOn;
-    TestSql::setCloseObserver([&] {
+    {
         std::lock_guard<std::mutex> lock(mutex);
-        closedOn << QThread::currentThread();
-    });
+        counting = true;
+    }
     d.m.docList().sessionClosed();
     const bool closed = QTest::qWaitFor(
         [&] {
@@ -811,8 +820,8 @@ TEST(DocListMain, TheRowDataConnectionClosesOffTheWindowsThread)
             return !closedOn.isEmpty();
         },
         10000);
-    TestSql::setCloseObserver({});
     ASSERT_TRUE(closed);
+    std::lock_guard<std::mutex> lock(mutex);
     EXPECT_FALSE(closedOn.contains(QThread::currentThread()));
 }
 
@@ -877,19 +886,18 @@ TEST(DocListMain, ARefusedCaptionOrColumnWriteIsShownAndTheStoredOnesStay)
         shown.append(message);
         return QStringLiteral("ok");
     });
-    for (const char *when : {"INSERT", "UPDATE", "DELETE"})
-        ASSERT_TRUE(TestSql::exec(d.a.db, QStringLiteral("CREATE TRIGGER refuse%1 BEFORE %1 ON Config "
-                                                         "BEGIN SELECT RAISE(ABORT,'settings are read-only'); END")
-                                              .arg(when)));
-    ASSERT_TRUE(TestSql::commit(d.a.db));
+    // The new caption and any hidden column are refused.
+    ASSERT_TRUE(TestSql::refuseRows(d.a.path, "Config",
+                                    "Value = 'Rubrique' OR (Name = '#HideColumn' AND Value LIKE '%true%')",
+                                    "settings are read-only"));
 
     d.m.docList().SubHeaderRename(3, "Rubrique");
 
     ASSERT_TRUE(waitForWrites(d.m));
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].operation, "Error");
-    EXPECT_EQ(shown[0].text, Languages::text(WriteFailure::Cons_RefusedRule) + QStringLiteral("\r\r")
-                                 + detailLine("settings are read-only"));
+    EXPECT_EQ(shown[0].text, Languages::text(WriteFailure::Cons_RefusedCheck) + QStringLiteral("\r\r")
+                                 + detailLine("CHECK constraint failed: settings are read-only"));
     EXPECT_EQ(d.m.controls().BVListItems->Heading(3), "Catégorie");
     EXPECT_EQ(d.m.docList().Var_Category(), "Catégorie");
 
@@ -970,7 +978,7 @@ TEST(DocListMain, QuickTapsOfEscapeAndSpaceLeaveTheDocumentView)
     QApplication::setActiveWindow(&d.m.widget());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &d.m.widget(); }, 2000));
     qint64 now = 1000000;
-    d.m.spaceHoldOff().setClock([&now] { return now; });
+    d.m.setHoldOffClock([&now] { return now; });
 
     struct Case
     {

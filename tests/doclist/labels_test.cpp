@@ -47,9 +47,7 @@ TEST(Labels, FailedSaveKeepsTheStoredCaptions)
 {
     TempArchive a;
     ASSERT_TRUE(Labels::save(a.db, {"Vendeur", "Libellé", "Catégorie", "Date", "Date 2"}));
-    TestSql::exec(a.db, "CREATE TRIGGER refuse BEFORE INSERT ON Config WHEN NEW.Value='Boom' "
-                        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    TestSql::commit(a.db);
+    ASSERT_TRUE(TestSql::refuseRows(a.path, "Config", "Value = 'Boom'", "refused"));
     // The company row is deleted and re-inserted before the refused one.
     EXPECT_FALSE(Labels::save(a.db, {"Autre", "Boom", "Catégorie", "Date", "Date 2"}));
     EXPECT_FALSE(TestSql::inTransaction(a.db));

@@ -8,6 +8,7 @@
 
 #include "archive/archivesession.h"
 #include "common/temparchive.h"
+#include "common/heldreads.h"
 #include "common/listwait.h"
 #include "common/testsql.h"
 #include "doclist/bvlistbox.h"
@@ -21,10 +22,14 @@
 namespace {
 
 // A main window on an archive of `perName` records named "alpha n" and as
-// many named "beta n": enough rows that the list query runs through many
-// checks of its connection, where the tests hold it.
+// many named "beta n": enough rows that the list query reads many pages,
+// where the tests hold it.
 struct ReloadMain
 {
+    // First: the window's connections read through it, and go before it.
+    // It holds the reads of the list's queries of the records (not the
+    // short look at the range of their IDs).
+    HeldReads reads{QStringLiteral(" FROM Item where ")};
     TempArchive a;
     TestWindow m;
 
@@ -43,7 +48,6 @@ struct ReloadMain
         TestSql::connect(m.session().connection());
         m.docList().SubConnectDocList();
     }
-    ~ReloadMain() { TestSql::setProgressObserver({}); }
 
     // Reloads the list; what it shows at the first page shown from then on
     // joins `companies`.
@@ -76,19 +80,13 @@ struct ReloadMain
     QVector<QStringList> companies;
 };
 
-// Holds the worker's statement at its first check until `release` holds
-// (or ten seconds passed); `entered` tells the test that it is held.
-void holdFirstCheck(std::atomic<bool> &entered, std::function<bool()> release)
+// From now on, holds the first statement of the list to read the records,
+// amid its reads, until `release` holds (or ten seconds passed).
+void holdFirstRead(ReloadMain &d, std::function<bool()> release) { d.reads.hold(true, std::move(release)); }
+// Waits until that statement is held; false when none came.
+bool held(ReloadMain &d)
 {
-    auto first = std::make_shared<std::atomic<bool>>(true);
-    TestSql::setProgressObserver([first, &entered, release] {
-        if (!first->exchange(false))
-            return;
-        entered = true;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!release() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
+    return QTest::qWaitFor([&d] { return d.reads.reached() > 0; }, 10000);
 }
 
 } // namespace
@@ -96,13 +94,12 @@ void holdFirstCheck(std::atomic<bool> &entered, std::function<bool()> release)
 TEST(ListReload, ANewerReloadStopsTheRunningOneWhoseRowsAreNeverShown)
 {
     ReloadMain d;
-    std::atomic<bool> entered{false};
     std::atomic<bool> released{false};
-    holdFirstCheck(entered, [&] { return released.load(); });
+    holdFirstRead(d, [&] { return released.load(); });
 
     d.m.controls().BVSearchField1->Text("alpha");
     d.reload();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 10000));
+    ASSERT_TRUE(held(d));
     // The window answers while the query runs.
     EXPECT_TRUE(d.m.docList().listWorkPending());
     d.m.controls().BVSearchField1->Text("beta");
@@ -136,12 +133,11 @@ TEST(ListReload, ABurstOfReloadsShowsOnlyTheLastText)
 TEST(ListReload, ASaveDuringAReloadCommitsAndTheReloadShowsTheSavedRecord)
 {
     ReloadMain d;
-    std::atomic<bool> entered{false};
     // The reload's statement holds its read lock until the save waits for it.
-    holdFirstCheck(entered, [] { return TestSql::writersWaiting(); });
+    holdFirstRead(d, [] { return TestSql::writersWaiting(); });
 
     d.reload();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 10000));
+    ASSERT_TRUE(held(d));
     ASSERT_TRUE(TestSql::insert(d.m.session().connection(), "Item", {{"Typ", QString("IN")}, {"Name", QString("gamma saved")},
                                                   {"Search", QString("gamma saved")}, {"ToDel", false}}));
     EXPECT_TRUE(TestSql::commit(d.m.session().connection())) << qPrintable(TestSql::error(d.m.session().connection()));
@@ -159,12 +155,11 @@ TEST(ListReload, TheOldRowsStayUntilTheNewFirstPageComes)
     ASSERT_TRUE(waitForList(d.m));
     ASSERT_EQ(d.m.controls().BVListItems->ListCount(), 600);
 
-    std::atomic<bool> entered{false};
     std::atomic<bool> released{false};
-    holdFirstCheck(entered, [&] { return released.load(); });
+    holdFirstRead(d, [&] { return released.load(); });
     d.m.controls().BVSearchField1->Text("beta");
     d.reload();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 10000));
+    ASSERT_TRUE(held(d));
     EXPECT_EQ(d.m.controls().BVListItems->ListCount(), 600);
     released = true;
     ASSERT_TRUE(waitForList(d.m));
@@ -194,11 +189,10 @@ TEST(ListReload, TheRowsOfALongListAreReleasedOnceTheNextReloadIsIn)
 TEST(ListReload, AnArchiveClosedMeanwhileGetsNoRows)
 {
     ReloadMain d;
-    std::atomic<bool> entered{false};
     std::atomic<bool> released{false};
-    holdFirstCheck(entered, [&] { return released.load(); });
+    holdFirstRead(d, [&] { return released.load(); });
     d.reload();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 10000));
+    ASSERT_TRUE(held(d));
     TestSql::close(d.m.session().connection());
     TestSql::setFile(d.m.session().connection(), QString());
     released = true;

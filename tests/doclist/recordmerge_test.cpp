@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "archive/writerun.h"
 #include "common/temparchive.h"
 #include "common/testsql.h"
@@ -82,26 +84,32 @@ TEST(RecordMerge, ThreeRecordsBecomeTheFirstListedWithPagesInStoredOrder)
 
 TEST(RecordMerge, AFailedStatementLeavesEveryRecordAsItWas)
 {
-    // Each statement kind refuses in turn: the move of pages, of text rows,
-    // the delete, the renumbering.
-    const char *triggers[] = {
-        "CREATE TRIGGER refuse BEFORE UPDATE OF ItemID ON Scan WHEN old.ItemID=3 BEGIN SELECT RAISE(ABORT,'refused'); END",
-        "CREATE TRIGGER refuse BEFORE UPDATE ON DocIndex BEGIN SELECT RAISE(ABORT,'refused'); END",
-        "CREATE TRIGGER refuse BEFORE DELETE ON Item WHEN old.ID=3 BEGIN SELECT RAISE(ABORT,'refused'); END",
-        "CREATE TRIGGER refuse BEFORE UPDATE OF Page ON Scan WHEN new.Page=6 BEGIN SELECT RAISE(ABORT,'refused'); END",
+    // Each statement kind refuses in turn: the move of pages (record 3's
+    // picture, the second record merged), of text rows (record 1's), the
+    // delete, the renumbering.
+    struct Refusal
+    {
+        const char *what;
+        std::function<bool(const QString &file)> plant;
     };
-    for (const char *trigger : triggers) {
+    const Refusal refusals[] = {
+        {"pages", [](const QString &file) { return TestSql::refuseRows(file, "Scan", "ItemID = 2 AND Typ = 'image/jpeg'", "refused"); }},
+        {"texts", [](const QString &file) { return TestSql::refuseRows(file, "DocIndex", "ItemID = 2 AND OCR LIKE 'un %'", "refused"); }},
+        {"delete", [](const QString &file) { return TestSql::refuseChanges(file, "Item", "refused"); }},
+        {"renumbering", [](const QString &file) { return TestSql::refuseRows(file, "Scan", "Page = 6", "refused"); }},
+    };
+    for (const Refusal &refusal : refusals) {
         TempArchive a;
         addThree(a);
-        ASSERT_TRUE(TestSql::exec(a.db, QString::fromLatin1(trigger)) && TestSql::commit(a.db));
+        ASSERT_TRUE(refusal.plant(a.path)) << refusal.what;
         const QStringList before = dumpRecords(a.db);
 
         const auto plan = RecordMerge::plan({"2", "1", "3"});
         const Result<void> run = runInSavepoint(a.db, "merge", [&] { return RecordMerge::apply(a.db, *plan); });
-        EXPECT_FALSE(run.ok()) << trigger;
+        EXPECT_FALSE(run.ok()) << refusal.what;
         EXPECT_TRUE(run.error().text.contains("refused")) << run.error().text.toStdString();
-        EXPECT_FALSE(TestSql::inTransaction(a.db)) << trigger;
-        EXPECT_EQ(dumpRecords(a.db), before) << trigger;
+        EXPECT_FALSE(TestSql::inTransaction(a.db)) << refusal.what;
+        EXPECT_EQ(dumpRecords(a.db), before) << refusal.what;
     }
 }
 

@@ -57,6 +57,7 @@
 #include "editor/bvtags.h"
 #include "doclist/doclistcontroller.h"
 #include "editor/editorcontroller.h"
+#include "editor/tagruns.h"
 #include "intake/docfiles.h"
 #include "intake/intakecontroller.h"
 #include "intake/intakelist.h"
@@ -267,9 +268,8 @@ TEST_F(EditorWindow, ClickingCancelLeavesWithoutTheQuestionEscapeAsks)
 
 TEST_F(EditorWindow, ANewRecordKeepsTheFormWhenItsRowIsRefused)
 {
-    ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Item BEGIN "
-                                                    "SELECT RAISE(ABORT, 'item refused'); END")));
-    ASSERT_TRUE(TestSql::commit(m.session().connection()));
+    ASSERT_TRUE(TestSql::refuseNewRows(TestSql::file(m.session().connection()), QStringLiteral("Item"),
+                                       QStringLiteral("item refused")));
     const QString file = picture(QStringLiteral("a.png"));
     addIntakeRow(file, QStringLiteral("SCAN"), true);
     fillRequiredFields();
@@ -291,20 +291,19 @@ TEST_F(EditorWindow, ARefusedSaveShowsTheRowsFileInTheViewAgain)
     const struct {
         const char *why;
         QString file;
-        QString refusal; // a trigger refusing the record's row, or none
+        bool refused; // the record's row refused
         Languages::Text said;
     } cases[] = {
-        {"an empty file", QDir(scan()).filePath(QStringLiteral("empty.pdf")), {}, DocFiles::Cons_FileEmpty},
-        {"a refused row", picture(QStringLiteral("a.png")),
-         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Item BEGIN SELECT RAISE(ABORT, 'item refused'); END"), {}},
+        {"an empty file", QDir(scan()).filePath(QStringLiteral("empty.pdf")), false, DocFiles::Cons_FileEmpty},
+        {"a refused row", picture(QStringLiteral("a.png")), true, {}},
     };
     ASSERT_TRUE(TestBytes::writeFile(cases[0].file, {}));
     DocView *view = m.controls().HTMLScan;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
-        if (!c.refusal.isEmpty()) {
-            ASSERT_TRUE(TestSql::exec(m.session().connection(), c.refusal));
-            ASSERT_TRUE(TestSql::commit(m.session().connection()));
+        if (c.refused) {
+            ASSERT_TRUE(TestSql::refuseNewRows(TestSql::file(m.session().connection()), QStringLiteral("Item"),
+                                               QStringLiteral("item refused")));
         }
         m.controls().ListScan->clear();
         addIntakeRow(c.file, QStringLiteral("SCAN"), true);
@@ -334,15 +333,15 @@ TEST_F(EditorWindow, ARefusedSaveShowsTheRowsFileInTheViewAgain)
     }
 }
 
-// A page run that fails half-way (a trigger refuses the second text row)
+// A page run that fails half-way (the second text row is refused)
 // leaves no record to be saved twice: the form, the rows and the files stay,
 // nothing is stamped, and the message names the file.
 TEST_F(EditorWindow, ANewRecordWhosePageFailsStoresNothingAndKeepsTheForm)
 {
-    ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DocIndex "
-                                                    "WHEN (SELECT COUNT(*) FROM DocIndex) > 0 BEGIN "
-                                                    "SELECT RAISE(ABORT, 'disk full'); END")));
-    ASSERT_TRUE(TestSql::commit(m.session().connection()));
+    // The archive holds no text row yet: the second is numbered 2.
+    ASSERT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM DocIndex")), QStringLiteral("0"));
+    ASSERT_TRUE(TestSql::refuseRows(TestSql::file(m.session().connection()), QStringLiteral("DocIndex"),
+                                    QStringLiteral("rowid > 1"), QStringLiteral("text refused")));
     const QString stamp = text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'"));
     m.settings().DelFilesInScanFolder = true;
     const QString first = picture(QStringLiteral("first.png"));
@@ -358,7 +357,7 @@ TEST_F(EditorWindow, ANewRecordWhosePageFailsStoresNothingAndKeepsTheForm)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
     EXPECT_TRUE(messages.at(0).title.endsWith(QStringLiteral("second.png"))) << messages.at(0).title.toStdString();
-    EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("disk full")));
+    EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("text refused")));
     EXPECT_EQ(m.controls().MainPage->Value(), 2);
     EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage"));
     EXPECT_TRUE(m.editor().DataNotSaved());
@@ -999,6 +998,7 @@ TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
     EXPECT_EQ(m.controls().MainPage->Value(), 2);
     EXPECT_TRUE(m.editor().editorState().saver.running());
     EXPECT_EQ(m.controls().ButtonSave->text(), QStringLiteral("Enregistrement…"));
+    EXPECT_EQ(m.widget().cursor().shape(), Qt::BusyCursor);
     TestWait::keepShot(m.widget().grab().toImage(), QStringLiteral("editor_saving.png"));
     m.editor().ButtonSave_Action();  // a second save is not started
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("0"));
@@ -1008,6 +1008,7 @@ TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
     EXPECT_TRUE(messages.isEmpty()) << messages.value(0).text.toStdString();
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("1"));
     EXPECT_EQ(m.controls().ButtonSave->text(), Languages::text(Languages::Cons_Save));
+    EXPECT_EQ(m.widget().cursor().shape(), Qt::ArrowCursor);
     // The window takes input again.
     m.controls().FieldCompany->setFocus();
     const QString after = m.controls().FieldCompany->text();
@@ -1094,11 +1095,17 @@ TEST_F(EditorWindow, ASaveAfterTheArchivesFolderWentKeepsTheFormAndARetrySaves)
     EXPECT_EQ(name->text(0), QStringLiteral("Garage Neuf"));
 }
 
+// Each refusal below waits out the seconds every connection gives a lock:
+// a suite of its own, run beside the others.
+class LockedArchive : public EditorWindow
+{
+};
+
 // Another copy of the program holds the archive's write lock (its long
 // save): each write of this window waits, is refused, says so in words and
 // keeps what the user had; once the lock is let go, the same command goes
 // through.
-TEST_F(EditorWindow, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
+TEST_F(LockedArchive, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
 {
     const QString id = storeRecord();
     ASSERT_FALSE(id.isEmpty());
@@ -1167,7 +1174,7 @@ TEST_F(EditorWindow, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
         {"a tag run", [] {},
          [&] {
              selectStored();
-             m.editor().SubUpdateTag(QStringLiteral("neu"));
+             m.editor().SubUpdateTag({{QStringLiteral("neu")}, {}});
          },
          [&] { return text(QStringLiteral("SELECT Tags FROM Item WHERE ID=?"), {id}) == QStringLiteral("neu"); }, [] {}},
         {"a trash run", [] {},
@@ -1184,12 +1191,8 @@ TEST_F(EditorWindow, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
         ASSERT_TRUE(TestSql::connect(holder));
         ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("UPDATE Config SET Value=Value")));
         messages.clear();
-        {
-            // Refused after a short wait, not the usual seconds.
-            const TestSql::ShortLockWait wait(200);
-            c.command();
-            ASSERT_TRUE(waitForList(m));
-        }
+        c.command();
+        ASSERT_TRUE(waitForList(m));
         // The sentence first, what the user still has, then SQLite's own words.
         const QString said = Languages::text(WriteFailure::Cons_ArchiveInUse)
                              + (c.formKept ? u'\r' + Languages::text(WriteFailure::Cons_FormKept) : QString());
@@ -1306,10 +1309,10 @@ TEST_F(EditorWindow, AFolderMoveThatFailsHalfWayLeavesEveryRecordWhereItWas)
     for (int i = 0; i < kRecords; ++i)
         ASSERT_TRUE(TestSql::insert(m.session().connection(), QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("IN")}}));
     ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("UPDATE Config SET Value='100' WHERE Name='DBLastChange'")));
-    // The 20th record refuses its move.
-    ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Typ ON Item "
-                                                    "WHEN OLD.ID=20 BEGIN SELECT RAISE(ABORT, 'record refused'); END")));
     ASSERT_TRUE(TestSql::commit(m.session().connection()));
+    // The 20th record refuses its move.
+    ASSERT_TRUE(TestSql::refuseRows(TestSql::file(m.session().connection()), QStringLiteral("Item"),
+                                    QStringLiteral("ID = 20 AND Typ = 'DO'"), QStringLiteral("record refused")));
     for (int id = 1; id <= kRecords; ++id) {
         m.controls().BVListItems->AddRow(QStringLiteral("IN"));
         const qint64 row = m.controls().BVListItems->LastIndex();

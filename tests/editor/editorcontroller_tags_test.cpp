@@ -49,6 +49,7 @@
 #include "common/listwait.h"
 #include "common/testwait.h"
 #include "editor/editorcontroller.h"
+#include "editor/tagruns.h"
 #include "intake/intakecontroller.h"
 #include "kit/windowcontrols.h"
 #include "navigation/navigationcontroller.h"
@@ -109,7 +110,6 @@ protected:
         BVMsg::setScript({});
         Beep::setHook({});
         released = true;
-        TestSql::setProgressObserver({});
         TestSql::setStatementObserver({});
     }
 
@@ -200,16 +200,30 @@ protected:
         ASSERT_TRUE(TestSql::commit(m.session().connection()));
     }
 
-    // Holds the statements of every worker's connection at their checks
-    // until `released` is set (ten seconds at most); `held` tells one is held.
+    // The tags of record `id` may not change from now on: a run that would
+    // change them fails there, "record refused".
+    void refuseTagsOf(qint64 id)
+    {
+        const QString stored = tagsOf(id).replace(u'\'', QLatin1String("''"));
+        const QString changed = QStringLiteral("ID = %1 AND Tags <> '%2'").arg(id).arg(stored);
+        ASSERT_TRUE(TestSql::refuseRows(TestSql::file(m.session().connection()), QStringLiteral("Item"), changed,
+                                        QStringLiteral("record refused")));
+    }
+
+    // Holds every worker's read of the records at its start until
+    // `released` is set (ten seconds at most); `held` tells one is held.
     void holdReads()
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        TestSql::setProgressObserver([this, until] {
+        std::lock_guard lock(hookMutex);
+        statementHook = [this](const QString &sql) {
+            if (!sql.startsWith(QLatin1String("SELECT")) || !sql.contains(QLatin1String(" FROM Item"))
+                || QThread::currentThread() == qApp->thread())
+                return;
             held = true;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (!released && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        });
+        };
     }
 
     // Counts the reads of the tag names by thread, and holds those of a
@@ -335,10 +349,7 @@ TEST_F(TagsWindow, ACaptionTypedWithShiftRenamesTheTag)
 
 TEST_F(TagsWindow, AFailedRenameIsRolledBackAndNotStamped)
 {
-    ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=%1 BEGIN "
-                                                    "SELECT RAISE(ABORT, 'record refused'); END")
-                                         .arg(several)));
-    ASSERT_TRUE(TestSql::commit(m.session().connection()));
+    refuseTagsOf(several);
     stampBefore = stamp();
     m.editor().SubDBTagRename(QStringLiteral("auto"), QStringLiteral("car"));
     ASSERT_TRUE(waitForWrites(m));
@@ -367,7 +378,7 @@ TEST_F(TagsWindow, TagRunsReadTheTagsAgainFromTheSessionsNewsWhenTheyGoThrough)
 
     holdStaleTag(m, QStringLiteral("stale"));
     selectListRecords(m, {car, carpet});
-    m.editor().SubUpdateTag(QStringLiteral("neu"));
+    m.editor().SubUpdateTag({{QStringLiteral("neu")}, {}});
     ASSERT_TRUE(waitForWrites(m));
     EXPECT_EQ(told, 2);
     ASSERT_TRUE(tagsRead());
@@ -375,10 +386,7 @@ TEST_F(TagsWindow, TagRunsReadTheTagsAgainFromTheSessionsNewsWhenTheyGoThrough)
     EXPECT_FALSE(m.editor().Var_Tags().contains(QStringLiteral("stale")));
 
     // A run that fails is not told; the tags are read again all the same.
-    ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=%1 BEGIN "
-                                                    "SELECT RAISE(ABORT, 'record refused'); END")
-                                         .arg(several)));
-    ASSERT_TRUE(TestSql::commit(m.session().connection()));
+    refuseTagsOf(several);
     holdStaleTag(m, QStringLiteral("stale"));
     m.editor().SubDBTagRename(QStringLiteral("z"), QStringLiteral("x"));
     ASSERT_TRUE(waitForWrites(m));
@@ -389,35 +397,136 @@ TEST_F(TagsWindow, TagRunsReadTheTagsAgainFromTheSessionsNewsWhenTheyGoThrough)
     EXPECT_FALSE(m.editor().Var_Tags().contains(QStringLiteral("stale")));
 }
 
-TEST_F(TagsWindow, TheTagWindowChecksTheUnionAndAppliesIt)
+// The rows as shown: the name, then "+" checked, "-" unchecked, "~" mixed.
+QStringList shownRows(const WinTags *window)
+{
+    QStringList rows;
+    for (int r = 0; r < window->rowCount(); ++r) {
+        const TagRuns::Check check = window->rowCheck(r);
+        rows << window->rowName(r) + (check == TagRuns::Check::On ? "+" : check == TagRuns::Check::Mixed ? "~" : "-");
+    }
+    return rows;
+}
+
+// Clicks the row named `name` `times` times.
+void clickRow(WinTags *window, const QString &name, int times = 1)
+{
+    for (int r = 0; r < window->rowCount(); ++r)
+        if (window->rowName(r) == name)
+            for (int i = 0; i < times; ++i)
+                window->ListTags_CellClick(r, false);
+}
+
+// The tag window over the records {x}, {y} and {x, y}: a tag every selected
+// record carries is checked, one none carries unchecked, one some carry
+// mixed; Apply adds each tag set to checked to every selected record,
+// removes each one set to unchecked, and leaves every other tag of every
+// record as it was. With one record selected there is no mixed row, and
+// the record gets exactly the checked tags.
+TEST_F(TagsWindow, ApplyChangesOnlyTheTagsTheUserSet)
+{
+    const qint64 rx = add(QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("X-1"), QString(),
+                          QStringLiteral("IN"), QStringLiteral("2024-01-01 10:00:00"));
+    const qint64 ry = add(QStringLiteral("y"), QStringLiteral("Y"), QStringLiteral("Y-1"), QString(),
+                          QStringLiteral("IN"), QStringLiteral("2024-01-01 10:00:00"));
+    const qint64 rxy = add(QStringLiteral("x</tags>y"), QStringLiteral("XY"), QStringLiteral("XY-1"), QString(),
+                           QStringLiteral("IN"), QStringLiteral("2024-01-01 10:00:00"));
+    struct Case
+    {
+        const char *what;
+        QVector<qint64> selected;
+        QStringList shown;
+        std::function<void(WinTags *)> act;
+        QStringList after; // the tags of {x}, {y}, {x, y}
+    };
+    const QStringList all = {"car~", "carpet-", "x~", "y~"};
+    const Case cases[] = {
+        {"untick a tag all carry", {rx, rxy}, {"car-", "carpet-", "x+", "y~"},
+         [](WinTags *w) { clickRow(w, "x"); }, {"", "y", "y"}},
+        {"tick a mixed tag", {rx, ry, rxy}, {"car-", "carpet-", "x~", "y~"},
+         [](WinTags *w) { clickRow(w, "x"); }, {"x", "y</tags>x", "x</tags>y"}},
+        {"untick a mixed tag", {rx, ry, rxy}, {"car-", "carpet-", "x~", "y~"},
+         [](WinTags *w) { clickRow(w, "x", 2); }, {"", "y", "y"}},
+        {"a new tag", {rx, ry}, {"car-", "carpet-", "x~", "y~"},
+         [](WinTags *w) {
+             w->ButtonAdd_Action();
+             w->ListTags->topLevelItem(w->rowCount() - 1)->setText(1, QStringLiteral("neu"));
+             w->ListTags_CellLostFocus(w->rowCount() - 1);
+         },
+         {"x</tags>neu", "y</tags>neu", "x</tags>y"}},
+        {"a mixed row left alone", {rx, ry, rxy}, {"car-", "carpet-", "x~", "y~"},
+         [](WinTags *w) {
+             clickRow(w, "x", 3); // mixed, checked, unchecked, mixed again
+             clickRow(w, "car");
+         },
+         {"x</tags>car", "y</tags>car", "x</tags>y</tags>car"}},
+        {"one record selected", {rxy}, {"car-", "carpet-", "x+", "y+"},
+         [](WinTags *w) {
+             clickRow(w, "y");
+             clickRow(w, "carpet");
+         },
+         {"x", "y", "x</tags>carpet"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto &[id, tags] : {std::pair{rx, "x"}, std::pair{ry, "y"}, std::pair{rxy, "x</tags>y"}})
+            ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("UPDATE Item SET Tags=?, Search=? WHERE ID=?"),
+                                      {QString::fromLatin1(tags), QStringLiteral("|%1|||||.00|||").arg(tags), id}));
+        ASSERT_TRUE(TestSql::commit(m.session().connection()));
+        m.editor().SubDBReadTags();
+        ASSERT_TRUE(tagsRead());
+        // The reload the last Apply's news started would refresh the window
+        // under the clicks.
+        ASSERT_TRUE(waitForList(m));
+        selectListRecords(m, c.selected);
+        WinTags *window = openTagWindow();
+        ASSERT_TRUE(window);
+        EXPECT_EQ(shownRows(window), c.shown);
+        c.act(window);
+        window->ButtonApply_Action();
+        ASSERT_TRUE(waitForWrites(m));
+        ASSERT_TRUE(messages.isEmpty()) << messages.first().text.toStdString();
+        EXPECT_EQ((QStringList{tagsOf(rx), tagsOf(ry), tagsOf(rxy)}), c.after);
+        EXPECT_EQ(tagsOf(car), "car");
+        EXPECT_EQ(tagsOf(several), "x</tags>Car</tags>y");
+        // The search text follows the tags.
+        EXPECT_EQ(text(QStringLiteral("SELECT Search FROM Item WHERE ID=?"), {rxy}).split(u'|').value(1),
+                  c.after.at(2));
+        window->close();
+    }
+}
+
+// New rows, the beep rules and an empty selection, on two records that
+// share no tag.
+TEST_F(TagsWindow, NewRowsAreCheckedAndAddedToEverySelectedRecord)
 {
     selectListRecords(m, {car, carpet});
     WinTags *window = openTagWindow();
     ASSERT_TRUE(window);
     EXPECT_TRUE(BVModule::WinTagsOpen);
-    QStringList shown;
-    for (int r = 0; r < window->rowCount(); ++r)
-        shown << window->rowName(r) + (window->rowChecked(r) ? "+" : "-");
-    EXPECT_EQ(shown, (QStringList{"car+", "carpet+", "x-", "y-"}));
+    EXPECT_EQ(shownRows(window), (QStringList{"car~", "carpet~", "x-", "y-"}));
 
-    window->ListTags_CellClick(1, false);       // carpet off
-    window->ListTags_CellClick(2, false);       // x on
+    clickRow(window, "carpet");                 // mixed to checked
+    clickRow(window, "x");                      // unchecked to checked
     window->ButtonAdd_Action();
     window->ButtonAdd_Action();                 // one empty new row at a time
     ASSERT_EQ(window->rowCount(), 5);
+    EXPECT_EQ(window->rowCheck(4), TagRuns::Check::On) << "a new row starts checked";
     window->ListTags->topLevelItem(4)->setText(1, QStringLiteral("CARPET"));
     window->ListTags_CellLostFocus(4);
     EXPECT_EQ(beeps, 1) << "a name held in other case is refused";
     ASSERT_EQ(window->rowCount(), 4);
+    EXPECT_EQ(window->rowCheck(1), TagRuns::Check::On) << "the existing row keeps its state";
     window->ButtonAdd_Action();
     window->ListTags->topLevelItem(4)->setText(1, QStringLiteral(" neu "));
     window->ListTags_CellLostFocus(4);
+    EXPECT_EQ(window->rowName(4), " neu ") << "shown as typed";
     if (const QString shots = qEnvironmentVariable("KARTOVEX_SHOTS"); !shots.isEmpty())
         window->grab().save(QDir(shots).filePath(QStringLiteral("wintags.png")));
     window->ButtonApply_Action();
     ASSERT_TRUE(waitForWrites(m));
-    EXPECT_EQ(tagsOf(car), "car</tags>x</tags>neu");
-    EXPECT_EQ(tagsOf(carpet), "car</tags>x</tags>neu");
+    EXPECT_EQ(tagsOf(car), "car</tags>carpet</tags>x</tags>neu");
+    EXPECT_EQ(tagsOf(carpet), "carpet</tags>x</tags>neu");
     EXPECT_EQ(tagsOf(several), "x</tags>Car</tags>y");
 
     // Nothing selected: an empty list and both buttons off.
@@ -425,6 +534,7 @@ TEST_F(TagsWindow, TheTagWindowChecksTheUnionAndAppliesIt)
     window->SubRefresh();
     EXPECT_EQ(window->rowCount(), 0);
     EXPECT_FALSE(window->ButtonApply->isEnabled());
+    EXPECT_FALSE(window->ButtonAdd->isEnabled());
     window->close();
     EXPECT_FALSE(BVModule::WinTagsOpen);
     EXPECT_EQ(WinTags::instance(), nullptr);
@@ -447,7 +557,8 @@ TEST_F(TagsWindow, EscapeAndCtrlWCloseItWhenNoCheckWaits)
         QTest::keyClick(window->ListTags, k.key(), k.keyboardModifiers());
         EXPECT_EQ(WinTags::instance(), window) << "kept while a check waits";
         EXPECT_EQ(beeps, ++expectedBeeps);
-        window->ListTags_CellClick(1, false); // back as the records have it
+        window->ListTags_CellClick(1, false); // unchecked, then mixed: as the records have it
+        window->ListTags_CellClick(1, false);
         QTest::keyClick(window->ListTags, k.key(), k.keyboardModifiers());
         EXPECT_EQ(WinTags::instance(), nullptr);
         EXPECT_FALSE(BVModule::WinTagsOpen);

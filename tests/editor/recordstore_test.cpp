@@ -28,14 +28,14 @@
 
 namespace {
 
-// Tags given to records as the window gives them: one write run of the
+// Tags added and removed as the tag window asks: one write run of the
 // session, stamped with `now` when it wrote a record.
-Result<void> setTagsInRun(ArchiveSession &session, const QVector<qint64> &ids, const QString &tags, const QDateTime &now,
-                          const SaveDates::Loaded &loaded = {}, QVector<qint64> *changed = nullptr)
+Result<void> changeTagsInRun(ArchiveSession &session, const QVector<qint64> &ids, const TagRuns::Change &change,
+                             const QDateTime &now)
 {
     const Result<QList<qint64>> run =
         session.writeFound(ArchiveSession::Records | ArchiveSession::Tags, now,
-                           [&](Database &db) { return TagRuns::setTags(db, ids, tags, kUS, loaded, changed); });
+                           [&](Database &db) { return TagRuns::changeTags(db, ids, change, kUS); });
     if (!run)
         return run.error();
     return {};
@@ -121,19 +121,22 @@ protected:
         return set && set->RowCount() ? (set->value(0).isNull() ? QStringLiteral("NULL") : set->text(0)) : QStringLiteral("none");
     }
 
-    // Every later insert, update and delete on the page tables leaves a line in Log.
+    // The inserts, updates and deletes on the page tables from now on, as
+    // the connection starts them (it is opened again, so that it reports).
     void logPageStatements()
     {
-        ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TABLE Log (What VarChar)")));
-        for (const char *table : {"Scan", "DocIndex"}) {
-            for (const char *op : {"INSERT", "DELETE", "UPDATE"}) {
-                ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER log_%1_%2 AFTER %2 ON %1 BEGIN "
-                                                             "INSERT INTO Log VALUES ('%2 %1'); END")
-                                                  .arg(QLatin1String(table), QLatin1String(op))));
-            }
-        }
-        ASSERT_TRUE(TestSql::commit(db));
+        TestSql::setStatementObserver([this](const QString &sql) {
+            static const QRegularExpression pageWrite(
+                QStringLiteral("^\\s*(INSERT\\s+INTO|DELETE\\s+FROM|UPDATE)\\s+\"?(Scan|DocIndex)\\b"),
+                QRegularExpression::CaseInsensitiveOption);
+            if (pageWrite.match(sql).hasMatch())
+                pageStatements.append(sql);
+        });
+        TestSql::close(db);
+        ASSERT_TRUE(TestSql::connect(db));
     }
+    void TearDown() override { TestSql::setStatementObserver({}); }
+    QStringList pageStatements;
 
     TempArchive archive;
     QTemporaryDir &dir = archive.dir;
@@ -243,16 +246,20 @@ TEST_F(Store, AnEmptyStoredPageIsKeptButNotOfferedForDeletion)
 TEST_F(Store, AnIntakeFileThatCannotBeStoredLeavesNoRecordAndKeepsEveryFile)
 {
     const QString picture = makePicture(QStringLiteral("photo.png"));
-    const QString big = makePicture(QStringLiteral("big.png"), QSize(1800, 1600));
     const auto path = [&](const char *name) { return QDir(scan()).filePath(QLatin1String(name)); };
     ASSERT_TRUE(QDir().mkdir(path("folder.png")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.pdf")).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("zero.pdf")));
     writeBytes(path("empty.pdf"), QByteArray());
-    // SQLite's length limit, lowered on this connection, stands for the 1 GB
-    // one: the file is refused before it is read.
-    const qint64 limit = QFileInfo(big).size() - 1;
-    ASSERT_LT(QFileInfo(picture).size(), limit);
+    // One byte more than SQLite stores (sparse: it takes no room on the
+    // disk), refused before a byte of it is read.
+    const qint64 limit = TestSql::lengthLimit(db);
+    ASSERT_GT(limit, 0);
+    const QString big = path("big.png");
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(limit + 1));
+    }
     const struct
     {
         QString file;
@@ -264,11 +271,9 @@ TEST_F(Store, AnIntakeFileThatCannotBeStoredLeavesNoRecordAndKeepsEveryFile)
                  {path("empty.pdf"), DocFiles::FileRead::Empty},
                  {big, DocFiles::FileRead::TooLarge}};
     for (const auto &c : cases) {
-        const qint64 before = TestSql::lengthLimit(db, c.status == DocFiles::FileRead::TooLarge ? int(limit) : -1);
         const RecordStore::NewRecord saved = RecordStore::addRecord(
             db, itemRow(), {row(picture, QStringLiteral("image/png"), true), row(c.file, QStringLiteral("image/png"), true)},
             RecordStore::PageSources());
-        TestSql::lengthLimit(db, int(before));
         EXPECT_EQ(saved.stage, RecordStore::NewRecord::PagesFailed) << c.file.toStdString();
         EXPECT_EQ(saved.pages.file.row, 1);
         EXPECT_EQ(saved.pages.file.path, c.file);
@@ -292,9 +297,7 @@ TEST_F(Store, AnIntakeFileThatCannotBeStoredLeavesNoRecordAndKeepsEveryFile)
 
 TEST_F(Store, AFailedItemInsertWritesNothing)
 {
-    ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Item BEGIN "
-                                                 "SELECT RAISE(ABORT, 'item refused'); END")));
-    ASSERT_TRUE(TestSql::commit(db));
+    ASSERT_TRUE(TestSql::refuseNewRows(archive.path, QStringLiteral("Item"), QStringLiteral("item refused")));
     const QString picture = makePicture(QStringLiteral("photo.png"));
     const RecordStore::NewRecord saved = RecordStore::addRecord(
         db, itemRow(), {row(picture, QStringLiteral("image/png"), true)}, RecordStore::PageSources());
@@ -307,11 +310,11 @@ TEST_F(Store, AFailedItemInsertWritesNothing)
 
 TEST_F(Store, AFailedPageStatementRollsTheWholeRunBack)
 {
-    // The second page's text row is refused after the first page went in.
-    ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON DocIndex "
-                                                 "WHEN (SELECT COUNT(*) FROM DocIndex) > 0 BEGIN "
-                                                 "SELECT RAISE(ABORT, 'text refused'); END")));
-    ASSERT_TRUE(TestSql::commit(db));
+    // The second page's text row is refused after the first page went in
+    // (the table is empty: its rows are numbered from 1).
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DocIndex")), 0);
+    ASSERT_TRUE(TestSql::refuseRows(archive.path, QStringLiteral("DocIndex"), QStringLiteral("rowid > 1"),
+                                    QStringLiteral("text refused")));
     const QString a = makePicture(QStringLiteral("a.png"));
     const QString b = makePicture(QStringLiteral("b.png"));
     const RecordStore::NewRecord saved = RecordStore::addRecord(
@@ -377,7 +380,7 @@ TEST_F(Edit, MetadataOnlyRunsNoPageStatement)
         RecordStore::saveEdited(db, edit(pages, false), RecordStore::PageSources(), kUS);
     ASSERT_TRUE(saved.ok()) << saved.error().text.toStdString();
     EXPECT_FALSE(saved->pagesRewritten);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Log")), 0);
+    EXPECT_EQ(pageStatements, QStringList());
     EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage Neuf"));
     EXPECT_EQ(text(QStringLiteral("SELECT Search FROM Item WHERE ID=?"), {id}),
               QStringLiteral("||garage neuf|f-1|3/15/24||.00|chf||"));
@@ -613,9 +616,9 @@ TEST_F(Edit, AFailedPageRunKeepsTheOldPages)
 {
     QVector<IntakeRow> rows = load();
     rows[0].checked = false;
-    ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Scan BEGIN "
-                                                 "SELECT RAISE(ABORT, 'page refused'); END")));
-    ASSERT_TRUE(TestSql::commit(db));
+    // The picture, which becomes the first page, is refused there.
+    ASSERT_TRUE(TestSql::refuseRows(archive.path, QStringLiteral("Scan"),
+                                    QStringLiteral("Page = 1 AND FileName = 'receipt.png'"), QStringLiteral("page refused")));
     const Result<RecordStore::EditSaved> saved =
         RecordStore::saveEdited(db, edit(rows, true), RecordStore::PageSources(), kUS);
     ASSERT_FALSE(saved.ok());
@@ -698,9 +701,9 @@ TEST_F(Edit, AMergeIsNotCommittedWhenItsRowIsRefused)
         db, itemRow(QStringLiteral("Other")), {row(makePicture(QStringLiteral("o.png")), QStringLiteral("image/png"), true)},
         RecordStore::PageSources());
     ASSERT_EQ(other.stage, RecordStore::NewRecord::Done);
-    ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item BEGIN "
-                                                 "SELECT RAISE(ABORT, 'row refused'); END")));
-    ASSERT_TRUE(TestSql::commit(db));
+    // The edited row's new name is refused.
+    ASSERT_TRUE(TestSql::refuseRows(archive.path, QStringLiteral("Item"), QStringLiteral("Name = 'Garage Neuf'"),
+                                    QStringLiteral("row refused")));
     const QStringList before = {text(QStringLiteral("SELECT group_concat(ID) FROM Item")),
                                 text(QStringLiteral("SELECT group_concat(ItemID||':'||Page) FROM Scan")),
                                 text(QStringLiteral("SELECT group_concat(ItemID) FROM DocIndex"))};
@@ -872,13 +875,11 @@ TEST_F(Store, TheTagDictionaryMatchesSortingEveryNameOfEveryRow)
 }
 
 // A batch change over records that another copy of the program saved since
-// the list (or the tag window) read them leaves those records as they are
-// and names them; the others are written and stamped.
+// the list read them leaves those records as they are and names them; the
+// others are written and stamped.
 TEST_F(Store, BatchChangesLeaveRecordsChangedElsewhere)
 {
     using Batch = std::function<Result<void>(const SaveDates::Loaded &, QVector<qint64> *, const QDateTime &)>;
-    ArchiveSession session;
-    session.setFile(archive.path);
     const struct
     {
         const char *name;
@@ -897,11 +898,6 @@ TEST_F(Store, BatchChangesLeaveRecordsChangedElsewhere)
              return RecordStore::updateCategory(db, {1, 2}, "Auto", now, {loaded, changed});
          },
          "Category", "Auto"},
-        {"tags",
-         [&](const SaveDates::Loaded &loaded, QVector<qint64> *changed, const QDateTime &now) {
-             return setTagsInRun(session, {1, 2}, "Auto", now, loaded, changed);
-         },
-         "Tags", "Auto"},
     };
     const QDateTime now(QDate(2024, 6, 1), QTime(9, 30));
     const auto stamp = [&] { return text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")); };
@@ -977,10 +973,10 @@ TEST_F(Store, AMoveOfManyRecordsIsOneRunCommittedOnceOrNotAtAll)
     for (int i = 0; i < 40; ++i)
         ASSERT_TRUE(TestSql::insert(db, QStringLiteral("Item"), {{QStringLiteral("Typ"), QStringLiteral("IN")}}));
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("UPDATE Config SET Value='100' WHERE Name='DBLastChange'")));
-    // The 30th row refuses: the 29 before it must not stay moved.
-    ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Typ ON Item WHEN OLD.ID=30 "
-                                                 "BEGIN SELECT RAISE(ABORT, 'record refused'); END")));
     ASSERT_TRUE(TestSql::commit(db));
+    // The 30th row refuses: the 29 before it must not stay moved.
+    ASSERT_TRUE(TestSql::refuseRows(archive.path, QStringLiteral("Item"), QStringLiteral("ID = 30 AND Typ = 'RE'"),
+                                    QStringLiteral("record refused")));
     QVector<qint64> ids;
     for (int id = 1; id <= 40; ++id)
         ids << id;
@@ -1008,8 +1004,7 @@ TEST_F(Store, AMoveOfManyRecordsIsOneRunCommittedOnceOrNotAtAll)
     EXPECT_EQ(commits(), 0);
     EXPECT_EQ(done.load(), 0) << "the slice of the refused record is not counted as gone through";
 
-    ASSERT_TRUE(TestSql::exec(db, QStringLiteral("DROP TRIGGER refuse")));
-    ASSERT_TRUE(TestSql::commit(db));
+    ASSERT_TRUE(TestSql::allowRows(archive.path, QStringLiteral("Item"), QStringLiteral("record refused")));
     {
         std::lock_guard lock(statementsMutex);
         statements.clear();
@@ -1046,7 +1041,7 @@ TEST_F(Store, ABatchChangeIsOneRunCommittedOnceOrNotAtAll)
              return RecordStore::updateCategory(batch, {1, 2, 3, 999}, QStringLiteral("Été"), now);
          }, "Category", "Été"},
         {"tags", [&](const QDateTime &now) {
-             return setTagsInRun(session, {1, 2, 3, 999}, QStringLiteral("Été"), now);
+             return changeTagsInRun(session, {1, 2, 3, 999}, {{QStringLiteral("Été")}, {QStringLiteral("t")}}, now);
          }, "Tags", "Été"},
     };
     const QDateTime now(QDate(2024, 6, 1), QTime(9, 30));
@@ -1062,10 +1057,11 @@ TEST_F(Store, ABatchChangeIsOneRunCommittedOnceOrNotAtAll)
                                                                      {QStringLiteral("Tags"), QStringLiteral("t")},
                                                                      {QStringLiteral("Name"), QStringLiteral("n")}}));
         }
-        // The second record refuses: the first must not stay changed.
-        ASSERT_TRUE(TestSql::exec(db, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN "
-                                                     "SELECT RAISE(ABORT, 'record refused'); END")));
         ASSERT_TRUE(TestSql::commit(db));
+        // The second record refuses: the first must not stay changed.
+        ASSERT_TRUE(TestSql::refuseRows(archive.path, QStringLiteral("Item"),
+                                        QStringLiteral("ID = 2 AND %1 = '%2'").arg(column, QString::fromUtf8(c.value)),
+                                        QStringLiteral("record refused")));
 
         statements.clear();
         const Result<void> failed = c.run(now);
@@ -1077,8 +1073,7 @@ TEST_F(Store, ABatchChangeIsOneRunCommittedOnceOrNotAtAll)
         EXPECT_EQ(stamp(), QStringLiteral("100")) << c.name;
         EXPECT_FALSE(TestSql::inTransaction(db)) << c.name;
 
-        ASSERT_TRUE(TestSql::exec(db, QStringLiteral("DROP TRIGGER refuse")));
-        ASSERT_TRUE(TestSql::commit(db));
+        ASSERT_TRUE(TestSql::allowRows(archive.path, QStringLiteral("Item"), QStringLiteral("record refused")));
         statements.clear();
         const Result<void> done = c.run(now);
         EXPECT_TRUE(done.ok()) << c.name << ' ' << done.error().text.toStdString();

@@ -6,6 +6,7 @@
 #include <QPdfDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "common/testbytes.h"
+#include "heapcount.h"
 #include "heldmemory.h"
 #include "intake/docfiles.h"
 #include "intake/pickedfiles.h"
@@ -25,8 +27,10 @@
 #include "intake/intakecontroller.h"
 #include "intake/scanfiles.h"
 #include "platform/childprogram.h"
+#include "viewer/shownpicture.h"
 
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -192,6 +196,99 @@ TEST_F(DocFilesTest, PicturesOverThePictureLimitGetARealPreview)
         EXPECT_EQ(preview.size(), DocFiles::fittedPreviewSize(c.size));
         EXPECT_NEAR(qGray(preview.pixel(preview.width() / 2, preview.height() / 2)), 60, 8);
     }
+}
+
+// A picture of 16 bits a channel decodes whole to twice the memory of an
+// ordinary one: its preview is made a row at a time, holding a few
+// megabytes, not the picture.
+TEST_F(DocFilesTest, APreviewOfADeepPictureHoldsLittle)
+{
+    const struct { const char *why; QImage::Format format; QColor fill; } cases[] = {
+        {"16-bit grey", QImage::Format_Grayscale16, QColor(70, 70, 70)},
+        {"16-bit colour with transparency", QImage::Format_RGBA64, QColor(30, 160, 60)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        QImage picture(QSize(2400, 3200), c.format); // 61 MB at 8 bytes a pixel
+        picture.fill(c.fill);
+        const QString file = path(QStringLiteral("deep.png"));
+        ASSERT_TRUE(picture.save(file));
+        picture = QImage();
+        bool placeholder = true;
+        HeapCount::start();
+        const QByteArray preview = DocFiles::makePreview(file, &placeholder);
+        const HeapCount::Taken taken = HeapCount::taken();
+        EXPECT_FALSE(placeholder);
+        EXPECT_LT(taken.peakBytes, qint64(8) << 20);
+        const QImage shown = decoded(preview);
+        EXPECT_EQ(shown.size(), DocFiles::fittedPreviewSize(QSize(2400, 3200)));
+        EXPECT_NEAR(shown.pixelColor(100, 100).green(), c.fill.green(), 4);
+    }
+}
+
+// A zlib stream of `megabytes` MB of zeros, made without compressing them
+// all: a block of a megabyte flushed whole decodes alone, so it is repeated.
+QByteArray zeros(int megabytes)
+{
+    const QByteArray block(1 << 20, '\0');
+    QByteArray first(64 * 1024, '\0'), again(64 * 1024, '\0');
+    z_stream z{};
+    deflateInit(&z, 9);
+    const auto flush = [&](QByteArray &out) {
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(block.constData()));
+        z.avail_in = uInt(block.size());
+        z.next_out = reinterpret_cast<Bytef *>(out.data());
+        z.avail_out = uInt(out.size());
+        deflate(&z, Z_FULL_FLUSH);
+        out.resize(out.size() - qsizetype(z.avail_out));
+    };
+    flush(first); // with the stream's header
+    flush(again);
+    deflateEnd(&z);
+    QByteArray stream = first;
+    for (int i = 1; i < megabytes; ++i)
+        stream += again;
+    // An empty last block, then the sum of the data: for zeros, 1 and the length.
+    stream += QByteArray("\x03\x00", 2);
+    QByteArray sum(4, '\0');
+    qToBigEndian(quint32((qint64(megabytes) << 20) % 65521) << 16 | 1u, sum.data());
+    return stream + sum;
+}
+
+// A picture of more pixels than any page has, a few hundred kilobytes of
+// zeros that decode to 289 million pixels of 16 bits, is refused alike by
+// the preview and by the view, before a row of it is decoded.
+TEST_F(DocFilesTest, ABombIsRefusedAlikeByThePreviewAndTheView)
+{
+    const quint32 side = 17000;
+    QByteArray header(13, '\0');
+    qToBigEndian(side, header.data());
+    qToBigEndian(side, header.data() + 4);
+    header[8] = 16; // grey
+    const auto chunk = [](const QByteArray &type, const QByteArray &data) {
+        QByteArray length(4, '\0');
+        qToBigEndian(quint32(data.size()), length.data());
+        return length + type + data + crc32Of(type + data);
+    };
+    // The rows, each a filter byte and 34,000 bytes, padded with zeros to whole megabytes.
+    const int megabytes = int((qint64(side) * (2 * side + 1) >> 20) + 1);
+    QByteArray rows = zeros(megabytes);
+    const QString file = writeFile(QStringLiteral("bomb.png"), QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header)
+                                                                   + chunk("IDAT", rows) + chunk("IEND", {}));
+    QByteArray check(1 << 20, '\x7f');
+    uLongf checked = uLongf(check.size());
+    rows.truncate(4096);
+    ASSERT_NE(uncompress(reinterpret_cast<Bytef *>(check.data()), &checked, reinterpret_cast<const Bytef *>(rows.constData()),
+                         uLong(rows.size())), Z_DATA_ERROR);
+    ASSERT_EQ(check.count('\0'), check.size()) << "the stream unpacks to zeros";
+    bool placeholder = false;
+    const QByteArray preview = DocFiles::makePreview(file, &placeholder);
+    EXPECT_TRUE(placeholder);
+    EXPECT_EQ(preview, DocFiles::placeholderPng());
+    Pictures::ReadCount count;
+    EXPECT_TRUE(ShownPicture::read(file, QSize(2000, 2000), Pictures::PictureBytes, nullptr, &count).isNull());
+    EXPECT_EQ(count.whole, QSize(int(side), int(side))) << "its header was read";
+    EXPECT_EQ(count.work, 0);
 }
 
 // The warning of a save names the files without a preview and says why in

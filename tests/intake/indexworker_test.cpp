@@ -1,12 +1,15 @@
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
+#include <QKeyEvent>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -24,6 +27,7 @@
 #include "archive/indexpending.h"
 #include "archive/writerun.h"
 #include "common/faultydisk.h"
+#include "common/heldindexrebuild.h"
 #include "common/temparchive.h"
 #include "common/testbytes.h"
 #include "common/testsql.h"
@@ -255,10 +259,10 @@ TEST_F(IndexRebuildTest, AnErrorKeepsTheOldIndexAndSaysWhy)
         EXPECT_EQ(index(), QStringList{QString::number(one) + QStringLiteral(":old")});
     }
 
-    // A failing write into the archive is rolled back whole.
-    ASSERT_TRUE(archive.db.SQLExecute(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE INSERT ON DocIndex BEGIN SELECT RAISE(ABORT, 'no new rows'); END")));
-    ASSERT_TRUE(archive.db.Commit());
+    // A failing write into the archive is rolled back whole: the new text
+    // rows are refused once the old ones are deleted.
+    ASSERT_TRUE(TestSql::refuseRows(archivePath, QStringLiteral("DocIndex"), QStringLiteral("OCR <> 'old'"),
+                                    QStringLiteral("no new rows")));
     QTemporaryDir again;
     work.swap(again);
     result = rebuild();
@@ -294,16 +298,15 @@ TEST_F(IndexRebuildTest, ThePendingMarkGoesOnlyWithAFinishedIndex)
     EXPECT_TRUE(stillMarked());
     cancel = false;
 
-    ASSERT_TRUE(archive.db.SQLExecute(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE INSERT ON DocIndex BEGIN SELECT RAISE(ABORT, 'no new rows'); END")));
-    ASSERT_TRUE(archive.db.Commit());
+    // The archive has no text rows yet: every new one is refused.
+    ASSERT_TRUE(TestSql::refuseRows(archivePath, QStringLiteral("DocIndex"), QStringLiteral("ItemID IS NOT NULL"),
+                                    QStringLiteral("no new rows")));
     QTemporaryDir second;
     work.swap(second);
     EXPECT_FALSE(rebuild().ok());
     EXPECT_TRUE(stillMarked());
 
-    ASSERT_TRUE(archive.db.SQLExecute(QStringLiteral("DROP TRIGGER refuse")));
-    ASSERT_TRUE(archive.db.Commit());
+    ASSERT_TRUE(TestSql::allowRows(archivePath, QStringLiteral("DocIndex"), QStringLiteral("no new rows")));
     QTemporaryDir third;
     work.swap(third);
     EXPECT_EQ(outcome(rebuild()), IndexRebuild::Rebuilt::Done);
@@ -671,16 +674,30 @@ TEST_F(IndexRebuildTest, ACancelStopsTheListingOfThePagesAtOnce)
 {
     archive.add(QVector<ArchiveRecord>(400, withPages({pdfShowing(QStringLiteral("Garage"), QStringLiteral("old"))})));
     const QStringList before = index();
-    std::atomic<int> stepsAfter{0};
-    TestSql::setProgressObserver([&] {
-        if (cancel.exchange(true))
-            ++stepsAfter;
-    });
-    const IndexRebuild::Result result = rebuild();
-    TestSql::setProgressObserver({});
+    // The cancel comes at the listing's first read of the archive's pages;
+    // the disk counts the reads from then on. The run is on this thread.
+    bool listing = false;
+    int readsAfter = 0;
+    TestSql::setStatementObserver([&](const QString &sql) { listing = sql.contains(QLatin1String("FROM Scan")); });
+    const QByteArray file = QFile::encodeName(QFileInfo(archivePath).absoluteFilePath());
+    IndexRebuild::Result result = Error(QString());
+    {
+        const FaultyDisk disk({.beforeRead = [&](const FaultyDisk::Read &read) {
+            if (file != read.file || read.offset < 512)
+                return;
+            if (cancel)
+                ++readsAfter;
+            else if (listing)
+                cancel = true;
+        }});
+        result = rebuild();
+    }
+    TestSql::setStatementObserver({});
     ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
     EXPECT_EQ(result->outcome, IndexRebuild::Rebuilt::Cancelled);
-    EXPECT_EQ(stepsAfter, 0) << "the listing went on after the cancel";
+    // Listed to its end, the pages' rows are read all over the file.
+    const qint64 pages = firstNumberIn(archivePath, QStringLiteral("PRAGMA page_count"));
+    EXPECT_LT(readsAfter, pages / 4) << "the listing went on after the cancel";
     EXPECT_EQ(maximum, 0) << "the pages were all listed";
     EXPECT_EQ(index(), before);
 }
@@ -1113,6 +1130,35 @@ TEST_F(MainRebuildTest, TheUpgradesRunEndsSilentlyAndClearsNoMsg)
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_FALSE(m.intake().NoMsg());
     EXPECT_EQ(m.intake().ThreadIndexMax(), 0);
+}
+
+// Ctrl+. cancels the rebuild from any window of the program and goes no
+// further; any other key, or Ctrl+. with no rebuild running, goes on to
+// the control that has it.
+TEST_F(MainRebuildTest, CtrlPeriodCancelsTheRunFromAnyWindowAndIsTaken)
+{
+    struct KeyCounter : QWidget
+    {
+        int presses = 0;
+        void keyPressEvent(QKeyEvent *event) override
+        {
+            ++presses;
+            event->accept();
+        }
+    } other;
+    const auto press = [&other](Qt::KeyboardModifiers modifiers) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Period, modifiers);
+        QApplication::sendEvent(&other, &key);
+        return other.presses;
+    };
+    EXPECT_EQ(press(Qt::ControlModifier), 1) << "no rebuild runs";
+
+    HeldIndexRebuild rebuild(m);
+    ASSERT_TRUE(m.intake().ThreadDocIndex_Running());
+    EXPECT_EQ(press(Qt::NoModifier), 2);
+    EXPECT_TRUE(m.intake().ThreadDocIndex_Running());
+    EXPECT_EQ(press(Qt::ControlModifier), 2) << "the cancel key is taken";
+    EXPECT_TRUE(waitForEnd()) << "the run was cancelled";
 }
 
 TEST_F(IndexRebuildTest, ACancelledRunStillEndsOnTheCallersThreadAndAStoppedOneDoesNot)

@@ -812,13 +812,13 @@ TEST_F(IntakeMainTest, DropsOnTheWindowResetTheAddPageFirst)
         EXPECT_EQ(enter.isAccepted(), d.taken) << d.text.toStdString();
     }
 
-    // The drop itself, as the window's drop watch receives it.
+    // The drop itself, as it reaches the window.
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(one), QUrl::fromLocalFile(two)});
     QDropEvent drop(QPointF(400, 400), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QObject *watch = m.intake().findChild<QObject *>(QStringLiteral("IntakeDropWatch"));
-    ASSERT_TRUE(watch);
-    EXPECT_TRUE(watch->eventFilter(&m.widget(), &drop));
+    drop.ignore();
+    QApplication::sendEvent(&m.widget(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
 
     EXPECT_EQ(m.controls().MainPage->Value(), 2);
     EXPECT_TRUE(m.controls().FieldCompany->text().isEmpty());

@@ -148,7 +148,7 @@ TEST(MenuBuilder, ALateSubmenuTakesItsEntriesWhileTheMenuIsShown)
     for (const auto &c : cases) {
         QStringList atOnce;
         QStringList filled;
-        const Entry picked = MenuBuilder::popUp(entries, QPoint(10, 10), nullptr,
+        const Entry picked = MenuBuilder::popUp(entries, QPoint(10, 10), {},
                                                 [&](QMenu &menu, const MenuBuilder::Chosen &chosen) {
                                                     QTimer::singleShot(0, &menu, [&] {
                                                         atOnce = outline(menu);

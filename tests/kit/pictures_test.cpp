@@ -41,7 +41,7 @@ TEST(Pictures, MissingFileIsTriedAgainUntilItLoads)
 
 TEST(Pictures, ArtworkProvidesTheRegionsItsUsersAddress)
 {
-    EXPECT_EQ(QDir(QStringLiteral(":/pictures")).entryList({QStringLiteral("*.png")}).size(), 73);
+    EXPECT_EQ(QDir(QStringLiteral(":/pictures")).entryList({QStringLiteral("*.png")}).size(), 74);
     struct Case { QImage picture; QSize atLeast; };
     const Case cases[] = {
         {Pictures::PicColorMask(), {32, 32}}, {Pictures::PicDragDoc(), {128, 128}},

@@ -153,7 +153,7 @@ TEST(DesktopFailure, UserGuideShowsInTheDocumentPageWhenNoViewerOpensIt)
     FakeDesktop desktop;
     DesktopMain d;
     NavFixture::Messages messages;
-    ASSERT_TRUE(MainMenu::instance().choose(&d.m.widget(), QStringLiteral("HelpUserGuide")));
+    ASSERT_TRUE(d.m.menu().choose(&d.m.widget(), QStringLiteral("HelpUserGuide")));
     const QString guide = QDir(d.caches.path()).filePath(QStringLiteral("UserGuide.pdf"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.m.controls().MainPage->Value() == 1; }, 10000));
     EXPECT_EQ(desktop.calls(), 1);
@@ -165,7 +165,7 @@ TEST(DesktopFailure, UserGuideShowsInTheDocumentPageWhenNoViewerOpensIt)
 
     // While a record is being added, the form stays: the failure is told.
     d.m.controls().MainPage->setValue(2);
-    ASSERT_TRUE(MainMenu::instance().choose(&d.m.widget(), QStringLiteral("HelpUserGuide")));
+    ASSERT_TRUE(d.m.menu().choose(&d.m.widget(), QStringLiteral("HelpUserGuide")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown.isEmpty(); }, 10000));
     EXPECT_EQ(d.m.controls().MainPage->Value(), 2);
     EXPECT_EQ(messages.shown.first().title, Languages::fillFirst(Languages::text(Languages::Cons_NoApplication), u"$$",

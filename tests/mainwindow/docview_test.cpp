@@ -1,6 +1,7 @@
 #include "common/heldstep.h"
 #include "common/testbytes.h"
 #include "common/testwindow.h"
+#include "intake/docfiles.h"
 #include "kit/languages.h"
 #include "kit/windowcontrols.h"
 #include "mainwindow/mainmenu.h"
@@ -191,7 +192,10 @@ TEST(DocView, PicturesAreReadAsideAtTheSizeShown)
     view.load(bad);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view.notice().isEmpty(); }, 30000));
     EXPECT_EQ(view.notice(), Languages::text(DocView::Cons_PictureUnreadable));
-    EXPECT_FALSE(view.picture().isNull()) << "the placeholder";
+    // A placeholder of its own, not the padlock of a locked PDF.
+    EXPECT_EQ(view.picture(), DocView::unreadablePicture());
+    EXPECT_NE(view.picture().convertToFormat(QImage::Format_ARGB32),
+              QImage::fromData(DocFiles::placeholderPng()).convertToFormat(QImage::Format_ARGB32));
 }
 
 // The look at a file handed to the view (its start read, every image reader
@@ -283,7 +287,7 @@ TEST(DocView, CopierOfTheEditMenuCopiesTheFocusedViewsText)
 {
     WindowWithPdf m;
     ASSERT_TRUE(m.shown());
-    MainMenu &bar = MainMenu::instance();
+    MainMenu &bar = m.window.menu();
     QAction *copy = bar.item(QStringLiteral("EditCopy"));
     ASSERT_NE(copy, nullptr);
     m.window.widget().setFocus();

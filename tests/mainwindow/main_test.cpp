@@ -306,7 +306,7 @@ TEST(MainWindow, PageChangeSetsTimersButtonsAndWebView)
     ShownMain w;
     Main &m = w.m;
     qint64 now = 5000;
-    m.spaceHoldOff().setClock([&now] { return now; });
+    m.setHoldOffClock([&now] { return now; });
 
     m.controls().MainPage->setValue(2);
     EXPECT_TRUE(m.controls().TimerScan->isActive());

@@ -4,6 +4,7 @@
 #include "common/testsql.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
+#include "doclist/labelsstore.h"
 #include "kit/bvmsg.h"
 #include "kit/menubutton.h"
 #include "kit/canvas.h"
@@ -19,7 +20,9 @@
 #include "app/appcontroller.h"
 #include "editor/editorcontroller.h"
 #include "kit/windowcontrols.h"
+#include "doclist/doclistcontroller.h"
 #include "navigation/navigationcontroller.h"
+#include "preferences/preferencescontroller.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +33,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -39,13 +43,11 @@ using NavFixture::count;
 
 namespace {
 
-MainMenu &bar() { return MainMenu::instance(); }
-
 // The names of a menu's items in order.
-QStringList names(const QString &menu)
+QStringList names(MainMenu &bar, const QString &menu)
 {
     QStringList list;
-    for (const QAction *a : bar().menu(menu)->actions())
+    for (const QAction *a : bar.menu(menu)->actions())
         list << a->objectName();
     return list;
 }
@@ -54,9 +56,9 @@ QStringList names(const QString &menu)
 struct BarWindow
 {
     QMainWindow w;
-    explicit BarWindow()
+    explicit BarWindow(MainMenu &bar)
     {
-        w.setMenuBar(bar().menuBarFor(&w));
+        w.setMenuBar(bar.menuBarFor(&w));
         w.setCentralWidget(new QLineEdit);
         w.resize(300, 200);
         w.show();
@@ -101,7 +103,7 @@ struct MenuMain
     QStringList entries(const QString &submenu)
     {
         QStringList list;
-        for (const QAction *e : bar().menu(submenu)->actions())
+        for (const QAction *e : m.menu().menu(submenu)->actions())
             list << (e->isSeparator() ? QStringLiteral("-") : e->text() + u'|' + e->data().toString())
                         + (e->isChecked() ? QStringLiteral("(x)") : QString());
         return list;
@@ -123,7 +125,7 @@ TEST(MainMenu, ItemsHaveTheirNamesTextsShortcutsAndDefaultStates)
         {"FileMenu", "FichierRemove", "Supprimer", "", false},
         {"FileMenu", "FichierTypeDoc", "Type de documents", "", true},
         {"FileMenu", "FichierCategory", "Catégorie", "", true},
-        {"FileMenu", "FichierTags", "Tags", "", true},
+        {"FileMenu", "FichierTags", "Tags...", "", true},
         {"FileMenu", "FichierGroup", "Regrouper les documents sélectionnés dans 1 enregistrement", "", true},
         {"FileMenu", "UntitledSeparator0", "-", "", true},
         {"FileMenu", "FichierBackup", "Sauvegarder la base de données...", "Ctrl+Shift+S", true},
@@ -155,6 +157,7 @@ TEST(MainMenu, ItemsHaveTheirNamesTextsShortcutsAndDefaultStates)
     };
     // A main window's menu bar shows the four menus in order.
     Main m;
+    MainMenu &bar = m.menu();
     QStringList titles;
     for (const QAction *a : m.menuBar()->actions())
         titles << a->objectName() + u'=' + a->text();
@@ -166,31 +169,30 @@ TEST(MainMenu, ItemsHaveTheirNamesTextsShortcutsAndDefaultStates)
     for (const Row &r : rows) {
         if (menu != QLatin1String(r.menu)) {
             menu = QLatin1String(r.menu);
-            order << names(menu);
+            order << names(bar, menu);
         }
         expectedOrder << QLatin1String(r.name);
-        QAction *item = bar().item(QLatin1String(r.menu), QLatin1String(r.name));
+        QAction *item = bar.item(QLatin1String(r.menu), QLatin1String(r.name));
         ASSERT_NE(item, nullptr) << r.name;
         EXPECT_EQ(item->isSeparator(), QLatin1String(r.text) == QLatin1String("-")) << r.name;
-        if (!item->isSeparator() && QLatin1String(r.name) != QLatin1String("FichierTags")
-            && QLatin1String(r.name) != QLatin1String("FichierCategory")) {
+        if (!item->isSeparator() && QLatin1String(r.name) != QLatin1String("FichierCategory")) {
             EXPECT_EQ(item->text(), QString::fromUtf8(r.text)) << r.name;
         }
         EXPECT_EQ(item->shortcut().toString(QKeySequence::PortableText), QLatin1String(r.keys)) << r.name;
-        EXPECT_EQ(bar().enabledByDefault(QLatin1String(r.name)), r.enabled) << r.name;
+        EXPECT_EQ(bar.enabledByDefault(QLatin1String(r.name)), r.enabled) << r.name;
     }
     EXPECT_EQ(order, expectedOrder) << "no other item, none out of place";
     // With no window to ask, every item shows its default state.
     QApplication::setActiveWindow(nullptr);
-    bar().enableItems(nullptr);
+    bar.enableItems(nullptr);
     for (const char *name : {"FichierDisplay", "FichierEdit", "FichierRemove", "FichierExport", "FichierPrint"})
-        EXPECT_FALSE(bar().item(QLatin1String(name))->isEnabled()) << name;
+        EXPECT_FALSE(bar.item(QLatin1String(name))->isEnabled()) << name;
     for (const char *name : {"FichierAdd", "FichierSync", "FileQuit", "EditPrefs", "WindowMain", "HelpAbout"})
-        EXPECT_TRUE(bar().item(QLatin1String(name))->isEnabled()) << name;
-    EXPECT_EQ(bar().item(QStringLiteral("FileQuit"))->menuRole(), QAction::QuitRole);
-    EXPECT_EQ(bar().item(QStringLiteral("EditPrefs"))->menuRole(), QAction::PreferencesRole);
+        EXPECT_TRUE(bar.item(QLatin1String(name))->isEnabled()) << name;
+    EXPECT_EQ(bar.item(QStringLiteral("FileQuit"))->menuRole(), QAction::QuitRole);
+    EXPECT_EQ(bar.item(QStringLiteral("EditPrefs"))->menuRole(), QAction::PreferencesRole);
     // The web site's item shows only when the build names a site.
-    EXPECT_EQ(bar().item(QStringLiteral("HelpOnWeb"))->isVisible(), !WinAbout::webHost().isEmpty());
+    EXPECT_EQ(bar.item(QStringLiteral("HelpOnWeb"))->isVisible(), !WinAbout::webHost().isEmpty());
 }
 
 TEST(MainMenu, ShortcutTextsBecomeKeySequences)
@@ -206,32 +208,33 @@ TEST(MainMenu, ShortcutTextsBecomeKeySequences)
 
 TEST(MainMenu, PreferencesItemIsAddedRemovedAndAddedAgainAtTheEnd)
 {
+    MainMenu bar;
     const QStringList six = {"WindowDock", "WindowZoom", "UntitledSeparator2", "WindowFullScreen", "UntitledSeparator3",
                              "WindowMain"};
-    ASSERT_EQ(names(QStringLiteral("WindowMenu")), six);
-    EXPECT_EQ(bar().item(QStringLiteral("WindowMenu"), QStringLiteral("WindowPrefs")), nullptr);
+    ASSERT_EQ(names(bar, QStringLiteral("WindowMenu")), six);
+    EXPECT_EQ(bar.item(QStringLiteral("WindowMenu"), QStringLiteral("WindowPrefs")), nullptr);
 
     auto prefs = std::make_unique<QWidget>();
-    QAction *item = bar().appendItem(QStringLiteral("WindowMenu"), QStringLiteral("WindowPrefs"),
+    QAction *item = bar.appendItem(QStringLiteral("WindowMenu"), QStringLiteral("WindowPrefs"),
                                      QStringLiteral("Préférences"), QStringLiteral("1"), prefs.get());
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(names(QStringLiteral("WindowMenu")), QStringList(six) << "WindowPrefs");
+    EXPECT_EQ(names(bar, QStringLiteral("WindowMenu")), QStringList(six) << "WindowPrefs");
     EXPECT_EQ(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+1")));
-    EXPECT_EQ(bar().item(QStringLiteral("WindowMenu"), QStringLiteral("WindowPrefs")), item);
-    EXPECT_EQ(bar().owner(QStringLiteral("WindowPrefs")), prefs.get());
+    EXPECT_EQ(bar.item(QStringLiteral("WindowMenu"), QStringLiteral("WindowPrefs")), item);
+    EXPECT_EQ(bar.owner(QStringLiteral("WindowPrefs")), prefs.get());
 
-    EXPECT_TRUE(bar().removeItem(QStringLiteral("WindowPrefs")));
-    EXPECT_EQ(names(QStringLiteral("WindowMenu")), six);
-    EXPECT_EQ(bar().item(QStringLiteral("WindowPrefs")), nullptr);
-    EXPECT_FALSE(bar().removeItem(QStringLiteral("WindowPrefs")));
-    EXPECT_FALSE(bar().removeItem(QStringLiteral("WindowMain"))) << "the tables stay whole";
+    EXPECT_TRUE(bar.removeItem(QStringLiteral("WindowPrefs")));
+    EXPECT_EQ(names(bar, QStringLiteral("WindowMenu")), six);
+    EXPECT_EQ(bar.item(QStringLiteral("WindowPrefs")), nullptr);
+    EXPECT_FALSE(bar.removeItem(QStringLiteral("WindowPrefs")));
+    EXPECT_FALSE(bar.removeItem(QStringLiteral("WindowMain"))) << "the tables stay whole";
 
-    bar().appendItem(QStringLiteral("WindowMenu"), QStringLiteral("WindowPrefs"), QStringLiteral("Préférences"),
+    bar.appendItem(QStringLiteral("WindowMenu"), QStringLiteral("WindowPrefs"), QStringLiteral("Préférences"),
                      QStringLiteral("1"), prefs.get());
-    EXPECT_EQ(names(QStringLiteral("WindowMenu")), QStringList(six) << "WindowPrefs");
+    EXPECT_EQ(names(bar, QStringLiteral("WindowMenu")), QStringList(six) << "WindowPrefs");
     // A window that goes without removing its item takes it along.
     prefs.reset();
-    EXPECT_EQ(names(QStringLiteral("WindowMenu")), six);
+    EXPECT_EQ(names(bar, QStringLiteral("WindowMenu")), six);
 }
 
 TEST(MainMenu, ShortcutsReachTheActiveWindowsHandlerAfterItsEnablingPass)
@@ -239,15 +242,16 @@ TEST(MainMenu, ShortcutsReachTheActiveWindowsHandlerAfterItsEnablingPass)
     int backups[2] = {0, 0};
     int exports = 0;
     bool exportAllowed = false;
-    BarWindow first;
-    BarWindow second;
+    MainMenu bar;
+    BarWindow first{bar};
+    BarWindow second{bar};
     for (int i : {0, 1}) {
         QWidget *w = i == 0 ? &first.w : &second.w;
-        bar().bind(w, QStringLiteral("FichierBackup"), [&backups, i] { return ++backups[i] > 0; });
+        bar.bind(w, QStringLiteral("FichierBackup"), [&backups, i] { return ++backups[i] > 0; });
     }
-    bar().bind(&second.w, QStringLiteral("FichierExport"), [&exports] { return ++exports > 0; });
-    bar().setEnablingPass(&second.w, [&exportAllowed] {
-        MainMenu::instance().setEnabled(QStringLiteral("FichierExport"), exportAllowed);
+    bar.bind(&second.w, QStringLiteral("FichierExport"), [&exports] { return ++exports > 0; });
+    bar.setEnablingPass(&second.w, [&bar, &exportAllowed] {
+        bar.setEnabled(QStringLiteral("FichierExport"), exportAllowed);
     });
 
     first.activate();
@@ -295,8 +299,9 @@ protected:
 // items stay the field's.
 TEST(MainMenu, AnEnabledItemGoesBeforeATextFieldsOwnUseOfItsKeys)
 {
+    MainMenu bar;
     QMainWindow w;
-    w.setMenuBar(bar().menuBarFor(&w));
+    w.setMenuBar(bar.menuBarFor(&w));
     auto *field = new ClaimingField;
     w.setCentralWidget(field);
     w.show();
@@ -304,8 +309,8 @@ TEST(MainMenu, AnEnabledItemGoesBeforeATextFieldsOwnUseOfItsKeys)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     int exports = 0;
     bool allowed = true;
-    bar().bind(&w, QStringLiteral("FichierExport"), [&exports] { return ++exports > 0; });
-    bar().setEnablingPass(&w, [&allowed] { MainMenu::instance().setEnabled(QStringLiteral("FichierExport"), allowed); });
+    bar.bind(&w, QStringLiteral("FichierExport"), [&exports] { return ++exports > 0; });
+    bar.setEnablingPass(&w, [&bar, &allowed] { bar.setEnabled(QStringLiteral("FichierExport"), allowed); });
     field->setText(QStringLiteral("abc"));
     field->setFocus();
 
@@ -376,6 +381,7 @@ TEST(MenuEnabling, TableOverSelectionPageAndToolbar)
 TEST(MainMenuWindow, TheListsItemsFollowTheSelectionAfterASecondaryWindowCloses)
 {
     MenuMain t;
+    MainMenu &bar = t.m.menu();
     t.addRow(1);
     t.select({0});
     t.m.show();
@@ -391,14 +397,14 @@ TEST(MainMenuWindow, TheListsItemsFollowTheSelectionAfterASecondaryWindowCloses)
                 QTest::keyClick(window, Qt::Key_Escape);
             }
         });
-        bar().enableItems(&t.m);
-        ASSERT_TRUE(bar().choose(&t.m, QString::fromLatin1(command)));
+        bar.enableItems(&t.m);
+        ASSERT_TRUE(bar.choose(&t.m, QString::fromLatin1(command)));
         EXPECT_TRUE(shown);
         QApplication::setActiveWindow(nullptr);
 
-        bar().enableItems(&t.m);
+        bar.enableItems(&t.m);
         for (const char *item : {"FichierDisplay", "FichierPrint"})
-            EXPECT_TRUE(bar().item(QString::fromLatin1(item))->isEnabled()) << item;
+            EXPECT_TRUE(bar.item(QString::fromLatin1(item))->isEnabled()) << item;
         QApplication::setActiveWindow(&t.m);
     }
 }
@@ -409,6 +415,7 @@ TEST(MainMenuWindow, TheListsItemsFollowTheSelectionAfterASecondaryWindowCloses)
 TEST(MainMenuWindow, DisplayFollowsTheSelectionAfterTheMenuBarTookTheFocus)
 {
     MenuMain t;
+    MainMenu &bar = t.m.menu();
     t.addRow(1);
     t.addRow(2);
     t.select({0});
@@ -416,8 +423,8 @@ TEST(MainMenuWindow, DisplayFollowsTheSelectionAfterTheMenuBarTookTheFocus)
     QApplication::setActiveWindow(&t.m);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&t.m));
     t.m.controls().BVListItems->SetFocus();
-    bar().enableItems(&t.m);
-    ASSERT_TRUE(bar().item(QStringLiteral("FichierDisplay"))->isEnabled());
+    bar.enableItems(&t.m);
+    ASSERT_TRUE(bar.item(QStringLiteral("FichierDisplay"))->isEnabled());
 
     auto *menuBar = t.m.findChild<QMenuBar *>(QStringLiteral("MainMenu"));
     ASSERT_NE(menuBar, nullptr);
@@ -426,14 +433,14 @@ TEST(MainMenuWindow, DisplayFollowsTheSelectionAfterTheMenuBarTookTheFocus)
     struct Case { QVector<qint64> rows; bool display; };
     for (const Case &c : {Case{{0}, true}, Case{{0, 1}, false}, Case{{}, false}, Case{{1}, true}}) {
         t.select(c.rows);
-        bar().enableItems(&t.m);
-        EXPECT_EQ(bar().item(QStringLiteral("FichierDisplay"))->isEnabled(), c.display) << c.rows.size();
+        bar.enableItems(&t.m);
+        EXPECT_EQ(bar.item(QStringLiteral("FichierDisplay"))->isEnabled(), c.display) << c.rows.size();
     }
     // Away from the list's page the list's items stay off.
     t.select({0});
     t.m.controls().MainPage->setValue(2);
-    bar().enableItems(&t.m);
-    EXPECT_FALSE(bar().item(QStringLiteral("FichierDisplay"))->isEnabled());
+    bar.enableItems(&t.m);
+    EXPECT_FALSE(bar.item(QStringLiteral("FichierDisplay"))->isEnabled());
 }
 
 TEST(MenuEnabling, SubmenuEntriesFollowTheFoldersAndCategories)
@@ -465,6 +472,7 @@ TEST(MenuEnabling, SubmenuEntriesFollowTheFoldersAndCategories)
 TEST(MainMenuWindow, EnablingPassRebuildsTheSubmenusWithCheckMarks)
 {
     MenuMain t;
+    MainMenu &bar = t.m.menu();
     t.addRow(1);
     const qint64 receipt = t.addRow(3);   // folder "RE", category "100%_off"
     t.select({receipt});
@@ -480,17 +488,17 @@ TEST(MainMenuWindow, EnablingPassRebuildsTheSubmenusWithCheckMarks)
     const QStringList categories = {"100%_off|CAT(x)", "Cat's|CAT", "Home|CAT", "-", "Supprimer la catégorie|DELCAT"};
     EXPECT_TRUE(QTest::qWaitFor([&] { return t.entries(QStringLiteral("FichierCategory")) == categories; }))
         << t.entries(QStringLiteral("FichierCategory")).join(' ').toStdString();
-    EXPECT_FALSE(bar().menu(QStringLiteral("FichierCategory"))->actions().first()->icon().isNull());
-    EXPECT_TRUE(bar().item(QStringLiteral("FichierEdit"))->isEnabled());
-    EXPECT_FALSE(bar().item(QStringLiteral("FichierRemove"))->isEnabled());
-    EXPECT_FALSE(bar().item(QStringLiteral("FichierGroup"))->isEnabled());
+    EXPECT_FALSE(bar.menu(QStringLiteral("FichierCategory"))->actions().first()->icon().isNull());
+    EXPECT_TRUE(bar.item(QStringLiteral("FichierEdit"))->isEnabled());
+    EXPECT_FALSE(bar.item(QStringLiteral("FichierRemove"))->isEnabled());
+    EXPECT_FALSE(bar.item(QStringLiteral("FichierGroup"))->isEnabled());
 
     // Two rows: no check marks; grouping offered.
     t.select({0, receipt});
     t.m.Event_EnableMenuItems();
     EXPECT_TRUE(t.entries(QStringLiteral("FichierTypeDoc")).filter(QStringLiteral("(x)")).isEmpty());
     EXPECT_TRUE(t.entries(QStringLiteral("FichierCategory")).filter(QStringLiteral("(x)")).isEmpty());
-    EXPECT_TRUE(bar().item(QStringLiteral("FichierGroup"))->isEnabled());
+    EXPECT_TRUE(bar.item(QStringLiteral("FichierGroup"))->isEnabled());
 
     // No category left in the archive: an empty submenu, no separator.
     TestSql::exec(t.m.session().connection(), QStringLiteral("UPDATE Item SET Category=''"));
@@ -500,13 +508,31 @@ TEST(MainMenuWindow, EnablingPassRebuildsTheSubmenusWithCheckMarks)
     EXPECT_EQ(t.entries(QStringLiteral("FichierTypeDoc")).size(), t.m.navigation().Var_Book().size());
 }
 
+// The File menu's category submenu carries the category field's caption, as
+// the list reads it from the archive and after the user renamed the field.
+TEST(MainMenuWindow, TheCategorySubmenuCarriesTheFieldsCaption)
+{
+    MenuMain t;
+    MainMenu &bar = t.m.menu();
+    const QAction *category = bar.item(QStringLiteral("FichierCategory"));
+    ASSERT_NE(category, nullptr);
+    t.m.docList().SubDBReadLabel();
+    EXPECT_FALSE(t.m.docList().Var_Category().isEmpty());
+    EXPECT_EQ(category->text(), t.m.docList().Var_Category());
+
+    t.m.docList().SubDBSaveLabel(Labels::Category, QStringLiteral("Rubrique"));
+    ASSERT_TRUE(waitForWrites(t.m));
+    EXPECT_EQ(category->text(), QStringLiteral("Rubrique"));
+}
+
 TEST(MainMenuWindow, ChosenFolderEntryMovesTheSelectedRecord)
 {
     MenuMain t;
+    MainMenu &bar = t.m.menu();
     const qint64 row = t.addRow(1);
     t.select({row});
     t.m.Event_EnableMenuItems();
-    for (QAction *e : bar().menu(QStringLiteral("FichierTypeDoc"))->actions())
+    for (QAction *e : bar.menu(QStringLiteral("FichierTypeDoc"))->actions())
         if (e->data().toString() == QLatin1String("DO"))
             e->trigger();
     // The move runs off the window's thread.
@@ -518,12 +544,13 @@ TEST(MainMenuWindow, ChosenFolderEntryMovesTheSelectedRecord)
 TEST(MainMenuWindow, RemoveDeletesForGoodOnlyRowsAlreadyInTheTrash)
 {
     MenuMain t;
+    MainMenu &bar = t.m.menu();
     NavFixture::Messages messages;
     const qint64 trashed = t.addRow(5);   // in the trash, and the current row
     const qint64 kept = t.addRow(1);
     t.select({trashed, kept});
     ASSERT_EQ(t.m.controls().BVListItems->ListIndex(), trashed);
-    ASSERT_TRUE(bar().choose(&t.m, QStringLiteral("FichierRemove")));
+    ASSERT_TRUE(bar.choose(&t.m, QStringLiteral("FichierRemove")));
     // The run writes off the window's thread.
     ASSERT_TRUE(waitForWrites(t.m));
 
@@ -545,9 +572,10 @@ TEST(MainMenuWindow, RemoveOfOneKindAsksTheTrashsOwnQuestion)
     };
     for (const Case &c : cases) {
         MenuMain t;
+        MainMenu &bar = t.m.menu();
         NavFixture::Messages messages;
         t.select({t.addRow(c.id)});
-        bar().choose(&t.m, QStringLiteral("FichierRemove"));
+        bar.choose(&t.m, QStringLiteral("FichierRemove"));
         ASSERT_TRUE(waitForWrites(t.m));
         ASSERT_EQ(messages.shown.size(), 1) << c.id;
         EXPECT_EQ(messages.shown[0].title, QString::fromUtf8(c.question));
@@ -559,8 +587,9 @@ TEST(MainMenuWindow, RemoveOfOneKindAsksTheTrashsOwnQuestion)
 TEST(MainMenuWindow, ZoomAndFullScreenFollowTheWindowsRealState)
 {
     Main m;
+    MainMenu &bar = m.menu();
     m.show();
-    const auto choose = [&](const char *name) { bar().choose(&m, QLatin1String(name)); };
+    const auto choose = [&](const char *name) { bar.choose(&m, QLatin1String(name)); };
     choose("WindowZoom");
     EXPECT_TRUE(m.isMaximized());
     choose("WindowZoom");
@@ -574,7 +603,7 @@ TEST(MainMenuWindow, ZoomAndFullScreenFollowTheWindowsRealState)
     EXPECT_TRUE(m.isFullScreen());
     choose("WindowFullScreen");
     EXPECT_FALSE(m.isFullScreen());
-    EXPECT_EQ(bar().item(QStringLiteral("WindowFullScreen"))->text(), QStringLiteral("Activer le mode plein écran"));
+    EXPECT_EQ(bar.item(QStringLiteral("WindowFullScreen"))->text(), QStringLiteral("Activer le mode plein écran"));
 
     m.setWindowState(Qt::WindowMaximized);
     choose("WindowMain");
@@ -591,8 +620,9 @@ TEST(MainMenuWindow, UserGuideIsWrittenToTheCachesAndOpened)
         return true;
     });
     Main m;
+    MainMenu &bar = m.menu();
     App::CachesPath = dir.path();
-    bar().choose(&m, QStringLiteral("HelpUserGuide"));
+    bar.choose(&m, QStringLiteral("HelpUserGuide"));
     ASSERT_EQ(opened, QStringList({QDir(dir.path()).filePath(QStringLiteral("UserGuide.pdf"))}));
     QFile guide(opened.first());
     ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
@@ -602,7 +632,7 @@ TEST(MainMenuWindow, UserGuideIsWrittenToTheCachesAndOpened)
     opened.clear();
     App::CachesPath = dir.filePath(QStringLiteral("missing"));
     NavFixture::Messages messages;
-    bar().choose(&m, QStringLiteral("HelpUserGuide"));
+    bar.choose(&m, QStringLiteral("HelpUserGuide"));
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(messages.shown.isEmpty());
     App::CachesPath = saved;
@@ -612,19 +642,21 @@ TEST(MainMenuWindow, UserGuideIsWrittenToTheCachesAndOpened)
 TEST(MainMenuWindow, ShowAllMessagesClearsTheSettingAndItsItemFollows)
 {
     Main m;
+    MainMenu &bar = m.menu();
     m.settings().DontDisplayMSG = true;
-    bar().enableItems(&m);
+    bar.enableItems(&m);
     m.Event_EnableMenuItems();
-    EXPECT_TRUE(bar().item(QStringLiteral("HelpResetMSG"))->isEnabled());
-    bar().choose(&m, QStringLiteral("HelpResetMSG"));
+    EXPECT_TRUE(bar.item(QStringLiteral("HelpResetMSG"))->isEnabled());
+    bar.choose(&m, QStringLiteral("HelpResetMSG"));
     EXPECT_FALSE(m.settings().DontDisplayMSG);
     m.Event_EnableMenuItems();
-    EXPECT_FALSE(bar().item(QStringLiteral("HelpResetMSG"))->isEnabled());
+    EXPECT_FALSE(bar.item(QStringLiteral("HelpResetMSG"))->isEnabled());
 }
 
 TEST(MainMenuWindow, GroupAsksAboutTheSelectionAndMainWindowClosesThePreferences)
 {
     Main m;
+    MainMenu &bar = m.menu();
     QVector<BVMsg::Shown> asked;
     BVMsg::setScript([&asked](const BVMsg::Shown &shown) {
         asked << shown;
@@ -635,24 +667,28 @@ TEST(MainMenuWindow, GroupAsksAboutTheSelectionAndMainWindowClosesThePreferences
         m.controls().BVListItems->setCell(i, DocRow::CellID, QString::number(i + 1));
         m.controls().BVListItems->setSelected(i, true);
     }
-    EXPECT_TRUE(bar().choose(&m, QStringLiteral("FichierGroup")));
+    EXPECT_TRUE(bar.choose(&m, QStringLiteral("FichierGroup")));
     BVMsg::setScript({});
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].operation, QStringLiteral("Ask2"));
     EXPECT_FALSE(m.editor().RecordGroup());
 
-    // An open preferences window is brought forward by its Window item and
-    // closed with the main window.
-    QWidget prefs;
-    bar().appendItem(QStringLiteral("WindowMenu"), QStringLiteral("WindowPrefs"), QStringLiteral("Préférences"),
-                     QStringLiteral("1"), &prefs);
-    bar().choose(&m, QStringLiteral("WindowPrefs"));
-    EXPECT_TRUE(prefs.isVisible());
+    // The open preferences window is listed in the Window menu, brought
+    // forward by its item and closed with the main window; its item goes
+    // with it.
+    m.preferences().SubOpenWinPrefs();
+    const QPointer<QWidget> prefs = bar.owner(QStringLiteral("WindowPrefs"));
+    ASSERT_TRUE(prefs);
+    prefs->hide();
+    bar.choose(&m, QStringLiteral("WindowPrefs"));
+    EXPECT_TRUE(prefs->isVisible());
     QTemporaryDir dir;
     const QString saved = App::AppPath;
     App::AppPath = dir.path();
     m.app().Event_Close();
     App::AppPath = saved;
-    EXPECT_FALSE(prefs.isVisible());
-    bar().removeItem(QStringLiteral("WindowPrefs"));
+    EXPECT_TRUE(!prefs || !prefs->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(prefs);
+    EXPECT_EQ(bar.item(QStringLiteral("WindowPrefs")), nullptr);
 }

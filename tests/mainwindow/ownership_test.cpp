@@ -1,28 +1,46 @@
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
 #include "app/appcontroller.h"
+#include "app/appport.h"
 #include "archive/archivecontroller.h"
+#include "archive/archiveport.h"
+#include "archive/sqlcondition.h"
+#include "archive/tagdictionary.h"
 #include "common/testwindow.h"
-#include "doclist/bvlistbox.h"
 #include "doclist/doclistcontroller.h"
 #include "doclist/doclistport.h"
 #include "editor/editorcontroller.h"
+#include "editor/editorport.h"
 #include "intake/intakecontroller.h"
-#include "intake/intakelist.h"
 #include "intake/intakeport.h"
+#include "kit/dialogowner.h"
+#include "kit/windowshell.h"
 #include "navigation/navigationcontroller.h"
 #include "navigation/navigationport.h"
-#include "navigation/navlist.h"
 #include "output/outputcontroller.h"
+#include "output/outputport.h"
 #include "preferences/preferencescontroller.h"
+#include "preferences/preferencesport.h"
 #include "search/searchcontroller.h"
+#include "search/searchport.h"
 #include "sync/synccontroller.h"
 #include "viewer/viewercontroller.h"
+#include "viewer/viewerport.h"
 
 namespace {
 
@@ -33,12 +51,155 @@ constexpr bool readOnly = !std::is_reference_v<R> || std::is_const_v<std::remove
 #define READ_ONLY(Class, getter)                                                                                \
     static_assert(readOnly<decltype(std::declval<Class &>().getter())>, #Class "::" #getter " hands out its state")
 
+// What a port's member answers with: a value, or a reference that cannot
+// change it; never a pointer or a smart pointer (a const pointer to a
+// control still lets a caller connect() to it), and never a control or
+// another QObject, not even by const reference.
+template <typename T>
+constexpr bool isHandle = std::is_pointer_v<T> || std::is_member_pointer_v<T>;
+template <typename T>
+constexpr bool isHandle<std::shared_ptr<T>> = true;
+template <typename T>
+constexpr bool isHandle<std::weak_ptr<T>> = true;
+template <typename T, typename D>
+constexpr bool isHandle<std::unique_ptr<T, D>> = true;
+template <typename T>
+constexpr bool isHandle<QPointer<T>> = true;
+template <typename T>
+constexpr bool isHandle<std::reference_wrapper<T>> = true;
+
+template <typename R>
+constexpr bool answersWithValue = readOnly<R> && !isHandle<std::remove_cvref_t<R>>
+                                  && !std::is_base_of_v<QObject, std::remove_cvref_t<R>>;
+
+template <typename>
+struct ReturnOf;
+template <typename R, typename C, typename... A>
+struct ReturnOf<R (C::*)(A...)>
+{
+    using type = R;
+};
+template <typename R, typename C, typename... A>
+struct ReturnOf<R (C::*)(A...) const>
+{
+    using type = R;
+};
+
+// Fails, naming the member in its instantiation, where one hands out more.
+template <auto Member>
+struct PortMember
+{
+    static_assert(answersWithValue<typename ReturnOf<decltype(Member)>::type>,
+                  "a port's member hands out a pointer, a control or a writable reference");
+    static constexpr bool checked = true;
+};
+
+// Each port with every one of its members; the test below fails on a
+// member of a port header that a list lacks, and on a port without a list.
+struct PortList
+{
+    const char *port;
+    const char *members;   // "&Port::a, &Port::b, ..."
+};
+template <auto... Members>
+constexpr bool allChecked = (PortMember<Members>::checked && ...);
+#define PORT_MEMBERS(Port, ...) PortList{allChecked<__VA_ARGS__> ? #Port : "", #__VA_ARGS__}
+
+constexpr PortList portLists[] = {
+    PORT_MEMBERS(AppPort, &AppPort::SubConfigWrite, &AppPort::SubOpenArchiveChanged, &AppPort::SubDelKartovexFiles,
+                 &AppPort::SubDelRebuildCaches, &AppPort::TimerOpenMode, &AppPort::FirstRun, &AppPort::setFirstRun),
+    PORT_MEMBERS(ArchivePort, &ArchivePort::SubDBOpen, &ArchivePort::SubCheckLastOpenDB, &ArchivePort::SubDBCheckVersion,
+                 &ArchivePort::SubUpdateDBIndex, &ArchivePort::indexRebuildRunning, &ArchivePort::archiveChecking,
+                 &ArchivePort::archiveBusy, &ArchivePort::fileStepRunning, &ArchivePort::refuseWrite,
+                 &ArchivePort::SubArchiveReadFailed, &ArchivePort::SubArchiveDamaged, &ArchivePort::ArchiveReadError,
+                 &ArchivePort::closeAfterFileWork, &ArchivePort::SubEnableArchiveButton),
+    PORT_MEMBERS(DocListPort, &DocListPort::setDefaultCurrency, &DocListPort::SubReadItem, &DocListPort::SubReadItemAfterRun,
+                 &DocListPort::giveBackAfterRun, &DocListPort::afterListShown, &DocListPort::afterRowsDrawn,
+                 &DocListPort::SubClearUserSort, &DocListPort::Var_Company, &DocListPort::Var_Reference,
+                 &DocListPort::Var_Category, &DocListPort::Var_Date, &DocListPort::Var_Date2, &DocListPort::SubCurrencyTotal,
+                 &DocListPort::PopupCurrency_Change, &DocListPort::SubInit, &DocListPort::SubDBSaveLabel,
+                 &DocListPort::SubSelectView, &DocListPort::displayMode, &DocListPort::selectedCount,
+                 &DocListPort::currentRow, &DocListPort::selectedRows, &DocListPort::selectedIds,
+                 &DocListPort::selectedIdsWith, &DocListPort::clearSelection, &DocListPort::selectRecord,
+                 &DocListPort::SubFocusList, &DocListPort::setViewMode, &DocListPort::SubRedrawViewButtons,
+                 &DocListPort::SubResetList, &DocListPort::forgetPicture, &DocListPort::setFolderIcon, &DocListPort::currency,
+                 &DocListPort::setCurrency, &DocListPort::resetCurrency, &DocListPort::currencyRows,
+                 &DocListPort::setCurrencyRows, &DocListPort::applyHeldSettings, &DocListPort::takeHeldSettings,
+                 &DocListPort::setDragWriting, &DocListPort::startListDrag, &DocListPort::SubDragEnded,
+                 &DocListPort::SubHideRename, &DocListPort::rowsComing),
+    PORT_MEMBERS(EditorPort, &EditorPort::SubCheckDetailURL, &EditorPort::SubReadDateSep, &EditorPort::RecordID,
+                 &EditorPort::RecordGroup, &EditorPort::removalAsked, &EditorPort::formEdited, &EditorPort::documentPageShown,
+                 &EditorPort::scanFileTaken, &EditorPort::scanRowsChanged, &EditorPort::newRecordStarted,
+                 &EditorPort::newRecordListed, &EditorPort::SubEditMerge, &EditorPort::SubDropMerge, &EditorPort::DocColor,
+                 &EditorPort::Var_Tags, &EditorPort::Var_TagsReady, &EditorPort::SubCloseAfterSave,
+                 &EditorPort::closingAfterSave, &EditorPort::tagsPending, &EditorPort::SubSaveCheckEnable,
+                 &EditorPort::SubRecordEdit, &EditorPort::SubPopupType, &EditorPort::SubUpdateTypeAll,
+                 &EditorPort::SubUpdateCategory, &EditorPort::SubAddCancel, &EditorPort::SubDBReadTags,
+                 &EditorPort::SubSearchForSupplier, &EditorPort::SubDBTagRename, &EditorPort::SubDeleteTAG,
+                 &EditorPort::SubRefreshTAG, &EditorPort::SubOpenWinTags, &EditorPort::enableAdd, &EditorPort::enableEdit,
+                 &EditorPort::SubShowCaptions, &EditorPort::SubRedrawAddBar, &EditorPort::addBarRect,
+                 &EditorPort::applyHeldSettings, &EditorPort::takeHeldSettings, &EditorPort::SubFirstDayOfWeek,
+                 &EditorPort::SubFocusCompanyIfEmpty, &EditorPort::SubHideSuggestions, &EditorPort::SubFillFromNavigation,
+                 &EditorPort::SubAddTagToForm, &EditorPort::selectFolderNamed, &EditorPort::SubRestoreFolderChoice),
+    PORT_MEMBERS(IntakePort, &IntakePort::SubForgetScanPath, &IntakePort::SubForgetScanPaths, &IntakePort::ThreadIndexMax,
+                 &IntakePort::ThreadIndexValue, &IntakePort::setIndexProgress, &IntakePort::setNoMsg,
+                 &IntakePort::scanRowCount, &IntakePort::scanRows, &IntakePort::selectedScanRow,
+                 &IntakePort::checkedScanCount, &IntakePort::SubAddScanRow, &IntakePort::SubKeepScanText,
+                 &IntakePort::ownFilePage, &IntakePort::setSelfDraged, &IntakePort::SubReadScanList,
+                 &IntakePort::SubUpdateScanList,
+                 &IntakePort::ThreadDocIndex_Start, &IntakePort::ThreadDocIndex_Running, &IntakePort::ThreadDocIndex_Cancel,
+                 &IntakePort::stopRebuild, &IntakePort::SubClearScanSelection, &IntakePort::SubRemoveScanRow,
+                 &IntakePort::SubClearScanRows, &IntakePort::SubSelectFirstScanRow, &IntakePort::SubFocusScanList,
+                 &IntakePort::SubRedrawPicImport, &IntakePort::HTMLScan_FilesDropped),
+    PORT_MEMBERS(NavigationPort, &NavigationPort::ButtonDelete_Action, &NavigationPort::Var_Book, &NavigationPort::Var_Total,
+                 &NavigationPort::SubCategoriesCaption, &NavigationPort::SubClearRows,
+                 &NavigationPort::activeRecordCondition, &NavigationPort::activeDateCondition,
+                 &NavigationPort::activeRecordCode, &NavigationPort::Var_Color, &NavigationPort::Var_Icon,
+                 &NavigationPort::BookOrder, &NavigationPort::SubListTotalItems, &NavigationPort::countsPending,
+                 &NavigationPort::SubRefresh, &NavigationPort::SubConfirmDel, &NavigationPort::SubRecoverTrash,
+                 &NavigationPort::SubConfirmDelFromTrash, &NavigationPort::SubConfirmEmptyTrash,
+                 &NavigationPort::SubRemoveSelection, &NavigationPort::SubFolderText, &NavigationPort::SubRefreshBranch,
+                 &NavigationPort::SubDBReadBook, &NavigationPort::SubFocusList, &NavigationPort::SubOpenWinAddFolderLater),
+    PORT_MEMBERS(OutputPort, &OutputPort::SubExport, &OutputPort::CopyTo_Action, &OutputPort::ButtonPrint_Action,
+                 &OutputPort::SubDelPrint, &OutputPort::SubStopRuns, &OutputPort::enablePrintShare,
+                 &OutputPort::BVListItems_DragDocument),
+    PORT_MEMBERS(PreferencesPort, &PreferencesPort::SubWinPrefsConfig, &PreferencesPort::SubWinPrefsCurrency,
+                 &PreferencesPort::SubWinPrefsDBInfo, &PreferencesPort::SubCloseWinPrefs),
+    PORT_MEMBERS(SearchPort, &SearchPort::searchText, &SearchPort::SubFocusSearch, &SearchPort::SubAddSearchText,
+                 &SearchPort::SubUseFullTextIcon),
+    PORT_MEMBERS(ViewerPort, &ViewerPort::SubNoPageCounted, &ViewerPort::SubReadView, &ViewerPort::SubClearScanView,
+                 &ViewerPort::SubReadScanView, &ViewerPort::SubReadPreview, &ViewerPort::SubOpenInPreview,
+                 &ViewerPort::SubPageButtonsOff, &ViewerPort::SubNoPageText, &ViewerPort::enableViewDoc,
+                 &ViewerPort::markViewDoc, &ViewerPort::SubResetPreview, &ViewerPort::SubRedrawPreview,
+                 &ViewerPort::showPreviewPicture, &ViewerPort::previewPicture, &ViewerPort::setPreviewMode,
+                 &ViewerPort::SubHidePreview, &ViewerPort::shownFile, &ViewerPort::applyHeldSettings,
+                 &ViewerPort::takeHeldSettings, &ViewerPort::canCopyView, &ViewerPort::copyView),
+};
+
+// The members that a port header declares: the name before the first
+// parenthesis of each virtual declaration, comments left out.
+QSet<QString> declaredMembers(QString header)
+{
+    header.remove(QRegularExpression(QStringLiteral("//[^\\n]*")));
+    QSet<QString> names;
+    const QRegularExpression virtualMember(QStringLiteral("\\bvirtual\\s+[^;(]*?\\b(\\w+)\\s*\\("));
+    for (auto it = virtualMember.globalMatch(header); it.hasNext();)
+        names.insert(it.next().captured(1));
+    return names;
+}
+
+QSet<QString> listedMembers(const PortList &list)
+{
+    QSet<QString> names;
+    const QRegularExpression member(QStringLiteral("::(\\w+)"));
+    for (auto it = member.globalMatch(QLatin1String(list.members)); it.hasNext();)
+        names.insert(it.next().captured(1));
+    return names;
+}
+
 // Another controller, or the window, changes a controller's state only by a
 // call on it: what the controllers and their ports hand out is to read. The
 // build of these tests fails where one hands out something to change.
-static_assert(std::is_const_v<std::remove_pointer_t<decltype(std::declval<IntakePort &>().scanList())>>);
-static_assert(std::is_const_v<std::remove_pointer_t<decltype(std::declval<NavigationPort &>().navigationList())>>);
-static_assert(std::is_const_v<std::remove_pointer_t<decltype(std::declval<DocListPort &>().documentList())>>);
 READ_ONLY(AppController, FirstRun);
 READ_ONLY(AppController, TimerOpen);
 READ_ONLY(DocListController, DefaultCurrency);
@@ -95,6 +256,154 @@ static_assert(!HasControls<AppController>);
 static_assert(!HasControls<PreferencesController>);
 static_assert(!HasControls<SyncController>);
 
+// The checks above see every member of every port: each port header of
+// src/ (<folder>/<folder>port.h) has its list, which names every member its
+// class declares.
+TEST(Ownership, EveryPortMemberIsCheckedForWhatItHandsOut)
+{
+    const QDir src(QStringLiteral(KARTOVEX_SOURCE_ROOT));
+    QStringList ports;
+    for (const QString &folder : src.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile header(src.filePath(folder + u'/' + folder + QStringLiteral("port.h")));
+        if (!header.exists())
+            continue;
+        ASSERT_TRUE(header.open(QIODevice::ReadOnly)) << header.fileName().toStdString();
+        const QString text = QString::fromUtf8(header.readAll());
+        const QRegularExpressionMatch portClass = QRegularExpression(QStringLiteral("\\bclass\\s+(\\w+Port)\\b")).match(text);
+        ASSERT_TRUE(portClass.hasMatch()) << header.fileName().toStdString();
+        const QString port = portClass.captured(1);
+        ports << port;
+        const auto list = std::find_if(std::begin(portLists), std::end(portLists),
+                                       [&port](const PortList &l) { return port == QLatin1String(l.port); });
+        ASSERT_NE(list, std::end(portLists)) << port.toStdString() << " has no list of its members";
+        const QSet<QString> declared = declaredMembers(text);
+        EXPECT_FALSE(declared.isEmpty()) << port.toStdString();
+        QStringList missing = (declared - listedMembers(*list)).values();
+        missing.sort();
+        EXPECT_TRUE(missing.isEmpty()) << port.toStdString() << " lacks " << missing.join(u' ').toStdString();
+    }
+    EXPECT_EQ(ports.size(), int(std::size(portLists))) << ports.join(u' ').toStdString();
+}
+
+// What the shell hands a controller is never the window: no member of
+// WindowShell returns a widget, a window, or any other QObject (the window
+// is one), by pointer, by reference, by value or in a QPointer, and the
+// owner it hands out for dialogs converts to none. A controller names what
+// it does to the window by a call. The list below names every member but
+// those the header test further down allows for now; that test fails when
+// the header declares a member the list leaves out.
+template <typename T>
+struct InQPointer : std::false_type
+{
+};
+template <typename T>
+struct InQPointer<QPointer<T>> : std::true_type
+{
+};
+template <typename R>
+using Pointee = std::remove_cvref_t<std::remove_pointer_t<std::remove_cvref_t<R>>>;
+template <typename R>
+constexpr bool reachesAnObject = std::is_base_of_v<QObject, Pointee<R>> || InQPointer<Pointee<R>>::value;
+
+static_assert(reachesAnObject<QWidget *> && reachesAnObject<const QMainWindow &> && reachesAnObject<QPointer<QWidget>>
+              && reachesAnObject<QObject *const &>);
+static_assert(!reachesAnObject<QRect> && !reachesAnObject<const QString &> && !reachesAnObject<DialogOwner>);
+static_assert(!std::is_convertible_v<DialogOwner, const QObject *> && !std::is_constructible_v<const QObject *, DialogOwner>);
+
+#define SHELL_MEMBERS(X)                                                                                             \
+    X(settings) X(dialogOwner) X(setTitle) X(askToClose) X(windowShown) X(windowGeometry) X(windowFrame)             \
+    X(windowZoomed) X(windowFullScreen) X(zoomWindow) X(takeDrops) X(showBusy) X(holdInput) X(focusWindow)           \
+    X(repaintWindow) X(watchKeys) X(watchCancelKey) X(watchDrags) X(watchDrops) X(windowHasKeys) X(changePage)       \
+    X(currentPage) X(pageRect) X(globalPoint) X(windowPoint) X(showStatus) X(windowRect) X(MoveByBackground)          \
+    X(SpaceKeyUsed) X(SubResize) X(waitForFirstPicture) X(SubIconAndText) X(SubResizeToMemo) X(SubWinReadFrame)      \
+    X(SliderSizeM1_ValueChanged) X(SliderSizeM2_ValueChanged) X(showSizeSlider) X(placeSidebarDivider)               \
+    X(applyHeldSettings) X(takeHeldSettings)
+#define NO_WINDOW(member)                                                                                            \
+    static_assert(!reachesAnObject<ReturnOf<decltype(&WindowShell::member)>::type>,                                  \
+                  "WindowShell::" #member " hands out the window");
+SHELL_MEMBERS(NO_WINDOW)
+#define NAME_OF(member) QStringLiteral(#member),
+const QStringList checkedShellMembers = {SHELL_MEMBERS(NAME_OF)};
+
+// The member functions that class `name` of the header `path` (under src/)
+// declares, with their access; comments and bodies left out.
+struct Declared
+{
+    QString name;
+    QString access;
+};
+QList<Declared> declaredMembers(const QString &path, const QString &name)
+{
+    QFile file(QStringLiteral(KARTOVEX_SOURCE_DIR "/") + path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(file.readAll());
+    text.remove(QRegularExpression(QStringLiteral("//[^\n]*")));
+    const QRegularExpressionMatch head =
+        QRegularExpression(QStringLiteral("\\bclass\\s+%1\\b[^;{]*\\{").arg(name)).match(text);
+    if (!head.hasMatch())
+        return {};
+    QList<Declared> found;
+    QString access = QStringLiteral("private");
+    QString statement;
+    int depth = 1;
+    const auto end = [&] {
+        QString s = statement.trimmed();
+        statement.clear();
+        static const QRegularExpression label(QStringLiteral("^(public|protected|private)\\s*:"));
+        for (QRegularExpressionMatch m = label.match(s); m.hasMatch(); m = label.match(s)) {
+            access = m.captured(1);
+            s = s.mid(m.capturedLength()).trimmed();
+        }
+        static const QRegularExpression friendship(QStringLiteral("\\bfriend\\b"));
+        if (s.contains(friendship))
+            return;
+        static const QRegularExpression function(QStringLiteral("(~?\\w+)\\s*\\("));
+        if (const QRegularExpressionMatch m = function.match(s); m.hasMatch())
+            found.append({m.captured(1), access});
+    };
+    for (qsizetype i = head.capturedEnd(); i < text.size() && depth > 0; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'{') {
+            if (depth++ == 1)
+                end();
+        } else if (c == u'}') {
+            --depth;
+        } else if (depth == 1) {
+            if (c == u';')
+                end();
+            else
+                statement += c;
+        }
+    }
+    return found;
+}
+
+// Every member WindowShell declares is in the list the build checks above,
+// or among those left for now, which it still declares (once one goes, it
+// leaves that list too). And DialogOwner offers nothing but its making.
+TEST(Ownership, EveryMemberOfTheShellIsCheckedAndTheDialogOwnerOpensNothing)
+{
+    const QList<Declared> shell = declaredMembers(QStringLiteral("kit/windowshell.h"), QStringLiteral("WindowShell"));
+    ASSERT_GT(shell.size(), checkedShellMembers.size() / 2) << "the header's members were not found";
+    QSet<QString> declared;
+    for (const Declared &member : shell) {
+        if (member.name == QLatin1String("~WindowShell"))
+            continue;
+        declared.insert(member.name);
+        EXPECT_TRUE(checkedShellMembers.contains(member.name))
+            << "WindowShell::" << member.name.toStdString() << " is not checked: name it in SHELL_MEMBERS";
+    }
+    for (const QString &checked : checkedShellMembers)
+        EXPECT_TRUE(declared.contains(checked)) << "WindowShell::" << checked.toStdString() << " is gone: drop it from the list";
+
+    const QList<Declared> owner = declaredMembers(QStringLiteral("kit/dialogowner.h"), QStringLiteral("DialogOwner"));
+    ASSERT_FALSE(owner.isEmpty());
+    for (const Declared &member : owner)
+        EXPECT_TRUE(member.access != QLatin1String("public") || member.name == QLatin1String("DialogOwner"))
+            << "DialogOwner::" << member.name.toStdString() << " hands out what it holds";
+}
+
 // The company detection's text joins its file's row wherever the row is,
 // and never replaces a text the row holds.
 TEST(Ownership, AReadTextJoinsOnlyItsRowWithoutAText)
@@ -110,11 +419,13 @@ TEST(Ownership, AReadTextJoinsOnlyItsRowWithoutAText)
     read.text = QStringLiteral("kept");
     intake.SubAddScanRow(read);
     intake.SubAddScanRow(bare);
-    ASSERT_EQ(intake.scanList()->ListCount(), 2);
+    ASSERT_EQ(intake.scanRowCount(), 2);
     intake.SubKeepScanText(bare.path, QStringLiteral("Garage du Lac"));
     intake.SubKeepScanText(read.path, QStringLiteral("replaced"));
-    EXPECT_EQ(intake.scanList()->Cell(1, 6), QStringLiteral("Garage du Lac"));
-    EXPECT_EQ(intake.scanList()->Cell(0, 6), QStringLiteral("kept"));
+    const QVector<IntakeRow> rows = intake.scanRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].text, QStringLiteral("Garage du Lac"));
+    EXPECT_EQ(rows[0].text, QStringLiteral("kept"));
 }
 
 } // namespace

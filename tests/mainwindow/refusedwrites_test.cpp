@@ -180,7 +180,7 @@ TEST_F(ReadOnlyArchive, EveryCommandThatWritesIsRefusedBeforeItAsksAnything)
         {"a folder's colour", [&] { w.navigation().SubNavigationAction(folderRow(), QStringLiteral("HSV|7")); }},
         {"a new folder", [&] { w.navigation().TimerOpenWinAddFolder_Action(); }},
         {"add", [&] { w.editor().ButtonAdd_Action(); }},
-        {"add (File menu)", [&] { MainMenu::instance().choose(&w.widget(), QStringLiteral("FichierAdd")); }},
+        {"add (File menu)", [&] { w.menu().choose(&w.widget(), QStringLiteral("FichierAdd")); }},
         {"a file dropped on the window", [&] { w.intake().Event_DropObject({dropped}); }},
         {"edit", [&] { w.editor().SubRecordEdit(QStringLiteral("1")); }},
         {"move to a folder", [&] { selectListRecords(w, {1, 2}); w.editor().SubUpdateTypeAll(QStringLiteral("DO")); }},
@@ -300,7 +300,7 @@ TEST(FileStep, CommandsThatWriteAreOffWhileARestoresFileStepRuns)
     const auto enabled = [&] {
         w.controls().ButtonEdit->setEnabled(true);
         w.controls().ButtonDelete->setEnabled(true);
-        MainMenu &bar = MainMenu::instance();
+        MainMenu &bar = w.menu();
         bar.enableItems(&w.widget());
         QStringList on;
         for (const QString &name : writing)

@@ -27,6 +27,7 @@
 #include "doclist/doclistcontroller.h"
 #include "editor/editorcontroller.h"
 #include "editor/wintags.h"
+#include "editor/tagruns.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "kit/windowcontrols.h"
@@ -172,7 +173,6 @@ struct Command
 // and far fewer than one per record in all. Every record ends the same.
 TEST_F(SelectionCommands, ReadAndWriteTheSelectionAsideInSetsOrSlices)
 {
-    const QString tags = QStringLiteral("car</tags>home</tags>neu");
     const Command commands[] = {
         {"tags, from the tag window", false,
          [](SelectionCommands &t) {
@@ -181,16 +181,22 @@ TEST_F(SelectionCommands, ReadAndWriteTheSelectionAsideInSetsOrSlices)
              ASSERT_TRUE(window);
              ASSERT_TRUE(QTest::qWaitFor(tagWindowShown, 20000));
              ASSERT_EQ(window->rowCount(), 2);
-             EXPECT_TRUE(window->rowChecked(0) && window->rowChecked(1)) << "each tag some record carries";
+             EXPECT_EQ(window->rowName(0), QStringLiteral("car"));
+             EXPECT_EQ(window->rowCheck(0), TagRuns::Check::On) << "a tag every record carries";
+             EXPECT_EQ(window->rowCheck(1), TagRuns::Check::Mixed) << "a tag half of them carry";
              window->ButtonAdd_Action();
              window->ListTags->topLevelItem(2)->setText(1, QStringLiteral("neu"));
              window->ListTags_CellLostFocus(2);
              window->ButtonApply_Action();
          },
-         [&tags](SelectionCommands &t) {
-             EXPECT_EQ(t.number(QStringLiteral("SELECT count(*) FROM Item WHERE Tags=?"), {tags}), kRecords);
-             EXPECT_EQ(t.number(QStringLiteral("SELECT count(*) FROM Item WHERE Search LIKE '%|car</tags>home</tags>neu|%'")),
-                       kRecords);
+         [](SelectionCommands &t) {
+             // The new tag joins each record's own, which stay as they were.
+             for (const QString &tags : {QStringLiteral("car</tags>neu"), QStringLiteral("home</tags>car</tags>neu")}) {
+                 EXPECT_EQ(t.number(QStringLiteral("SELECT count(*) FROM Item WHERE Tags=?"), {tags}), kRecords / 2);
+                 EXPECT_EQ(t.number(QStringLiteral("SELECT count(*) FROM Item WHERE Search LIKE ?"),
+                                    {QStringLiteral("%|") + tags + QStringLiteral("|%")}),
+                           kRecords / 2);
+             }
          }},
         {"category", false, [](SelectionCommands &t) { t.window->editor().SubUpdateCategory(QStringLiteral("Neuve")); },
          [](SelectionCommands &t) {

@@ -3,6 +3,7 @@
 #include "archive/archivenames.h"
 #include "archive/backup.h"
 #include "archive/maintenance.h"
+#include "archive/notapplied.h"
 #include "archive/bvupdate.h"
 #include "archive/fileerrors.h"
 #include "archive/indexpending.h"
@@ -70,7 +71,7 @@ const Table kTables[] = {
     {"Maintenance", Maintenance::Texts},   {"IndexRebuild", IndexRebuild::Texts},
     {"ArchiveNames", ArchiveNames::Texts},
     {"CopyTo", CopyTo::Texts},             {"ScanFolder", ScanFolder::Texts},
-    {"ViewStore", ViewStore::Texts},
+    {"ViewStore", ViewStore::Texts},       {"NotApplied", NotApplied::Texts},
 };
 
 std::string where(const Table &table, const Languages::Text &entry)

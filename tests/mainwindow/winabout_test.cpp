@@ -51,7 +51,7 @@ TEST(WinAbout, ShowsTheFullVersionAndIsMadeAnewAtEachOpening)
                 App::BVVersion = BVBundleVersion::fromText(QString());
             about->close();
         });
-        EXPECT_TRUE(MainMenu::instance().choose(&m.widget(), QStringLiteral("HelpAbout")));
+        EXPECT_TRUE(m.menu().choose(&m.widget(), QStringLiteral("HelpAbout")));
         EXPECT_EQ(WinAbout::instance(), nullptr) << "the window goes when it closes";
     }
     App::BVVersion = saved;

@@ -25,6 +25,7 @@
 #include "navigation/navmessages.h"
 #include "doclist/doclistcontroller.h"
 #include "editor/editorcontroller.h"
+#include "editor/tagruns.h"
 #include "navigation/navigationcontroller.h"
 
 #include <QApplication>
@@ -115,7 +116,7 @@ const QVector<Road> &roads()
         {"tags of the selected records",
          [](WriteMain &t) {
              selectListRecords(t.m, {4});
-             t.m.editor().SubUpdateTag(QStringLiteral("neuf"));
+             t.m.editor().SubUpdateTag({{QStringLiteral("neuf")}, {QStringLiteral("my car")}});
          },
          [](WriteMain &t) { return t.holds("SELECT count(*) FROM Item WHERE ID=4 AND Tags='neuf'"); }},
         {"category of the selected records",

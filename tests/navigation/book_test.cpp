@@ -120,13 +120,6 @@ TEST(BookColours, PaletteCodesAndColours)
     }
 }
 
-// A statement that fails on purpose inside a write run.
-void refuse(Database &db, const QString &trigger)
-{
-    ASSERT_TRUE(TestSql::exec(db, trigger));
-    ASSERT_TRUE(TestSql::commit(db));
-}
-
 TEST(BookWrites, SaveWritesOnlyHeldCodes)
 {
     NavFixture::Archive a;
@@ -146,7 +139,8 @@ TEST(BookWrites, AFailingSaveLeavesNothingForALaterCommit)
 {
     NavFixture::Archive a;
     Database &db = *a.db;
-    refuse(db, "CREATE TRIGGER no_re BEFORE UPDATE ON Book WHEN OLD.Typ='RE' BEGIN SELECT RAISE(ABORT,'refused'); END");
+    // The second folder's new name is refused, after the first was renamed.
+    ASSERT_TRUE(TestSql::refuseRows(a.path, "Book", "Typ = 'RE' AND Name = 'Changed'", "refused"));
     const Result<void> run = Book::saveFolders(db, {{"IN", "Changed"}, {"RE", "Changed"}}, {}, {});
     EXPECT_FALSE(run.ok());
     EXPECT_TRUE(run.error().text.contains("refused"));

@@ -7,7 +7,7 @@
 #include "common/testwait.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
-#include "doclist/keywatch.h"
+#include "kit/windowinput.h"
 #include "search/bvsearchfield.h"
 #include "kit/canvas.h"
 #include "common/testwindow.h"
@@ -26,6 +26,7 @@
 #include "archive/archivecontroller.h"
 #include "doclist/doclistcontroller.h"
 #include "editor/editorcontroller.h"
+#include "editor/tagruns.h"
 #include "kit/windowcontrols.h"
 #include "navigation/navigationcontroller.h"
 
@@ -761,8 +762,8 @@ TEST(NavigationTrash, EmptyingTheTrash)
 TEST(NavigationTrash, AFailedRunShowsTheErrorAndCommitsNothing)
 {
     NavMain t;
-    TestSql::exec(t.m.session().connection(), "CREATE TRIGGER keep2 BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN SELECT RAISE(ABORT,'kept'); END");
-    TestSql::commit(t.m.session().connection());
+    // Record 2 may not go to the trash; record 1 goes first.
+    ASSERT_TRUE(TestSql::refuseRows(TestSql::file(t.m.session().connection()), "Item", "ID = 2 AND ToDel", "kept"));
     const QString before = t.lastChange();
     selectListRecords(t.m, {1, 2});
     NavFixture::Messages yes;
@@ -1012,7 +1013,7 @@ TEST(NavigationWrites, TagRunsAndTheMenusRemovalAreToldOnceAndTheWindowFollows)
         {"the tags of the selection",
          [](NavMain &t) {
              selectListRecords(t.m, {1, 2});
-             t.m.editor().SubUpdateTag("neu");
+             t.m.editor().SubUpdateTag({{"neu"}, {"car", "home", "carpet"}});
          },
          {1, 1, 0},
          [&](NavMain &t) {
@@ -1025,7 +1026,7 @@ TEST(NavigationWrites, TagRunsAndTheMenusRemovalAreToldOnceAndTheWindowFollows)
         {"the tags of a record gone meanwhile",
          [](NavMain &t) {
              selectListRecords(t.m, {99});
-             t.m.editor().SubUpdateTag("neu");
+             t.m.editor().SubUpdateTag({{"neu"}, {}});
          },
          {0, 0, 0}, [](NavMain &) {}},
         {"removing both kinds from the menu",
@@ -1127,8 +1128,7 @@ TEST(NavigationTrash, ARunWaitingForAnotherCopysLockHoldsNoWindow)
 TEST(NavigationTrash, AFailedRunIsNotToldAndTheListStillReloads)
 {
     NavMain t;
-    TestSql::exec(t.m.session().connection(), "CREATE TRIGGER keep2 BEFORE UPDATE ON Item WHEN OLD.ID=2 BEGIN SELECT RAISE(ABORT,'kept'); END");
-    TestSql::commit(t.m.session().connection());
+    ASSERT_TRUE(TestSql::refuseRows(TestSql::file(t.m.session().connection()), "Item", "ID = 2 AND ToDel", "kept"));
     ASSERT_TRUE(waitForList(t.m));
     const QStringList before = listedIds(t.m);
     selectListRecords(t.m, {1, 2});
@@ -1273,8 +1273,8 @@ TEST(FolderMenuItems, ABatchChangeIsToldOnceAndTheListFollows)
     EXPECT_EQ(told.size(), 2);
 
     // A run that fails is not told; the list is read again all the same.
-    TestSql::exec(t.m.session().connection(), "CREATE TRIGGER keep3 BEFORE UPDATE ON Item WHEN OLD.ID=3 BEGIN SELECT RAISE(ABORT,'kept'); END");
-    TestSql::commit(t.m.session().connection());
+    ASSERT_TRUE(
+        TestSql::refuseRows(TestSql::file(t.m.session().connection()), "Item", "ID = 3 AND Category = 'Garage'", "kept"));
     selectListRecords(t.m, {1, 3});
     NavFixture::Messages yes;
     FichierCategoryItem("Garage", "CAT", t.m.editor()).Event_Action();

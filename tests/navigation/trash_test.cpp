@@ -78,9 +78,9 @@ TEST(Trash, AFailureRollsTheWholeRunBack)
 {
     NavFixture::Archive a;
     Database &db = *a.db;
-    ASSERT_TRUE(TestSql::exec(db,
-        "CREATE TRIGGER keep9 BEFORE DELETE ON Item WHEN OLD.ID=9 BEGIN SELECT RAISE(ABORT,'kept'); END"));
-    ASSERT_TRUE(TestSql::commit(db));
+    // Records cannot be deleted: each run fails at its last statement, the
+    // pages and texts deleted before it.
+    ASSERT_TRUE(TestSql::refuseChanges(a.path, "Item", "kept"));
 
     const Result<void> del = Trash::deleteForGood(db, {5, 9});
     EXPECT_FALSE(del.ok());

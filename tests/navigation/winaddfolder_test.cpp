@@ -135,16 +135,14 @@ TEST(WinAddFolder, SavingAddsTheRowAndMakesItTheFilter)
 TEST(WinAddFolder, ARefusedFolderKeepsTheSheetOpenAndSaysWhy)
 {
     Sheet s;
-    ASSERT_TRUE(TestSql::exec(s.m.session().connection(),
-                              "CREATE TRIGGER refuse BEFORE INSERT ON Book BEGIN SELECT RAISE(ABORT,'folder refused'); END"));
-    ASSERT_TRUE(TestSql::commit(s.m.session().connection()));
+    ASSERT_TRUE(TestSql::refuseNewRows(TestSql::file(s.m.session().connection()), "Book", "folder refused"));
     NavFixture::Messages messages;
     s.sheet->FieldName->setText("Banque");
     s.sheet->ButtonOK->click();
     ASSERT_TRUE(waitForWrites(s.m));
     ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0].text,
-              Languages::text(WriteFailure::Cons_RefusedRule) + QStringLiteral("\r\r") + detailLine("folder refused"));
+    EXPECT_EQ(messages.shown[0].text, Languages::text(WriteFailure::Cons_RefusedCheck) + QStringLiteral("\r\r")
+                                          + detailLine("CHECK constraint failed: folder refused"));
     EXPECT_NE(s.sheet->result(), QDialog::Accepted);
     EXPECT_TRUE(s.ok()) << "OK again, for another try";
     EXPECT_TRUE(s.sheet->ButtonCancel->isEnabled());

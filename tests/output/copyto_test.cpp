@@ -203,13 +203,10 @@ TEST(CopyTo, AFailedWriteLeavesTheTargetFileAsItWas)
     const qint64 second = source.add("IN", "Garage", 2.0, {QByteArray("b"), QByteArray("c")});
     QMap<QString, QString> book = kBook;
     book.insert("05", "Banque");
-    {
-        SideArchive target(dir, "Target");
-        ASSERT_TRUE(TestSql::exec(target.db, "CREATE TRIGGER full BEFORE INSERT ON Scan WHEN NEW.Page=2 "
-                                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
-        ASSERT_TRUE(TestSql::commit(target.db));
-    }
+    SideArchive(dir, "Target");
     const QString targetPath = dir.filePath("Target.kartovexdb");
+    // The second record's second page is refused.
+    ASSERT_TRUE(TestSql::refuseRows(targetPath, "Scan", "Page = 2", "page refused"));
     const QByteArray before = bytesOf(targetPath);
     ASSERT_FALSE(before.isEmpty());
 
@@ -220,9 +217,9 @@ TEST(CopyTo, AFailedWriteLeavesTheTargetFileAsItWas)
     request.book = book;
     const Result<CopyTo::Copied> result = CopyTo::run(from, to, request);
     EXPECT_FALSE(result.ok());
-    EXPECT_EQ(result.error().text.toStdString(), (Languages::text(WriteFailure::Cons_RefusedRule) + u'\r'
+    EXPECT_EQ(result.error().text.toStdString(), (Languages::text(WriteFailure::Cons_RefusedCheck) + u'\r'
                                        + Languages::text(CopyTo::Cons_TargetKept) + QStringLiteral("\r\r")
-                                       + detailLine("disk full")).toStdString());
+                                       + detailLine("CHECK constraint failed: page refused")).toStdString());
     TestSql::close(to);
     EXPECT_EQ(bytesOf(targetPath), before);
 

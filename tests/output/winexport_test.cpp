@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "common/appwindows.h"
 #include "common/heldstep.h"
 #include "common/windowstate.h"
 #include "common/desktopcalls.h"
@@ -113,16 +114,16 @@ struct ExportMain
     {
         bool acted = false;
         QTimer::singleShot(0, &m.widget(), [&] {
-            WinExport *w = WinExport::current();
+            WinExport *w = appWindow<WinExport>();
             ASSERT_NE(w, nullptr);
             acted = true;
             act(*w);
-            if (WinExport::current() && WinExport::current()->isVisible())
-                WinExport::current()->ButtonCancel->click();
+            if (WinExport *open = appWindow<WinExport>(); open && open->isVisible())
+                open->ButtonCancel->click();
         });
         m.output().SubExport(withinMain);
         EXPECT_TRUE(acted);
-        EXPECT_EQ(WinExport::current(), nullptr);
+        EXPECT_EQ(appWindow<WinExport>(), nullptr) << "the window is gone once closed";
     }
 
     static bool waitUntilIdle(WinExport &w)

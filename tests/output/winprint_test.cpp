@@ -102,7 +102,7 @@ TEST(WinPrint, TheToolbarAndTheFileMenuOpenItModallyAndEscapeClosesIt)
     closeWhenShown();
     emit f.m.controls().ButtonPrint->Action();
     closeWhenShown();
-    EXPECT_TRUE(MainMenu::instance().choose(&f.m.widget(), QStringLiteral("FichierPrint")));
+    EXPECT_TRUE(f.m.menu().choose(&f.m.widget(), QStringLiteral("FichierPrint")));
     EXPECT_EQ(shown, (QStringList{"Les 2 doc", "Les 2 doc"}));
     EXPECT_EQ(WinPrint::instance(f.m.output())->ButtonSelectPrinter->text(), Languages::text(WinPrint::Cons_NoPrinter))
         << "made anew";

@@ -75,15 +75,16 @@ TEST(ArchiveMaintenance, MakesTheIndexesDropsTagRowsAndRunsAgain)
 TEST(ArchiveMaintenance, AFailingStatementIsReportedAndUndone)
 {
     OldArchive a;
-    ASSERT_TRUE(TestSql::exec(a.db, "CREATE TRIGGER keepTags BEFORE DELETE ON Config WHEN OLD.Name='#Tags' "
-                                    "BEGIN SELECT RAISE(ABORT, 'Config is read-only'); END"));
-    ASSERT_TRUE(TestSql::commit(a.db));
     TestSql::close(a.db);
+    // No row of Config can be deleted: the run's last statement, the one
+    // that deletes the tag rows, fails after both indexes were made.
+    ASSERT_TRUE(TestSql::refuseChanges(a.path, "Config", "keepTags"));
     const Result<void> result = ArchiveMaintenance::run(a.path);
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.error().code, ArchiveMaintenance::Statements);
-    EXPECT_EQ(result.error().text,
-              Languages::text(WriteFailure::Cons_RefusedRule) + QStringLiteral("\r\r") + detailLine("Config is read-only"));
+    // The sentence first, then SQLite's own words.
+    EXPECT_EQ(result.error().text, Languages::text(WriteFailure::Cons_ArchiveNotWritten) + QStringLiteral("\r\r")
+                                       + detailLine("unknown function: keepTags()"));
     EXPECT_FALSE(ArchiveMaintenance::passRan(result)) << "nothing after the failure ran";
     EXPECT_TRUE(a.indexes().isEmpty()) << "the indexes of the failed run are undone";
     EXPECT_EQ(a.tagRows(), 2);

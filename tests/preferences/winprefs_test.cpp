@@ -117,7 +117,7 @@ TEST(WinPrefs, OpeningShowsTheSettingsWithoutActingOnThem)
     WinPrefs *w = WinPrefs::instance(p.m.preferences());
     ASSERT_TRUE(w);
     // The Window menu's item is what the rest of the window asks.
-    EXPECT_EQ(MainMenu::instance().owner(QStringLiteral("WindowPrefs")), w);
+    EXPECT_EQ(p.m.menu().owner(QStringLiteral("WindowPrefs")), w);
     EXPECT_EQ(p.m.settings(), before);
     EXPECT_EQ(w->PopupListMailClient->currentIndex(), 4);
     EXPECT_TRUE(w->PopupListMailClient->isEnabled());
@@ -139,7 +139,7 @@ TEST(WinPrefs, OpeningShowsTheSettingsWithoutActingOnThem)
 
     // Closing without a change of the currency list leaves the pop-up alone.
     PrefsMain::closeWindow();
-    EXPECT_EQ(MainMenu::instance().owner(QStringLiteral("WindowPrefs")), nullptr);
+    EXPECT_EQ(p.m.menu().owner(QStringLiteral("WindowPrefs")), nullptr);
     EXPECT_EQ(p.popupRows(), QStringList({"EUR", "CHF", "", "Autres"}));
 }
 
@@ -284,10 +284,12 @@ TEST(WinPrefs, AReindexTheMaintenanceNeverReachedIsNotToldAsInterrupted)
     ASSERT_TRUE(ArchiveBuilder().config("#Tags", "x").record(record).write(QDir(App::DBPath).filePath("kept.kartovexdb")));
     ASSERT_TRUE(ArchiveBuilder().write(QDir(App::DBPath).filePath("other.kartovexdb")));
     {
+        // A table holds the name of an index the maintenance makes: its
+        // statements fail after the re-index was asked for.
         TestSql::Connection db(QDir(App::DBPath).filePath("kept.kartovexdb"));
         ASSERT_TRUE(TestSql::connect(db));
-        ASSERT_TRUE(TestSql::exec(db, "CREATE TRIGGER keepTags BEFORE DELETE ON Config WHEN OLD.Name='#Tags' "
-                                      "BEGIN SELECT RAISE(ABORT, 'Config is read-only'); END"));
+        ASSERT_TRUE(TestSql::exec(db, "DROP INDEX IF EXISTS idx_DocItemID"));
+        ASSERT_TRUE(TestSql::exec(db, "CREATE TABLE idx_DocItemID (Anything VarChar)"));
         ASSERT_TRUE(TestSql::commit(db));
     }
     PrefsMain p;

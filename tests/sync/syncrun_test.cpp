@@ -182,9 +182,10 @@ TEST(SyncRun, EveryFailureLeavesTheDestinationByteIdentical)
     };
     const std::vector<Case> cases = {
         // A write refused in the page phase, after records were written.
-        {"trigger", [](Archive &, Archive &to) {
-             to.exec("CREATE TRIGGER noPages BEFORE INSERT ON Scan BEGIN SELECT RAISE(ABORT,'pages are read-only'); END");
-         }, "pages are read-only"},
+        {"refused page", [](Archive &, Archive &to) {
+             // The pages the local file brings.
+             ASSERT_TRUE(TestSql::refuseRows(to.path, "Scan", "FileName IN ('b.pdf', 'c.pdf')", "pages are read-only"));
+         }, "CHECK constraint failed: pages are read-only"},
         // A source that cannot be read is never taken for an empty one: no page is deleted.
         {"source without Scan", [](Archive &from, Archive &) { from.exec("DROP TABLE Scan"); }, "no such table: Scan"},
         {"source without DocIndex", [](Archive &from, Archive &) { from.exec("DROP TABLE DocIndex"); },

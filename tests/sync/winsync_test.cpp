@@ -277,17 +277,18 @@ TEST(WinSync, AFailedRunLeavesThePartnerByteIdenticalAndShowsItsError)
     Windowed s;
     s.local.record(3, "Nouveau");
     s.local.page(2, 3, "n.pdf", "%PDF n");
-    s.partner.exec("CREATE TRIGGER noPages BEFORE INSERT ON Scan BEGIN SELECT RAISE(ABORT,'pages are read-only'); END");
+    // The page the local file brings.
+    ASSERT_TRUE(TestSql::refuseRows(s.partner.path, "Scan", "FileName = 'n.pdf'", "pages are read-only"));
     s.open();
     ASSERT_EQ(s.w->SyncDir, 1);
     const QByteArray before = bytes(s.partner.path);
 
     s.run();
     EXPECT_EQ(s.w->SyncDir, 4);
-    const QString refused = Languages::text(WriteFailure::Cons_RefusedRule);
+    const QString refused = Languages::text(WriteFailure::Cons_RefusedCheck);
     EXPECT_EQ(s.w->SyncLastError, refused);
     EXPECT_EQ(s.w->LabelInfo->text(), Languages::text(WinSync::Cons_SyncInfo4) + "\n\n<< " + refused + " >>\n\n"
-                                          + detailLine("pages are read-only"));
+                                          + detailLine("CHECK constraint failed: pages are read-only"));
     EXPECT_EQ(s.w->LabelInfo->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_TRUE(s.w->LabelInfo->font().bold());
     EXPECT_TRUE(s.w->LabelInfo->alignment() & Qt::AlignHCenter);

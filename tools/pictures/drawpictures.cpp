@@ -548,6 +548,12 @@ std::map<QString, Picture> pictures()
     all["IcTag"] = {32, 32, [](QPainter &p) { tag(p, QColor(240, 170, 40), QColor(170, 110, 20), 1.2); }};
     all["IcTagOFF"] = {32, 32, [](QPainter &p) { tag(p, QColor(255, 255, 255), QColor(150, 150, 150), 1.6); }};
     all["IcTagON"] = {32, 32, [](QPainter &p) { tag(p, QColor(12, 122, 254), QColor(10, 80, 180), 1.2); }};
+    // Carried by some of the records, not all: an open tag with a dash, as a mixed check box shows.
+    all["IcTagMixed"] = {32, 32, [](QPainter &p) {
+        tag(p, QColor(255, 255, 255), QColor(10, 80, 180), 1.6);
+        p.setPen(pen(QColor(12, 122, 254), 3.2));
+        p.drawLine(QPointF(7.5, 16), QPointF(14.5, 16));
+    }};
     all["IcTrash"] = {32, 32, [](QPainter &p) { trashCan(p, QColor(100, 100, 100), false); }};
     all["IcTrashFull"] = {32, 32, [](QPainter &p) { trashCan(p, QColor(100, 100, 100), true); }};
     all["IcWarning"] = {32, 32, [](QPainter &p) {
