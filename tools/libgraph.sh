@@ -222,7 +222,7 @@ if [ "$mode" = folders ]; then
   # "<caller> <callee> <part> <key> <symbol>" for each symbol a folder of
   # the hub uses that another folder's header declares, or failing that,
   # that another folder's object defines. The key is the symbol's name
-  # without templates' arguments and parameters ("BVListBox::keyText",
+  # without templates' arguments and parameters ("BVListBox::Cell",
   # "App::DBPath"); part is where it is declared: core, widgets or hub (the
   # library of the header's source of the same name), port (a header
   # <folder>port.h), header (a header without a source) or data (a variable

@@ -36,12 +36,9 @@
 #include "archive/windbpath.h"
 #include "archive/windbpatherror.h"
 #include "archive/worker.h"
-#include "doclist/bvlistbox.h"
-#include "intake/scantype.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
-#include "mainwindow/canvas.h"
 #include "archive/archivecontroller.h"
 #include "platform/beep.h"
 #include "platform/fileops.h"
@@ -53,7 +50,6 @@
 #include "navigation/navigationport.h"
 #include "preferences/preferencesport.h"
 #include "viewer/viewerport.h"
-#include "intake/scanfiles.h"
 
 namespace {
 
@@ -203,12 +199,7 @@ void ArchiveController::SubAddToFirstDB()
                                                                                             : scratch.path();
     const QString path = QDir(folder).filePath(fileName);
     if (!guide.isEmpty() && FileOps::writeFile(path, guide) == FileOps::NoError) {
-        FirstRecord::Page page;
-        page.preview = ScanFiles::SubOpenScanPreview(path, true);
-        page.image = guide;
-        page.typ = ScanType::typeName(path);
-        page.fileName = fileName;
-        page.text = ScanFiles::SubExtractPdfText(guide);
+        const FirstRecord::Page page = ports.intake->ownFilePage(path, guide);
         const Result<void> written = FirstRecord::write(session->connection(), now, App::BVVersion.LightVersion, page);
         if (!written)
             BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(written.error()));

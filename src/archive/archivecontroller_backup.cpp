@@ -22,9 +22,7 @@
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
-#include "mainwindow/canvas.h"
 #include "archive/archivecontroller.h"
-#include "mainwindow/maintexts.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/beep.h"
@@ -114,7 +112,7 @@ void reopenAfterBackup(ArchiveController &m, const QString &archive, const QStri
             BVMsg::Ok(Languages::text(Languages::Cons_BackupOK), QDir::toNativeSeparators(archive));
         else // the copy was made; the opening has said why the archive did not open again
             BVMsg::Error(Languages::text(Languages::Cons_Error),
-                         Languages::fillFirst(Languages::text(MainTexts::Cons_BackupNotReopened), u"$$",
+                         Languages::fillFirst(Languages::text(Backup::Cons_BackupNotReopened), u"$$",
                                               QDir::toNativeSeparators(destination))
                              + QStringLiteral("\r") + QDir::toNativeSeparators(archive));
     });
@@ -148,7 +146,7 @@ void ArchiveController::SubBackupDB()
     // Copying onto the open archive itself would destroy it.
     if (Backup::sameFile(archive, destination)) {
         BVMsg::Error(Languages::text(Languages::Cons_BackupError),
-                     Languages::text(MainTexts::Cons_BackupOntoArchive) + QStringLiteral("\r")
+                     Languages::text(Backup::Cons_BackupOntoArchive) + QStringLiteral("\r")
                          + QDir::toNativeSeparators(destination));
         return;
     }
@@ -206,7 +204,7 @@ void reopenAfterRestore(ArchiveController &m, const Backup::Restored &restored, 
             // copy did not open; the words of a damaged archive would speak
             // of the sound one now in its place.
             const int undone = Backup::undoRestore(restored, archive);
-            QString text = undone == FileOps::NoError ? Languages::text(MainTexts::Cons_RestoreNotOpened)
+            QString text = undone == FileOps::NoError ? Languages::text(Backup::Cons_RestoreNotOpened)
                                                       : fileError("restore", undone, archive);
             for (const Error &refusal : refusals)
                 text += QStringLiteral("\r\r") + ArchiveCheck::restoredCopyCause(refusal.text);
@@ -232,7 +230,7 @@ void reopenAfterRestore(ArchiveController &m, const Backup::Restored &restored, 
         QString done = Languages::text(Languages::Cons_RestoreOK);
         if (!replacedReadWhole && !restored.setAside.isEmpty())
             done += QStringLiteral("\r")
-                    + Languages::fillFirst(Languages::text(MainTexts::Cons_EarlierOldKept), u"$$",
+                    + Languages::fillFirst(Languages::text(Backup::Cons_EarlierOldKept), u"$$",
                                            QFileInfo(restored.setAside).fileName());
         BVMsg::Ok(Languages::text(Languages::Cons_Restore), done);
     });
@@ -299,7 +297,7 @@ void ArchiveController::SubRestore()
     // The open archive cannot replace itself: it would first become its own ".old".
     if (Backup::sameFile(chosen, archive)) {
         BVMsg::Error(Languages::text(Languages::Cons_RestoreError),
-                     Languages::text(MainTexts::Cons_RestoreFromArchive) + QStringLiteral("\r")
+                     Languages::text(Backup::Cons_RestoreFromArchive) + QStringLiteral("\r")
                          + QDir::toNativeSeparators(chosen));
         return;
     }

@@ -113,4 +113,17 @@ QString archiveToOpen(const QString &dbPath, const QString &name)
     return name;
 }
 
+QStringList targetFileNames(const QString &dbPath, const QString &openFileName)
+{
+    QStringList names;
+    if (dbPath.isEmpty())
+        return names;
+    const QStringList entries = QDir(dbPath).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : entries)
+        if (entry.endsWith(extension(), Qt::CaseInsensitive) && entry != openFileName
+            && isArchiveFile(QDir(dbPath).filePath(entry)))
+            names << entry;
+    return names;
+}
+
 } // namespace ArchiveNames

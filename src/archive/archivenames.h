@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "kit/languages.h"
 
@@ -77,6 +78,14 @@ QString lastArchive(const QString &dbPath, const QString &name);
 //   gone, folder {"Aaa.kartovexdb-journal", "Real.kartovexdb"} -> "Real.kartovexdb"
 //   gone, folder {"Aaa.kartovexdb" a folder, "Zeta.kartovexdb"} -> "Zeta.kartovexdb"
 QString archiveToOpen(const QString &dbPath, const QString &name);
+
+// The archive files a copy can go to: the file names of `dbPath`, in name
+// order, that end in ".kartovexdb" (any case), are archive files
+// (isArchiveFile: no folder, pipe or dangling link) and are not
+// `openFileName`. A menu shows each as baseName and passes the file name on:
+//   {"Beta.kartovexdb", "Alpha.KartovexDB", "notes.txt"}, open "Beta.kartovexdb"
+//     -> {"Alpha.KartovexDB"}
+QStringList targetFileNames(const QString &dbPath, const QString &openFileName);
 
 // Of a name that cannot be an archive in the folder, for the user (the
 // file's name follows on a line of its own).

@@ -224,9 +224,28 @@ inline constexpr Languages::Text Cons_RestoreNotSettled{
     u"Main.Cons_RestoreNotSettled",
     u"La restauration de la base de données « $$ » avait été interrompue et n'a pas pu être achevée ni annulée. "
     u"Vos données sont dans le fichier « ## », dans le dossier des bases de données."};
+// The backup's and the restore's messages of the archive controller.
+inline constexpr Languages::Text Cons_BackupOntoArchive{u"Main.Cons_BackupOntoArchive",
+    u"La destination choisie est la base de données ouverte elle-même : une "
+    u"sauvegarde ne peut pas la remplacer. Choisissez un autre fichier."};
+inline constexpr Languages::Text Cons_BackupNotReopened{u"Main.Cons_BackupNotReopened",
+    u"La sauvegarde a été écrite dans $$, mais la base de données n'a pas pu être rouverte ensuite : le "
+    u"message précédent en donne la raison."};
+inline constexpr Languages::Text Cons_RestoreFromArchive{u"Main.Cons_RestoreFromArchive",
+    u"Le fichier choisi est la base de données ouverte elle-même : elle ne peut "
+    u"pas être restaurée à partir d'elle-même. Choisissez une copie de "
+    u"sauvegarde."};
+inline constexpr Languages::Text Cons_RestoreNotOpened{u"Main.Cons_RestoreNotOpened",
+    u"La base de données restaurée n'a pas pu être ouverte. La base de données "
+    u"d'avant a été remise en place."};
+inline constexpr Languages::Text Cons_EarlierOldKept{u"Main.Cons_EarlierOldKept",
+    u"La base de données remplacée n'était pas lisible en entier : la copie "
+    u"précédente reste gardée sous le nom $$."};
 // Every text above, for the checks of the translation tables.
 inline constexpr Languages::Text Texts[] = {Cons_DiskFull, Cons_FileTooLargeThere, Cons_AccessDenied, Cons_FileInUse,
     Cons_FileNotFound, Cons_FolderMissing, Cons_OutOfMemory, Cons_InvalidFileName, Cons_OtherProgramWriting,
-    Cons_OtherProgramOpen, Cons_RestoreFinished, Cons_RestoreUndone, Cons_RestoreCutUndone, Cons_RestoreNotSettled};
+    Cons_OtherProgramOpen, Cons_RestoreFinished, Cons_RestoreUndone, Cons_RestoreCutUndone, Cons_RestoreNotSettled,
+    Cons_BackupOntoArchive, Cons_BackupNotReopened, Cons_RestoreFromArchive, Cons_RestoreNotOpened,
+    Cons_EarlierOldKept};
 
 } // namespace Backup

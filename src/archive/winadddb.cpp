@@ -14,6 +14,7 @@
 #include "archive/archivenames.h"
 #include "archive/archivesession.h"
 #include "archive/backup.h"
+#include "archive/fileerrors.h"
 #include "kit/bvmsg.h"
 #include "kit/dialogparts.h"
 #include "kit/languages.h"
@@ -241,37 +242,10 @@ void WinAddDB::showWarning(bool shown)
     LabelError->setVisible(shown);
 }
 
-QString WinAddDB::fileErrorTitle(qint64 code)
-{
-    switch (code) {
-    case FileOps::DestinationMissing: return QStringLiteral("DestDoesNotExistError");
-    case FileOps::NotFound: return QStringLiteral("FileNotFound");
-    case FileOps::AccessDenied: return QStringLiteral("AccessDenied");
-    case FileOps::OutOfMemory: return QStringLiteral("NotEnoughMemory");
-    case FileOps::InUse: return QStringLiteral("FileInUse");
-    case FileOps::InvalidName: return QStringLiteral("InvalidName");
-    // A title in words: the cause follows in the text.
-    default: return Languages::text(Cons_FileError);
-    }
-}
-
-QString WinAddDB::fileErrorText(qint64 code, const QString &lang)
-{
-    switch (code) {
-    case FileOps::DestinationMissing: return Languages::text(Cons_DestDoesNotExist, lang);
-    case FileOps::NotFound: return Languages::text(Cons_FileNotFound, lang);
-    case FileOps::AccessDenied: return Languages::text(Cons_AccessDenied, lang);
-    case FileOps::OutOfMemory: return Languages::text(Cons_NotEnoughMemory, lang);
-    case FileOps::InUse: return Languages::text(Cons_FileInUse, lang);
-    case FileOps::InvalidName: return Languages::text(Cons_InvalidName, lang);
-    default: return Backup::causeText(int(code), lang);
-    }
-}
-
 void WinAddDB::SubFileError(qint64 code)
 {
     qWarning("rename: file error %lld", static_cast<long long>(code));
-    BVMsg::Error(fileErrorTitle(code), fileErrorText(code));
+    BVMsg::Error(FileErrors::title(code), FileErrors::text(code));
 }
 
 void WinAddDB::ButtonOK_Action()

@@ -74,12 +74,8 @@ public:
     // The opening steps without showing the window (Open runs them).
     void Event_Open(qint64 mode);
     void SubCheckOK();
-    // The message of a file error code: a title in words, and its cause in
-    // the interface language (an unlisted code's in the system's words,
-    // under Cons_FileError).
+    // Shows the message of a file error code (FileErrors).
     static void SubFileError(qint64 code);
-    static QString fileErrorTitle(qint64 code);
-    static QString fileErrorText(qint64 code, const QString &lang = {});
 
     void FieldName_TextChange();
     void ButtonOK_Action();
@@ -100,23 +96,9 @@ public:
         u"Un autre programme a ouvert la base de données en mode WAL et la garde ouverte : elle ne peut pas être "
         u"renommée maintenant, ce qu'il y a enregistré resterait sous l'ancien nom. Fermez cet autre programme, "
         u"puis réessayez."};
-    // The causes of the file error codes FileOps names.
-    static constexpr Languages::Text Cons_DestDoesNotExist{u"WinAddDB.Cons_DestDoesNotExist",
-        u"La destination n'existe pas."};
-    static constexpr Languages::Text Cons_FileNotFound{u"WinAddDB.Cons_FileNotFound", u"Le fichier est introuvable."};
-    static constexpr Languages::Text Cons_AccessDenied{u"WinAddDB.Cons_AccessDenied",
-        u"L'accès a été refusé, le fichier est protégé en écriture."};
-    static constexpr Languages::Text Cons_NotEnoughMemory{u"WinAddDB.Cons_NotEnoughMemory",
-        u"La mémoire ne suffit pas."};
-    static constexpr Languages::Text Cons_FileInUse{u"WinAddDB.Cons_FileInUse", u"Le fichier est en cours d'utilisation."};
-    static constexpr Languages::Text Cons_InvalidName{u"WinAddDB.Cons_InvalidName", u"Ce nom n'est pas valide."};
-    // The title of a file error no sentence above names.
-    static constexpr Languages::Text Cons_FileError{u"WinAddDB.Cons_FileError", u"Erreur de fichier"};
     // Every text above, for the checks of the translation tables.
     static constexpr Languages::Text Texts[] = {Cons_AddDBinfo, Cons_DBedit, Cons_NameHidden, Cons_NameAfterExtension,
-                                                Cons_NameTooLong, Cons_RenameHeldOpen, Cons_DestDoesNotExist,
-                                                Cons_FileNotFound, Cons_AccessDenied, Cons_NotEnoughMemory,
-                                                Cons_FileInUse, Cons_InvalidName, Cons_FileError};
+                                                Cons_NameTooLong, Cons_RenameHeldOpen};
 
     bool EditMode = false;
 

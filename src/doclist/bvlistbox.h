@@ -54,12 +54,6 @@ public:
 
     void setHost(BVListBoxHost *host) { m_host = host; }
 
-    // A key as the one-character text the list and its host compare:
-    // arrows 28..31, Enter 3, Return 13, Tab 9, Home 1, End 4, Page Up 11,
-    // Page Down 12, Backspace 8, Escape 27, Delete 127; Ctrl with a letter
-    // gives the letter; otherwise the key's text.
-    static QString keyText(int key, Qt::KeyboardModifiers modifiers, const QString &text);
-
     // --- the control's public methods
     void SetFocus();
     QString Cell(qint64 row, qint64 column) const { return m_model.Cell(row, column); }

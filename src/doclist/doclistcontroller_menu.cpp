@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/bvmodule.h"
+#include "archive/archivenames.h"
 #include "archive/archivesession.h"
 #include "archive/writerun.h"
 #include "doclist/bvlistbox.h"
@@ -24,10 +25,9 @@
 #include "kit/languages.h"
 #include "kit/menubuilder.h"
 #include "kit/pictures.h"
-#include "mainwindow/categorylist.h"
+#include "navigation/book.h"
+#include "doclist/categorylist.h"
 #include "doclist/doclistcontroller.h"
-#include "mainwindow/menuenabling.h"
-#include "output/copyto.h"
 #include "archive/archiveport.h"
 #include "editor/editorport.h"
 #include "kit/windowcontrols.h"
@@ -61,8 +61,9 @@ ContextMenu::Input menuInput(DocListController &m, qint64 first, qint64 clicked)
         in.clickedCategory = m.ui.BVListItems->Cell(clicked, DocRow::CellCategory);
     }
     // The folders in the order of their rows in the navigation list.
-    for (const MenuEnabling::Entry &e : MenuEnabling::folderEntries(m.ports.navigation->BookOrder(), m.ports.navigation->Var_Book(), std::nullopt))
-        in.folders.append({e.tag, e.text, menuIcon(m.ports.navigation->Var_Icon().value(e.tag))});
+    const QMap<QString, QString> &names = m.ports.navigation->Var_Book();
+    for (const QString &code : Book::menuOrder(m.ports.navigation->BookOrder(), names))
+        in.folders.append({code, names.value(code), menuIcon(m.ports.navigation->Var_Icon().value(code))});
     // The categories are read off the window's thread, ahead of the menu;
     // while they are read, their header waits for them (SubListContextMenu).
     const std::optional<QStringList> categories = m.menuCategories();
@@ -72,7 +73,7 @@ ContextMenu::Input menuInput(DocListController &m, qint64 first, qint64 clicked)
     // Every archive file of the folder by its exact path; the model leaves
     // the open one out by its path.
     if (const QString folder = m.ports.archive->archiveFolder(); !folder.isEmpty()) {
-        for (const QString &name : CopyTo::targetFileNames(folder, QString()))
+        for (const QString &name : ArchiveNames::targetFileNames(folder, QString()))
             in.archiveFiles << QDir(folder).filePath(name);
     }
     in.openArchive = m.session->file();

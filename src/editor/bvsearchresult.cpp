@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "doclist/bvlistbox.h"
 #include "kit/dialogparts.h"
+#include "kit/keytext.h"
 
 namespace {
 
@@ -159,7 +159,7 @@ bool BVSearchResult::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ListSearch && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        const QString text = BVListBox::keyText(key->key(), key->modifiers(), key->text());
+        const QString text = KeyText::of(key->key(), key->modifiers(), key->text());
         return !text.isEmpty() && ListSearch_KeyDown(text);
     }
     if (watched == ListSearch->viewport()) {

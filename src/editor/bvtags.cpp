@@ -9,8 +9,8 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "doclist/bvlistbox.h"
 #include "archive/tagdictionary.h"
+#include "kit/keytext.h"
 #include "platform/beep.h"
 
 namespace {
@@ -42,7 +42,7 @@ protected:
         if (m_field && event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             const bool command = key->modifiers() & Qt::ControlModifier;
-            QString text = BVListBox::keyText(key->key(), key->modifiers(), key->text());
+            QString text = KeyText::of(key->key(), key->modifiers(), key->text());
             if (command && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) {
                 const QChar letter(u'a' + (key->key() - Qt::Key_A));
                 text = (key->modifiers() & Qt::ShiftModifier) ? letter.toUpper() : letter;

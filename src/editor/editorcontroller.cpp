@@ -25,10 +25,8 @@
 #include "app/bvmodule.h"
 #include "doclist/labelsstore.h"
 #include "app/forms.h"
-#include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
 #include "editor/bveditlabel.h"
-#include "editor/bvrename.h"
 #include "editor/editorstate.h"
 #include "archive/readworker.h"
 #include "archive/worker.h"
@@ -37,12 +35,13 @@
 #include "app/settings.h"
 #include "kit/button.h"
 #include "kit/bvswitch.h"
+#include "kit/keytext.h"
 #include "kit/menubutton.h"
 #include "kit/bvmodule_draw.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"
 #include "kit/retinacanvas.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "editor/editorcontroller.h"
 #include "editor/editorsteps.h"
 #include "editor/bvsearchresult.h"
@@ -160,7 +159,7 @@ bool EditFieldsHub::keyPress(QWidget *control, QKeyEvent *key)
     // Shortcuts (copy, paste, select all) are not typed keys.
     if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))
         return false;
-    const QString text = BVListBox::keyText(key->key(), key->modifiers(), key->text());
+    const QString text = KeyText::of(key->key(), key->modifiers(), key->text());
     if (text.isEmpty())
         return false;
     if (control == m.ui.FieldDate)

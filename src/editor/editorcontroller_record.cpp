@@ -45,11 +45,11 @@
 #include "kit/menubutton.h"
 #include "kit/pictures.h"
 #include "kit/runprogress.h"
-#include "mainwindow/canvas.h"
+#include "navigation/book.h"
+#include "kit/canvas.h"
 #include "editor/editorcontroller.h"
 #include "editor/editorsteps.h"
-#include "mainwindow/maintexts.h"
-#include "mainwindow/menuenabling.h"
+#include "editor/formtexts.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "doclist/doclistport.h"
@@ -57,7 +57,6 @@
 #include "preferences/preferencesport.h"
 #include "kit/windowcontrols.h"
 #include "navigation/navigationport.h"
-#include "viewer/docview.h"
 #include "viewer/viewerport.h"
 #include "intake/scanfiles.h"
 #include "kit/windowshell.h"
@@ -193,7 +192,7 @@ void showHeld(EditorController &m, const QStringList &held)
         const bool cut = held.contains(QString::fromUtf16(f.column));
         QString line;
         if (cut) {
-            line = Languages::text(MainTexts::Cons_FieldTooLong)
+            line = Languages::text(FormTexts::Cons_FieldTooLong)
                        .replace(QStringLiteral("$$"), Languages::text(f.caption))
                        .replace(QStringLiteral("##"), QLocale().toString(qint64(f.most)));
             lines << line;
@@ -205,13 +204,13 @@ void showHeld(EditorController &m, const QStringList &held)
         f.field->setToolTip(line);
     }
     if (!lines.isEmpty())
-        BVMsg::Warning(Languages::text(MainTexts::Cons_FieldTooLongTitle), lines.join(QStringLiteral("\r")));
+        BVMsg::Warning(Languages::text(FormTexts::Cons_FieldTooLongTitle), lines.join(QStringLiteral("\r")));
 }
 
 // The edited record was deleted elsewhere while the form held it.
 QString recordGoneText()
 {
-    return Languages::text(MainTexts::Cons_RecordGone);
+    return Languages::text(FormTexts::Cons_RecordGone);
 }
 
 // Why a save could not reach its archive: a file gone from its place (its
@@ -222,7 +221,7 @@ QString unreachableText(const EditorController &m, const QString &refusal)
     const QString file = m.session->file();
     if (file.isEmpty() || QFileInfo(file).isFile())
         return refusal;
-    return Languages::text(MainTexts::Cons_ArchiveUnreachable) + QStringLiteral("\r")
+    return Languages::text(FormTexts::Cons_ArchiveUnreachable) + QStringLiteral("\r")
            + QDir::toNativeSeparators(file);
 }
 
@@ -267,7 +266,7 @@ bool saving(const EditorController &m) { return m.editorState().saver.running();
 void showSaving(EditorController &m, bool on)
 {
     if (on) {
-        m.ui.ButtonSave->setText(Languages::text(MainTexts::Cons_Saving));
+        m.ui.ButtonSave->setText(Languages::text(FormTexts::Cons_Saving));
         m.shell.showBusy(true);
         m.shell.holdInput(true);
         return;
@@ -616,11 +615,11 @@ QString unreadLine(EditorController &m, const RecordRules::UnreadField &field)
     QString caption;
     QString example;
     if (field.kind == RecordRules::UnreadField::Amount) {
-        line = Languages::text(MainTexts::Cons_UnreadAmount);
+        line = Languages::text(FormTexts::Cons_UnreadAmount);
         caption = Languages::text(Languages::Cons_Amount);
         example = Forms::amountSearch(1234.56);
     } else {
-        line = Languages::text(MainTexts::Cons_UnreadDate);
+        line = Languages::text(FormTexts::Cons_UnreadDate);
         if (field.kind == RecordRules::UnreadField::ContractDate)
             caption = m.ui.PopupContract->currentText();
         else
@@ -644,7 +643,7 @@ bool refuseUnreadFields(EditorController &m)
     QStringList lines;
     for (const RecordRules::UnreadField &field : unread)
         lines.append(unreadLine(m, field));
-    BVMsg::Warning(Languages::text(MainTexts::Cons_UnreadTitle), lines.join(u'\r'));
+    BVMsg::Warning(Languages::text(FormTexts::Cons_UnreadTitle), lines.join(u'\r'));
     switch (unread.first().kind) {
     case RecordRules::UnreadField::Date2: m.ui.FieldDate2->setFocus(); break;
     case RecordRules::UnreadField::Amount: m.ui.FieldAmount->setFocus(); break;
@@ -662,7 +661,7 @@ void showEditedPages(EditorController &m, const Result<QVector<IntakeRow>> &page
         // A page that cannot be listed would be dropped by the next save of
         // the pages: the record is not edited at all.
         BVMsg::Error(Languages::text(Languages::Cons_Error),
-                     Languages::text(MainTexts::Cons_PagesNotListed) + QStringLiteral("\r\r")
+                     Languages::text(FormTexts::Cons_PagesNotListed) + QStringLiteral("\r\r")
                          + Languages::fillFirst(Languages::text(WriteFailure::Cons_Detail), u"$$", pages.error().text));
         m.ports.intake->SubClearScanRows();
         m.setDataNotSaved(false);
@@ -941,8 +940,9 @@ void EditorController::SubPopupType()
     }
     // The folders in the order of the navigation and the menus.
     QVector<FolderPopup::Folder> folders;
-    for (const MenuEnabling::Entry &entry : MenuEnabling::folderEntries(ports.navigation->BookOrder(), ports.navigation->Var_Book(), std::nullopt))
-        folders.append({entry.tag, entry.text});
+    const QMap<QString, QString> &names = ports.navigation->Var_Book();
+    for (const QString &code : Book::menuOrder(ports.navigation->BookOrder(), names))
+        folders.append({code, names.value(code)});
     const QVector<FolderPopup::Row> rows = FolderPopup::rows(folders, Languages::text(Languages::Cons_AddFolder));
     {
         // Only the final selection is a change of the folder.

@@ -19,7 +19,6 @@
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
 #include "archive/worker.h"
-#include "doclist/bvlistbox.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "editor/editorstate.h"
@@ -28,6 +27,7 @@
 #include "editor/supplier.h"
 #include "intake/docfiles.h"
 #include "kit/bvswitch.h"
+#include "kit/keytext.h"
 #include "editor/editorcontroller.h"
 #include "intake/intakeport.h"
 #include "preferences/preferencesport.h"
@@ -259,7 +259,7 @@ protected:
             auto *key = static_cast<QKeyEvent *>(event);
             if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))
                 return false;
-            const QString text = BVListBox::keyText(key->key(), key->modifiers(), key->text());
+            const QString text = KeyText::of(key->key(), key->modifiers(), key->text());
             if (field == m.ui.FieldCompany)
                 return m.FieldCompany_KeyDown(text);
             if (field == m.ui.FieldReference)

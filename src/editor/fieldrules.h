@@ -11,7 +11,7 @@
 // The input rules of the add/edit form's fields as plain values, so they run
 // without a window. Keys are one-character texts as the form's key handlers
 // compare them: 8 Backspace, 9 Tab, 13 Return, 27 Escape, 28/29 left/right,
-// 30/31 up/down, 127 forward Delete (see BVListBox::keyText).
+// 30/31 up/down, 127 forward Delete (see KeyText::of).
 namespace FieldRules {
 
 // Date fields: the fifteen characters "0123456789.,-/\" and every code below

@@ -32,15 +32,10 @@
 #include "intake/scantype.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "intake/intakecontroller.h"
-#include "mainwindow/maintexts.h"
-#include "editor/bvsearchresult.h"
-#include "editor/bvtags.h"
 #include "platform/dialogs.h"
 #include "platform/processrunner.h"
-#include "viewer/bvpreview.h"
-#include "viewer/docview.h"
 #include "app/appport.h"
 #include "archive/archiveport.h"
 #include "archive/backup.h"
@@ -121,16 +116,16 @@ void tellSkipped(IntakeController &m, QSet<QString> &told)
         }
         const QString reason =
             skipped.reason == ScanFolder::Skipped::Hidden
-                ? Languages::text(MainTexts::Cons_ScanSkippedHidden)
-                : Languages::text(MainTexts::Cons_ScanSkippedNotUtf8);
+                ? Languages::text(ScanFolder::Cons_ScanSkippedHidden)
+                : Languages::text(ScanFolder::Cons_ScanSkippedNotUtf8);
         lines.append(Languages::fillFirst(reason, u"$$", skipped.name));
     }
     if (lines.isEmpty())
         return;
     if (more)
         lines.append(QStringLiteral("…"));
-    BVMsg::Info(Languages::text(MainTexts::Cons_ScanSkippedTitle),
-                Languages::text(MainTexts::Cons_ScanSkipped)
+    BVMsg::Info(Languages::text(ScanFolder::Cons_ScanSkippedTitle),
+                Languages::text(ScanFolder::Cons_ScanSkipped)
                     + QStringLiteral("\n\n") + lines.join(u'\n'),
                 m.shell.dialogOwner());
 }
@@ -320,6 +315,26 @@ void IntakeController::SubKeepScanText(const QString &path, const QString &text)
         if (list->Cell(i, 1) == path && list->Cell(i, 6).isEmpty())
             list->setCell(i, 6, text);
     }
+}
+
+FirstRecord::Page IntakeController::ownFilePage(const QString &path, const QByteArray &bytes)
+{
+    FirstRecord::Page page;
+    page.preview = SubOpenScanPreview(path, true);
+    page.image = bytes;
+    page.typ = ScanType::typeName(path);
+    page.fileName = QFileInfo(path).fileName();
+    page.text = ScanFiles::SubExtractPdfText(bytes);
+    return page;
+}
+
+QByteArray IntakeController::SubOpenScanPreview(const QString &path, bool showWarning)
+{
+    bool placeholder = false;
+    const QByteArray preview = DocFiles::makePreview(path, &placeholder);
+    if (placeholder && showWarning)
+        BVMsg::Warning(Languages::text(Languages::Cons_PreviewError), Languages::text(Languages::Cons_PreviewError1));
+    return preview;
 }
 
 void IntakeController::stopRebuild()

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "archive/firstrecord.h"
 #include "intake/intakerow.h"
 
 // What the other parts of the window ask of the intake controller.
@@ -38,6 +39,10 @@ public:
     // The text read from the file `path` stays with its row, wherever the
     // row is now, unless the row holds a text already.
     virtual void SubKeepScanText(const QString &path, const QString &text) = 0;
+    // The page of a file of our own (the user guide: `bytes`, written at
+    // `path`) as an archive stores it: its preview, with a warning when only
+    // the placeholder could be drawn, its type, its name and its folded text.
+    virtual FirstRecord::Page ownFilePage(const QString &path, const QByteArray &bytes) = 0;
     // A drag out of the document list is under way (set by the drag-out):
     // drops on the window and the document view are ignored meanwhile.
     virtual void setSelfDraged(bool dragging) = 0;

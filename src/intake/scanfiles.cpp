@@ -1,23 +1,10 @@
 #include "intake/scanfiles.h"
 
-
 #include "app/bvmodule.h"
 #include "intake/docfiles.h"
 #include "intake/pickedfiles.h"
-#include "kit/bvmsg.h"
-#include "kit/languages.h"
 
 namespace ScanFiles {
-#include "kit/windowshell.h"
-
-QByteArray SubOpenScanPreview(const QString &path, bool showWarning)
-{
-    bool placeholder = false;
-    const QByteArray preview = DocFiles::makePreview(path, &placeholder);
-    if (placeholder && showWarning)
-        BVMsg::Warning(Languages::text(Languages::Cons_PreviewError), Languages::text(Languages::Cons_PreviewError1));
-    return preview;
-}
 
 QByteArray SubMakePreview(const QString &path, bool *placeholder)
 {

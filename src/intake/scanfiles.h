@@ -5,13 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
-// Document files as the window reads them: a failed read is told to the user
-// once and never taken for an empty page.
+// Document files as the window reads them. None shows a message, and a
+// failed read is never taken for an empty page.
 namespace ScanFiles {
 
-// The JPEG preview, or the placeholder PNG (with a warning when asked), made
-// in this process: for our own files only (the user guide).
-QByteArray SubOpenScanPreview(const QString &path, bool showWarning);
 // The preview of a file from outside the archive, made by the text program
 // within its bounds, never a message: the placeholder (`*placeholder` set)
 // for a file that cannot be drawn or goes over the bounds. Off the window's thread.

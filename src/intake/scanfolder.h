@@ -5,6 +5,7 @@
 #include <QVector>
 
 #include "intake/intakerow.h"
+#include "kit/languages.h"
 
 class QFileInfo;
 
@@ -93,5 +94,17 @@ Removal removal(const QString &source, bool toTrash, bool delFilesInScanFolder, 
 // Deletes the file, or moves it to the Trash; the path is used as it is,
 // never through a shell. Returns the platform error code (0 on success).
 int removeFile(const QString &path, bool toTrash);
+
+// The message of the documents the listing passes over.
+inline constexpr Languages::Text Cons_ScanSkippedHidden{u"Main.Cons_ScanSkippedHidden",
+    u"$$ : son nom commence par un point (fichier caché)."};
+inline constexpr Languages::Text Cons_ScanSkippedNotUtf8{u"Main.Cons_ScanSkippedNotUtf8",
+    u"$$ : son nom n'est pas un texte UTF-8 valide ; renommez le fichier pour l'ajouter."};
+inline constexpr Languages::Text Cons_ScanSkippedTitle{u"Main.Cons_ScanSkippedTitle", u"Fichiers non listés"};
+inline constexpr Languages::Text Cons_ScanSkipped{u"Main.Cons_ScanSkipped",
+    u"Ces documents du dossier de numérisation ne sont pas listés :"};
+// Every text above, for the checks of the translation tables.
+inline constexpr Languages::Text Texts[] = {Cons_ScanSkippedHidden, Cons_ScanSkippedNotUtf8, Cons_ScanSkippedTitle,
+    Cons_ScanSkipped};
 
 } // namespace ScanFolder

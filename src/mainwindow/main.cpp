@@ -4,7 +4,7 @@
 #include "archive/archivesession.h"
 #include "archive/worker.h"
 #include "mainwindow/anchors.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/layout.h"
 #include "mainwindow/mainmenu.h"

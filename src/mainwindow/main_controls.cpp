@@ -4,7 +4,7 @@
 #include "doclist/bvinfolist.h"
 #include "editor/bvcalender.h"
 #include "editor/bveditlabel.h"
-#include "editor/bvrename.h"
+#include "doclist/bvrename.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "intake/intakelist.h"
@@ -17,11 +17,10 @@
 #include "kit/retinacanvas.h"
 #include "kit/splitter.h"
 #include "mainwindow/anchors.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "search/bvsearchfield.h"
 #include "viewer/bvpreview.h"
 #include "viewer/docview.h"
-#include "app/appcontroller.h"
 #include "kit/windowcontrols.h"
 
 #include <QCheckBox>

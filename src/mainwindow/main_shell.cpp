@@ -13,7 +13,7 @@
 #include "kit/menubutton.h"
 #include "kit/retinacanvas.h"
 #include "kit/splitter.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "mainwindow/layout.h"
 #include "mainwindow/main.h"
 #include "mainwindow/mainsurface.h"

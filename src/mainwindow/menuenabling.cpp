@@ -1,5 +1,7 @@
 #include "mainwindow/menuenabling.h"
 
+#include "navigation/book.h"
+
 namespace MenuEnabling {
 
 namespace {
@@ -45,15 +47,8 @@ QVector<QPair<QString, bool>> states(const Input &in)
 QVector<Entry> folderEntries(const QStringList &order, const QMap<QString, QString> &names,
                              const std::optional<QString> &selectedCode)
 {
-    QStringList codes;
-    for (const QString &code : order)
-        if (names.contains(code) && !codes.contains(code))
-            codes << code;
-    for (auto it = names.cbegin(); it != names.cend(); ++it)
-        if (!codes.contains(it.key()))
-            codes << it.key();
     QVector<Entry> entries;
-    for (const QString &code : codes)
+    for (const QString &code : Book::menuOrder(order, names))
         entries.append({names.value(code), code, sameText(selectedCode, code)});
     return entries;
 }

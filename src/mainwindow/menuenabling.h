@@ -51,8 +51,8 @@ struct Entry
     bool checked = false;
 };
 
-// One entry per folder: the codes in `order` that `names` holds, then any
-// other code of `names` in key order; text the name, tag the code. The entry
+// One entry per folder, in the menus' order (Book::menuOrder); text the
+// name, tag the code. The entry
 // whose code equals `selectedCode` (letter case ignored) is checked; pass
 // nullopt unless exactly one row is selected.
 //   order {"RE","IN"}, names {IN: Factures, RE: Reçus}, selected "re"

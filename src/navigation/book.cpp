@@ -68,6 +68,18 @@ bool nameInUse(const QMap<QString, QString> &book, const QString &name)
     return false;
 }
 
+QStringList menuOrder(const QStringList &order, const QMap<QString, QString> &book)
+{
+    QStringList codes;
+    for (const QString &code : order)
+        if (book.contains(code) && !codes.contains(code))
+            codes << code;
+    for (auto it = book.cbegin(); it != book.cend(); ++it)
+        if (!codes.contains(it.key()))
+            codes << it.key();
+    return codes;
+}
+
 QVector<PaletteEntry> palette(const QString &lang)
 {
     QVector<PaletteEntry> entries;

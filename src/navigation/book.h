@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QColor>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <optional>
@@ -46,6 +46,11 @@ qint64 folderValue(const QMap<QString, int> &options, const QString &code);
 // Whether a folder (any, the one being renamed included) has this name,
 // ignoring letter case.
 bool nameInUse(const QMap<QString, QString> &book, const QString &name);
+
+// The folders in the order the menus list them: the codes of `order` that
+// `book` holds, each once, then any other code of `book` in key order.
+//   order {"RE", "IN"}, book {01, IN, RE} -> "RE", "IN", "01"
+QStringList menuOrder(const QStringList &order, const QMap<QString, QString> &book);
 
 // The colour choices of the folder menus: 25 hues, a separator, 5 greys.
 // Captions "Couleur  n" / "Niveaux de gris  n"; a separator has code -1.

@@ -8,7 +8,7 @@
 #include "kit/languages.h"
 #include "kit/menubuilder.h"
 #include "kit/pictures.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "navigation/navigationcontroller.h"
 #include "navigation/book.h"
 #include "navigation/navlist.h"

@@ -51,15 +51,6 @@ struct Copied
     int texts = 0;
 };
 
-// The archive files a copy can go to: the file names of `dbPath`, in name
-// order, that end in ".kartovexdb" (any case), are archive files
-// (ArchiveNames::isArchiveFile: no folder, pipe or dangling link) and are
-// not `openFileName`.
-// A menu shows each as ArchiveNames::baseName and passes the file name on:
-//   {"Beta.kartovexdb", "Alpha.KartovexDB", "notes.txt"}, open "Beta.kartovexdb"
-//     -> {"Alpha.KartovexDB"}
-QStringList targetFileNames(const QString &dbPath, const QString &openFileName);
-
 // The file a target stands for: an absolute path as it is; any other text is
 // a file name of the archive folder, reduced to its last component, the
 // extension added when it has none (ArchiveNames::filePath):

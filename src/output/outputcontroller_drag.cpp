@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "app/cachescleanup.h"
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
 #include "doclist/docrow.h"

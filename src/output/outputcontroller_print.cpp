@@ -1,7 +1,7 @@
 // The main window's print command, its page setup and the temporary folders
 // that printing and dragging out fill.
 
-#include "app/app.h"
+#include "app/cachescleanup.h"
 #include "kit/menubutton.h"
 #include "output/outputcontroller.h"
 #include "output/winprint.h"

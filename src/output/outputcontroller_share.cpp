@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "app/cachescleanup.h"
 #include "app/settings.h"
 #include "archive/archivesession.h"
 #include "archive/worker.h"

@@ -30,7 +30,7 @@
 #include "kit/languages.h"
 #include "kit/pictures.h"
 #include "kit/retinacanvas.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "output/outputcontroller.h"
 #include "output/exportnames.h"
 #include "platform/desktop.h"

@@ -18,10 +18,11 @@
 #include <utility>
 
 #include "app/app.h"
+#include "app/cachescleanup.h"
 #include "app/settings.h"
 #include "archive/archivesession.h"
 #include "archive/worker.h"
-#include "archive/winadddb.h"
+#include "archive/fileerrors.h"
 #include "doclist/doclistport.h"
 #include "doclist/docrow.h"
 #include "kit/bvmsg.h"
@@ -65,7 +66,7 @@ QString WinPrint::printFolder()
 
 void WinPrint::showCopyError(const QString &path, int code)
 {
-    BVMsg::Error(WinAddDB::fileErrorTitle(code), QDir::toNativeSeparators(path) + u'\r' + WinAddDB::fileErrorText(code));
+    BVMsg::Error(FileErrors::title(code), QDir::toNativeSeparators(path) + u'\r' + FileErrors::text(code));
 }
 
 void WinPrint::showUnreadable(const QStringList &labels, const QList<qint64> &unreadable, const QString &error)

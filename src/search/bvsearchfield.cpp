@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "kit/controlwindow.h"
-#include "doclist/bvlistbox.h"
+#include "kit/keytext.h"
 #include "kit/languages.h"
 
 namespace {
@@ -330,7 +330,7 @@ bool BVSearchField::FieldSearch_KeyDown(QKeyEvent *event)
     }
     if (!KeyDownHandler)
         return false;
-    return KeyDownHandler(BVListBox::keyText(event->key(), event->modifiers(), event->text()));
+    return KeyDownHandler(KeyText::of(event->key(), event->modifiers(), event->text()));
 }
 
 void BVSearchField::FieldSearch_TextChange()

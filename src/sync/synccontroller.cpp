@@ -17,7 +17,6 @@
 #include "kit/languages.h"
 #include "kit/runprogress.h"
 #include "sync/synccontroller.h"
-#include "mainwindow/maintexts.h"
 #include "platform/beep.h"
 #include "platform/dialogs.h"
 #include "sync/winsync.h"
@@ -44,7 +43,7 @@ void SyncController::SubDBSync()
     // An archive cannot be its own partner.
     if (Backup::sameFile(chosen, session->file())) {
         BVMsg::Error(Languages::text(Languages::Cons_Sync),
-                     Languages::text(MainTexts::Cons_SyncWithItself)
+                     Languages::text(WinSync::Cons_SyncWithItself)
                          + QStringLiteral("\r") + QDir::toNativeSeparators(file.absoluteFilePath()));
         return;
     }

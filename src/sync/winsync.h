@@ -134,10 +134,14 @@ public:
     static constexpr Languages::Text Cons_SyncInfo4{u"WinSync.Cons_SyncInfo4",
         u"L'erreur suivante est survenue lors de la dernière opération, veuillez "
         u"résoudre le problème et essayer de nouveau."};
+    // A partner refused before the window opens.
+    static constexpr Languages::Text Cons_SyncWithItself{u"Main.Cons_SyncWithItself",
+        u"Le fichier choisi est la base de données ouverte elle-même : une base de données ne peut pas être "
+        u"synchronisée avec elle-même. Choisissez une autre base de données."};
     // Every text above, for the checks of the translation tables.
     static constexpr Languages::Text Texts[] = {Cons_Sync, Cons_DBLocal, Cons_DBSelected, Cons_LastChange,
         Cons_NotAvailable, Cons_SyncDel, Cons_SyncTitle, Cons_SyncInfo0, Cons_SyncInfo1, Cons_SyncInfo2, Cons_SyncInfo3,
-        Cons_SyncInfo4};
+        Cons_SyncInfo4, Cons_SyncWithItself};
 
     // The partner file, opened anew at each refresh.
     std::unique_ptr<ArchiveSession> CheckDB;

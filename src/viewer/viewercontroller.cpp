@@ -17,8 +17,7 @@
 #include "kit/languages.h"
 #include "kit/menubutton.h"
 #include "kit/pictures.h"
-#include "mainwindow/canvas.h"
-#include "mainwindow/maintexts.h"
+#include "kit/canvas.h"
 #include "viewer/viewercontroller.h"
 #include "viewer/bvpreview.h"
 #include "viewer/docview.h"
@@ -80,7 +79,7 @@ QString selectedIntakePath(const ViewerController &m)
 void ioError(const QString &operation, int code)
 {
     BVMsg::Error(Languages::text(Languages::Cons_Error),
-                 Languages::fillFirst(Languages::text(MainTexts::Cons_ViewNotPrepared), u"$$", Backup::causeText(code))
+                 Languages::fillFirst(Languages::text(ViewStore::Cons_ViewNotPrepared), u"$$", Backup::causeText(code))
                      + QStringLiteral("\r\r")
                      + Languages::fillFirst(Languages::text(WriteFailure::Cons_Detail), u"$$",
                                             QStringLiteral("IOException in class ") + operation + QStringLiteral(": ")

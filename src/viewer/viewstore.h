@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "kit/languages.h"
 #include "platform/result.h"
 
 class Database;
@@ -79,5 +80,12 @@ struct Opened
     std::optional<Error> readError; // the pages could not be read (SQLite's code)
 };
 Opened openRecordPages(Database &db, qint64 id, const QString &folder, const Opener &open);
+
+// A page for the document view could not be written to the caches folder
+// ($$ the cause in words).
+inline constexpr Languages::Text Cons_ViewNotPrepared{u"Main.Cons_ViewNotPrepared",
+    u"Le document n'a pas pu être préparé pour l'affichage : $$"};
+// Every text above, for the checks of the translation tables.
+inline constexpr Languages::Text Texts[] = {Cons_ViewNotPrepared};
 
 } // namespace ViewStore

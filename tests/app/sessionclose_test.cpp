@@ -42,7 +42,7 @@
 #include "common/writewords.h"
 #include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
-#include "editor/bvrename.h"
+#include "doclist/bvrename.h"
 #include "editor/editorstate.h"
 #include "intake/indexworker.h"
 #include "intake/intakelist.h"

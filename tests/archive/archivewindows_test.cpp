@@ -25,6 +25,7 @@
 #include "archive/archivesession.h"
 #include "archive/backup.h"
 #include "archive/bvupdate.h"
+#include "archive/fileerrors.h"
 #include "archive/winadddb.h"
 #include "archive/windbpath.h"
 #include "archive/windbpatherror.h"
@@ -346,7 +347,7 @@ TEST_F(ArchiveWindows, RefusedRenameKeepsTheArchiveOpenUnderItsName)
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].operation, "Error");
     // A title in words, never a bare number.
-    EXPECT_EQ(messages.shown[0].title, Languages::text(WinAddDB::Cons_FileError));
+    EXPECT_EQ(messages.shown[0].title, Languages::text(FileErrors::Cons_FileError));
     EXPECT_EQ(messages.shown[0].text, Backup::causeText(EEXIST));
     delete w;
 }
@@ -425,7 +426,7 @@ TEST_F(ArchiveWindows, FileErrorMessages)
         EXPECT_EQ(messages.shown[0].operation, "Error");
         EXPECT_EQ(messages.shown[0].title, c.title);
         EXPECT_EQ(messages.shown[0].text.toStdString(), c.french);
-        EXPECT_EQ(WinAddDB::fileErrorText(c.code, "en").toStdString(), c.english);
+        EXPECT_EQ(FileErrors::text(c.code, "en").toStdString(), c.english);
     }
     // A code no sentence names has its cause in the system's words, under
     // a title in words.
@@ -433,7 +434,7 @@ TEST_F(ArchiveWindows, FileErrorMessages)
     WinAddDB::SubFileError(EEXIST);
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].title, "Erreur de fichier");
-    EXPECT_EQ(WinAddDB::fileErrorTitle(EEXIST), Languages::text(WinAddDB::Cons_FileError));
+    EXPECT_EQ(FileErrors::title(EEXIST), Languages::text(FileErrors::Cons_FileError));
     EXPECT_EQ(messages.shown[0].text, QString::fromLocal8Bit(std::strerror(EEXIST)) + u'.');
 }
 

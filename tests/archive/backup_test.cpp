@@ -39,7 +39,6 @@
 #include "common/testsql.h"
 #include "messagelog.h"
 #include "kit/languages.h"
-#include "mainwindow/maintexts.h"
 #include "common/testwindow.h"
 #include "platform/dialogs.h"
 #include "platform/beep.h"
@@ -1709,7 +1708,7 @@ TEST_F(BackupRestore, ARestoredCopyThatDoesNotOpenIsToldInOneMessageWithItsCause
     ASSERT_EQ(errors.size(), 1) << messages.titles().join(" | ").toStdString();
     EXPECT_EQ(errors[0].title, Languages::text(Languages::Cons_RestoreError));
     const QString text = errors[0].text;
-    EXPECT_TRUE(text.startsWith(Languages::text(MainTexts::Cons_RestoreNotOpened))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(Languages::text(Backup::Cons_RestoreNotOpened))) << text.toStdString();
     EXPECT_TRUE(text.contains(Languages::text(ArchiveCheck::Cons_RestoredCopyDamaged))) << text.toStdString();
     EXPECT_TRUE(text.contains(Languages::text(QuickCheck::Cons_QuickCheck))) << text.toStdString();
     EXPECT_FALSE(text.contains(Languages::text(ArchiveCheck::Cons_ArchiveDamaged))) << text.toStdString();

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QSlider>
 
+#include "kit/canvas.h"
 #include "kit/windowinput.h"
-#include "mainwindow/canvas.h"
 #include "mainwindow/anchors.h"
 #include "mainwindow/controls.h"
 

@@ -215,6 +215,7 @@ public:
     int checkedScanCount() const override { return list ? list->CheckedCount() : 0; }
     void SubAddScanRow(const IntakeRow &) override {}
     void SubKeepScanText(const QString &path, const QString &) override { keptTexts << path; }
+    FirstRecord::Page ownFilePage(const QString &, const QByteArray &) override { return {}; }
     void setSelfDraged(bool) override {}
     void SubReadScanList(bool) override {}
     void SubUpdateScanList() override {}

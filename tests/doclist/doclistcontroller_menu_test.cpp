@@ -27,8 +27,8 @@
 #include "doclist/docrow.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
-#include "mainwindow/canvas.h"
-#include "mainwindow/categorylist.h"
+#include "kit/canvas.h"
+#include "doclist/categorylist.h"
 #include "common/testwindow.h"
 #include <QMainWindow>
 #include "viewer/viewerstate.h"

@@ -40,7 +40,7 @@
 #include "kit/languages.h"
 #include "kit/menubutton.h"
 #include "kit/retinacanvas.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "common/testwindow.h"
 #include "common/writewords.h"
 #include <QMainWindow>

@@ -21,7 +21,7 @@
 #include "common/windowstate.h"
 #include "kit/pictures.h"
 #include "common/testsql.h"
-#include "editor/bvrename.h"
+#include "doclist/bvrename.h"
 #include "app/bvmodule.h"
 #include "app/forms.h"
 #include "archive/archivesession.h"
@@ -33,7 +33,7 @@
 #include "editor/editorstate.h"
 #include "editor/fieldrules.h"
 #include "kit/retinacanvas.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "common/testwindow.h"
 #include "kit/windowshell.h"
 #include <QMainWindow>

@@ -43,8 +43,8 @@
 #include "kit/pictures.h"
 #include "kit/retinacanvas.h"
 #include "kit/windowshell.h"
-#include "mainwindow/maintexts.h"
-#include "mainwindow/canvas.h"
+#include "editor/formtexts.h"
+#include "kit/canvas.h"
 #include "common/listwait.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -882,7 +882,7 @@ TEST_F(EditorWindow, TextsTooLongToEditAreShownCutAndSavedWhole)
     EXPECT_FALSE(m.controls().FieldReference->isReadOnly());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.at(0).operation, QStringLiteral("Warning"));
-    EXPECT_EQ(messages.at(0).title, Languages::text(MainTexts::Cons_FieldTooLongTitle));
+    EXPECT_EQ(messages.at(0).title, Languages::text(FormTexts::Cons_FieldTooLongTitle));
     EXPECT_TRUE(messages.at(0).text.contains(Languages::text(Languages::Cons_Company)));
     EXPECT_TRUE(messages.at(0).text.contains(Languages::text(Languages::Cons_Detail)));
     EXPECT_FALSE(messages.at(0).text.contains(Languages::text(Languages::Cons_Reference)));
@@ -1077,7 +1077,7 @@ TEST_F(EditorWindow, ASaveAfterTheArchivesFolderWentKeepsTheFormAndARetrySaves)
     ASSERT_TRUE(waitForSave(m));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
-    EXPECT_EQ(messages.at(0).text, Languages::text(MainTexts::Cons_ArchiveUnreachable) + QStringLiteral("\r")
+    EXPECT_EQ(messages.at(0).text, Languages::text(FormTexts::Cons_ArchiveUnreachable) + QStringLiteral("\r")
                                        + QDir::toNativeSeparators(file));
     EXPECT_EQ(m.controls().MainPage->Value(), 2);
     EXPECT_TRUE(m.editor().RecordEdit());
@@ -1391,7 +1391,7 @@ TEST_F(EditorWindow, APageThatCannotBeCachedLeavesEditMode)
     EXPECT_TRUE(waitForPages(m)) << "the pages listed";
     ASSERT_EQ(messages.size(), 1);
     // What befell the form in words; the technical line only after them.
-    EXPECT_TRUE(messages.at(0).text.startsWith(Languages::text(MainTexts::Cons_PagesNotListed) + QStringLiteral("\r\r")));
+    EXPECT_TRUE(messages.at(0).text.startsWith(Languages::text(FormTexts::Cons_PagesNotListed) + QStringLiteral("\r\r")));
     EXPECT_TRUE(messages.at(0).text.contains(detailLine("IOException in class RecordEdit: ")));
     EXPECT_EQ(m.controls().MainPage->Value(), 0);
     EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 0);

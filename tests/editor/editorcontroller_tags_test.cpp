@@ -39,7 +39,7 @@
 #include "intake/intakelist.h"
 #include "kit/bvmsg.h"
 #include "kit/bvswitch.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "common/testwindow.h"
 #include <QMainWindow>
 #include "navigation/navlist.h"

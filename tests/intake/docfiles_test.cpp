@@ -401,9 +401,9 @@ TEST_F(DocFilesTest, FilesThatCannotBeDrawnGiveThePlaceholder)
 TEST_F(DocFilesTest, PlaceholderWarningOnlyWhenAsked)
 {
     const QString missing = path(QStringLiteral("gone.pdf"));
-    EXPECT_EQ(ScanFiles::SubOpenScanPreview(missing, false), DocFiles::placeholderPng());
+    EXPECT_EQ(IntakeController::SubOpenScanPreview(missing, false), DocFiles::placeholderPng());
     EXPECT_TRUE(shown.isEmpty());
-    EXPECT_EQ(ScanFiles::SubOpenScanPreview(missing, true), DocFiles::placeholderPng());
+    EXPECT_EQ(IntakeController::SubOpenScanPreview(missing, true), DocFiles::placeholderPng());
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.at(0).operation, QStringLiteral("Warning"));
     EXPECT_EQ(shown.at(0).title, Languages::text(Languages::Cons_PreviewError));
@@ -412,7 +412,7 @@ TEST_F(DocFilesTest, PlaceholderWarningOnlyWhenAsked)
     QImage picture(10, 10, QImage::Format_RGB32);
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(path(QStringLiteral("ok.bmp"))));
-    ScanFiles::SubOpenScanPreview(path(QStringLiteral("ok.bmp")), true);
+    IntakeController::SubOpenScanPreview(path(QStringLiteral("ok.bmp")), true);
     EXPECT_EQ(shown.size(), 1) << "a drawable file warns nothing";
 }
 

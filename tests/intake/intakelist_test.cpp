@@ -47,7 +47,7 @@
 #include "kit/bvmsg.h"
 #include "kit/bvswitch.h"
 #include "kit/languages.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "common/testwindow.h"
 #include <QMainWindow>
 #include "editor/bvsearchresult.h"

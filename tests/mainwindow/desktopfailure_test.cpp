@@ -6,7 +6,7 @@
 #include "doclist/docrow.h"
 #include "kit/desktopfailure.h"
 #include "kit/languages.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "common/testwindow.h"
 #include <QMainWindow>
 #include "mainwindow/mainmenu.h"

@@ -3,7 +3,7 @@
 #include "doclist/bvlistbox.h"
 #include "editor/bveditlabel.h"
 #include "mainwindow/anchors.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "mainwindow/main.h"
 #include "common/testwindow.h"
 #include "kit/button.h"

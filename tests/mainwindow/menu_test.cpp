@@ -7,7 +7,7 @@
 #include "doclist/labelsstore.h"
 #include "kit/bvmsg.h"
 #include "kit/menubutton.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "mainwindow/main.h"
 #include "common/testwindow.h"
 #include "mainwindow/mainmenu.h"

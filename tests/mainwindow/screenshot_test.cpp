@@ -1,7 +1,7 @@
 #include "app/bvmodule.h"
 #include "common/testbytes.h"
 #include "kit/splitter.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "mainwindow/main.h"
 #include "common/testwindow.h"
 #include "editor/bvsearchresult.h"

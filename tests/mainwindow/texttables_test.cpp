@@ -5,6 +5,7 @@
 #include "archive/maintenance.h"
 #include "archive/notapplied.h"
 #include "archive/bvupdate.h"
+#include "archive/fileerrors.h"
 #include "archive/indexpending.h"
 #include "archive/quickcheck.h"
 #include "archive/winadddb.h"
@@ -13,13 +14,14 @@
 #include "archive/writerun.h"
 #include "editor/bvcalender.h"
 #include "editor/fieldrules.h"
+#include "editor/formtexts.h"
 #include "editor/savequestions.h"
 #include "intake/docfiles.h"
 #include "intake/indexworker.h"
 #include "intake/pickedfiles.h"
+#include "intake/scanfolder.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
-#include "mainwindow/maintexts.h"
 #include "mainwindow/winabout.h"
 #include "output/copyto.h"
 #include "output/winexport.h"
@@ -30,6 +32,7 @@
 #include "search/bvsearchfield.h"
 #include "sync/winsync.h"
 #include "viewer/docview.h"
+#include "viewer/viewstore.h"
 
 #include <QFile>
 #include <QHash>
@@ -55,10 +58,11 @@ const Table kTables[] = {
     {"WinExport", WinExport::Texts},       {"WinSync", WinSync::Texts},
     {"WinDBPath", WinDBPath::Texts},       {"WinDBpathError", WinDBpathError::Texts},
     {"WinAddDB", WinAddDB::Texts},         {"WinAbout", WinAbout::Texts},
+    {"FileErrors", FileErrors::Texts},
     {"BVUpdate", BVUpdate::Texts},         {"BVCalender", BVCalender::Texts},
     {"BVSearchField", BVSearchField::Texts}, {"SingleCopy", SingleCopy::Texts},
     {"ArchiveCheck", ArchiveCheck::Texts}, {"QuickCheck", QuickCheck::Texts},
-    {"IndexPending", IndexPending::Texts}, {"MainTexts", MainTexts::Texts},
+    {"IndexPending", IndexPending::Texts}, {"FormTexts", FormTexts::Texts},
     {"BVMsg", BVMsg::Texts},               {"Backup", Backup::Texts},
     {"SaveQuestions", SaveQuestions::Texts}, {"FieldRules", FieldRules::Texts},
     {"DocFiles", DocFiles::Texts},         {"DocView", DocView::Texts},
@@ -66,8 +70,8 @@ const Table kTables[] = {
     {"PrintSystem", PrintSystem::Texts},   {"ShareFiles", ShareFiles::Texts},
     {"Maintenance", Maintenance::Texts},   {"IndexRebuild", IndexRebuild::Texts},
     {"ArchiveNames", ArchiveNames::Texts},
-    {"CopyTo", CopyTo::Texts},
-    {"NotApplied", NotApplied::Texts},
+    {"CopyTo", CopyTo::Texts},             {"ScanFolder", ScanFolder::Texts},
+    {"ViewStore", ViewStore::Texts},       {"NotApplied", NotApplied::Texts},
 };
 
 std::string where(const Table &table, const Languages::Text &entry)

@@ -9,7 +9,7 @@
 #include "doclist/docrow.h"
 #include "kit/windowinput.h"
 #include "search/bvsearchfield.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "common/testwindow.h"
 #include "common/writewords.h"
 #include "kit/windowshell.h"

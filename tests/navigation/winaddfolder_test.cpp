@@ -2,7 +2,7 @@
 #include "archive/writerun.h"
 #include "common/windowstate.h"
 #include "common/testsql.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "common/testwindow.h"
 #include "navigation/book.h"
 #include "navigation/navigationstate.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/app.h"
+#include "app/cachescleanup.h"
 #include "common/heldstep.h"
 
 // The caches clean-up's removal of `path` held on `gate`, and every removal

@@ -25,7 +25,7 @@
 #include "doclist/bvlistbox.h"
 #include "exportfixture.h"
 #include "kit/bvmsg.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "common/listwait.h"
 #include "common/testwindow.h"
 #include <QMainWindow>

@@ -10,7 +10,7 @@
 #include "intake/intakelist.h"
 #include "kit/bvmsg.h"
 #include "kit/menubutton.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "common/testwindow.h"
 #include "viewer/bvpreview.h"
 #include "intake/docfiles.h"

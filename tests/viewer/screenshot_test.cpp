@@ -11,7 +11,7 @@
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "kit/bvmsg.h"
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 #include "common/testwindow.h"
 #include "kit/windowshell.h"
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 #include "archive/archivesession.h"
 #include "archive/schema.h"
 #include "common/testsql.h"
-#include "mainwindow/categorylist.h"
+#include "doclist/categorylist.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "mainwindow/categoryquery.h"
+#include "doclist/categoryquery.h"
 
 #include "archive/database.h"
 

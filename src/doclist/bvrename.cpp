@@ -1,4 +1,4 @@
-#include "editor/bvrename.h"
+#include "doclist/bvrename.h"
 
 #include <QCursor>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "mainwindow/categorylist.h"
+#include "doclist/categorylist.h"
 
 #include <QFile>
 
@@ -6,7 +6,7 @@
 
 #include "archive/readworker.h"
 #include "archive/worker.h"
-#include "mainwindow/categoryquery.h"
+#include "doclist/categoryquery.h"
 
 CategoryList::CategoryList(ArchiveSession &session, QObject *parent)
     : QObject(parent), m_session(session), m_worker(new Worker(this))

@@ -1,4 +1,4 @@
-#include "mainwindow/canvas.h"
+#include "kit/canvas.h"
 
 #include "kit/bvmodule_draw.h"
 

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "common/testwait.h"
-#include "editor/bvrename.h"
+#include "doclist/bvrename.h"
 
 namespace {
 
