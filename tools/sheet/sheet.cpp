@@ -2,7 +2,6 @@
 // every drawn control of the kit in its states onto one sheet.
 //   sheet <output.png>
 
-#include "app/bvmodule.h"
 #include "kit/button.h"
 #include "kit/bvmsg.h"
 #include "kit/bvmsgdialog.h"
@@ -54,7 +53,6 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("sheet.png");
-    BVModule::AppActive = true;
 
     QImage sheet(1600, 2000, QImage::Format_ARGB32_Premultiplied);
     sheet.fill(QColor(236, 236, 236));
