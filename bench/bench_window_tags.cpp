@@ -122,7 +122,8 @@ std::vector<qint64> carriers(const QString &file)
     return counts;
 }
 
-bool tagWindowShown() { return WinTags::instance() && WinTags::instance()->ButtonApply->isEnabled(); }
+WinTags *tagWindow() { return Main::instance()->editor().winTags(); }
+bool tagWindowShown() { return tagWindow() && tagWindow()->ButtonApply->isEnabled(); }
 
 // The messages the window showed since the last call, answered "cancel".
 QStringList g_messages;
@@ -161,7 +162,7 @@ static void BM_Stall_TagWindow_AllSelected(benchmark::State &state)
         opened.push_back(clockMs() - start);
         openStalls.push_back(stallOf(opening));
         openBusy.push_back(opening.longestBusy());
-        WinTags *window = WinTags::instance();
+        WinTags *window = tagWindow();
         int row = -1;
         for (int r = 0; open && r < window->rowCount(); ++r)
             if (window->rowName(r) == tag)

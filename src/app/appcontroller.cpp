@@ -19,7 +19,6 @@
 
 #include "app/app.h"
 #include "app/cachescleanup.h"
-#include "app/bvmodule.h"
 #include "app/settings.h"
 #include "archive/archivenames.h"
 #include "archive/backup.h"
@@ -32,7 +31,6 @@
 #include "kit/closerequest.h"
 #include "kit/languages.h"
 #include "app/appcontroller.h"
-#include "editor/wintags.h"
 #include "archive/archiveport.h"
 #include "doclist/doclistport.h"
 #include "editor/editorport.h"
@@ -59,11 +57,7 @@ void focusSearchField(AppController &m) { m.ports.search->SubFocusSearch(); }
 // The preferences window's own closing waits for a maintenance run that
 // holds the archive file.
 void closePreferences(AppController &m) { m.ports.preferences->SubCloseWinPrefs(); }
-void closeTagWindow(AppController &)
-{
-    if (WinTags *window = WinTags::instance())
-        window->close();
-}
+void closeTagWindow(AppController &m) { m.ports.editor->SubCloseWinTags(); }
 void hidePreviewPanel(AppController &m) { m.ports.viewer->SubHidePreview(); }
 void markViewButton(AppController &m, int mode) { m.ports.docList->SubSelectView(mode); }
 void useFullTextIcon(AppController &m) { m.ports.search->SubUseFullTextIcon(); }
@@ -368,8 +362,7 @@ void AppController::Event_Close()
     // Nothing of a share still copying is handed on, or written after the clean-up.
     ports.output->SubStopRuns();
     closePreferences(*this);
-    if (BVModule::WinTagsOpen)
-        closeTagWindow(*this);
+    closeTagWindow(*this);
     // A failed write has shown its message; the clean-up goes on.
     SubConfigWrite();
     SubDelCaches();

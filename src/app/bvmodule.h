@@ -10,8 +10,6 @@
 // toolkit and are in kit/bvmodule_draw.h.
 namespace BVModule {
 
-// The tag window is open.
-inline bool WinTagsOpen = false;
 // Title-bar backgrounds for the light and dark appearance, set at start-up.
 inline QImage picTitleBkg;
 inline QImage picTitleBkgDark;

@@ -23,7 +23,6 @@
 #include <functional>
 #include <utility>
 
-#include "app/bvmodule.h"
 #include "app/settings.h"
 #include "archive/archivesession.h"
 #include "archive/quickcheck.h"
@@ -48,7 +47,6 @@
 #include "kit/menubutton.h"
 #include "kit/retinacanvas.h"
 #include "doclist/doclistcontroller.h"
-#include "editor/wintags.h"
 #include "app/appport.h"
 #include "archive/archiveport.h"
 #include "editor/editorport.h"
@@ -80,11 +78,7 @@ struct DocListSteps
 namespace {
 
 // The tag window marks the tags of the selection.
-void refreshTagWindow(DocListController &)
-{
-    if (WinTags *window = WinTags::instance())
-        window->SubRefresh();
-}
+void refreshTagWindow(DocListController &m) { m.ports.editor->SubRefreshWinTags(); }
 
 // Steps that reach into other folders' windows.
 
@@ -507,8 +501,7 @@ bool showSavedRow(DocListController &m, QMap<QString, double> &totals, const Sav
         m.BVListItems_Change();
     } else {
         m.SubCurrencyTotal();
-        if (BVModule::WinTagsOpen)
-            refreshTagWindow(m);
+        refreshTagWindow(m);
     }
     for (const std::function<void()> &step : std::exchange(DocListSteps::afterListShown(m), {}))
         step();
@@ -773,8 +766,7 @@ void DocListController::BVListItems_Change()
     // The stored amounts, not the rounded text of CellAmount.
     for (const qint64 row : ui.BVListItems->model().Items.selectedRows())
         m_CurrencySel[ui.BVListItems->Cell(row, DocRow::CellCurrency)] += storedAmount(*docListState, row);
-    if (BVModule::WinTagsOpen)
-        refreshTagWindow(*this);
+    refreshTagWindow(*this);
     SubCurrencyTotal();
     if (shell.currentPage() == 0)
         ports.viewer->SubReadPreview();

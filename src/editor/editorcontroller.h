@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -17,6 +18,7 @@ class Database;
 class QMimeData;
 class QPainter;
 class ReadWorker;
+class WinTags;
 class Worker;
 struct EditorState;
 namespace TagRuns {
@@ -241,6 +243,10 @@ public:
     void SubRefreshTAG(bool selectTagRow = false) override;
     // Shows the tag window (FichierTags, the list's "TAG" item).
     void SubOpenWinTags() override;
+    void SubRefreshWinTags() override;
+    void SubCloseWinTags() override;
+    // The open tag window; null when it is closed.
+    WinTags *winTags() const;
     void enableAdd(bool enabled) override;
     void enableEdit(bool enabled) override;
     void SubShowCaptions() override;
@@ -262,6 +268,8 @@ public:
 
 private:
     EditorSettings m_settings = Settings::beforeReading();
+    // The tag window while it is open: one at a time, made anew after a close.
+    QPointer<WinTags> m_winTags;
     // The controller's own helpers (editor/editorsteps.h) and its window.
     friend struct EditorSteps;
     friend class WinTags;

@@ -202,8 +202,7 @@ void EditorController::SubDBReadTags()
             tagNamesRead(read);
         };
     });
-    if (WinTags *window = WinTags::instance())
-        window->SubRefresh();
+    SubRefreshWinTags();
 }
 
 void EditorController::tagNamesRead(quint64 read)
@@ -213,8 +212,7 @@ void EditorController::tagNamesRead(quint64 read)
     // the list's filter only now: the rebuilt branch reads the list again
     // through the filter as it now stands.
     SubRefreshTAG(std::exchange(m_TagsReadSelects, false));
-    if (WinTags *window = WinTags::instance())
-        window->SubRefresh();
+    SubRefreshWinTags();
     // The tag field's suggestions, shown or being typed for, offer the
     // names as they now stand.
     if (servesTags(*this) && (!ui.BVSearchResult1->isHidden() || !ui.BVTags1->newItem.isEmpty()))
@@ -268,4 +266,18 @@ void EditorController::SubOpenWinTags()
     // The tag window writes the records' tags.
     if (!ports.archive->refuseWrite())
         WinTags::Open(*this);
+}
+
+WinTags *EditorController::winTags() const { return m_winTags.data(); }
+
+void EditorController::SubRefreshWinTags()
+{
+    if (m_winTags)
+        m_winTags->SubRefresh();
+}
+
+void EditorController::SubCloseWinTags()
+{
+    if (m_winTags)
+        m_winTags->close();
 }

@@ -91,6 +91,11 @@ public:
     virtual void SubRefreshTAG(bool selectTagRow = false) = 0;
     // Shows the tag window (FichierTags, the list's "TAG" item).
     virtual void SubOpenWinTags() = 0;
+    // The tag window, when it is open, marks the tags of the list's
+    // selection anew (the selection changed or the list was read again).
+    virtual void SubRefreshWinTags() = 0;
+    // The tag window, when it is open, closes (the main window closes).
+    virtual void SubCloseWinTags() = 0;
     // The toolbar's Add and Edit buttons on or off.
     virtual void enableAdd(bool enabled) = 0;
     virtual void enableEdit(bool enabled) = 0;

@@ -33,7 +33,6 @@
 
 namespace {
 
-QPointer<WinTags> s_instance;
 
 const QColor kBackground(209, 215, 226);
 // Cell 2 of a row: its state as shown ("1", "0", "2" mixed), and the state
@@ -70,23 +69,21 @@ QPixmap tagIcon(TagRuns::Check check)
 
 } // namespace
 
-WinTags *WinTags::instance() { return s_instance.data(); }
-
 WinTags *WinTags::Open(EditorController &main)
 {
-    if (!s_instance) {
-        s_instance = new WinTags(main);
+    QPointer<WinTags> &window = main.m_winTags;
+    if (!window) {
+        window = new WinTags(main);
         const QRect parent = main.shell.windowFrame();
-        s_instance->move(parent.center() - QPoint(s_instance->width() / 2, s_instance->height() / 2));
-        s_instance->show();
-        BVModule::WinTagsOpen = true;
-        s_instance->SubRefresh();
+        window->move(parent.center() - QPoint(window->width() / 2, window->height() / 2));
+        window->show();
+        window->SubRefresh();
     } else {
-        s_instance->show();
+        window->show();
     }
-    s_instance->raise();
-    s_instance->activateWindow();
-    return s_instance.data();
+    window->raise();
+    window->activateWindow();
+    return window.data();
 }
 
 WinTags::WinTags(EditorController &main)
@@ -338,7 +335,7 @@ void WinTags::ButtonApply_Action()
     // gone by then.
     ButtonApply->setEnabled(false);
     m.SubUpdateTag(TagRuns::appliedChange(names, first, now), [window = QPointer<WinTags>(this)] {
-        if (window && s_instance == window)
+        if (window && window->m.m_winTags == window)
             window->SubRefresh();
     });
 }
@@ -371,10 +368,9 @@ void WinTags::mousePressEvent(QMouseEvent *event)
 
 void WinTags::closeEvent(QCloseEvent *event)
 {
-    BVModule::WinTagsOpen = false;
     // The next opening makes a new window, even before this one is deleted.
-    if (s_instance == this)
-        s_instance.clear();
+    if (m.m_winTags == this)
+        m.m_winTags.clear();
     QWidget::closeEvent(event);
 }
 

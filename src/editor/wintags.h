@@ -42,8 +42,6 @@ class WinTags : public Owned<QWidget>
 public:
     // Shows the window (made when none is open) or brings it to the front.
     static WinTags *Open(EditorController &main);
-    // The open window; null when it is closed.
-    static WinTags *instance();
 
     QLabel *Label1 = nullptr;
     QTreeWidget *ListTags = nullptr;

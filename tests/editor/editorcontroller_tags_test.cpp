@@ -105,7 +105,7 @@ protected:
 
     void TearDown() override
     {
-        if (WinTags *window = WinTags::instance())
+        if (WinTags *window = m.editor().winTags())
             window->close();
         BVMsg::setScript({});
         Beep::setHook({});
@@ -145,16 +145,16 @@ protected:
     NavList *nav() { return m.navigation().navigationList(); }
     // The tag window reads the selected records' tags off the window's
     // thread: waits until the open one shows them.
-    static bool tagWindowShown()
+    bool tagWindowShown()
     {
-        return QTest::qWaitFor([] { return !WinTags::instance() || !WinTags::instance()->reading(); }, 10000);
+        return QTest::qWaitFor([this] { return !m.editor().winTags() || !m.editor().winTags()->reading(); }, 10000);
     }
     // Opens the tag window on the selection, once it shows the records' tags.
     WinTags *openTagWindow()
     {
         m.editor().SubOpenWinTags();
         EXPECT_TRUE(tagWindowShown());
-        return WinTags::instance();
+        return m.editor().winTags();
     }
     // Selects the list's row of the record `id` and opens the tag window on it.
     WinTags *openTagWindowOn(qint64 id)
@@ -503,7 +503,7 @@ TEST_F(TagsWindow, NewRowsAreCheckedAndAddedToEverySelectedRecord)
     selectListRecords(m, {car, carpet});
     WinTags *window = openTagWindow();
     ASSERT_TRUE(window);
-    EXPECT_TRUE(BVModule::WinTagsOpen);
+    EXPECT_TRUE(m.editor().winTags());
     EXPECT_EQ(shownRows(window), (QStringList{"car~", "carpet~", "x-", "y-"}));
 
     clickRow(window, "carpet");                 // mixed to checked
@@ -536,8 +536,8 @@ TEST_F(TagsWindow, NewRowsAreCheckedAndAddedToEverySelectedRecord)
     EXPECT_FALSE(window->ButtonApply->isEnabled());
     EXPECT_FALSE(window->ButtonAdd->isEnabled());
     window->close();
-    EXPECT_FALSE(BVModule::WinTagsOpen);
-    EXPECT_EQ(WinTags::instance(), nullptr);
+    EXPECT_FALSE(m.editor().winTags());
+    EXPECT_EQ(m.editor().winTags(), nullptr);
 }
 
 // Escape and Ctrl+W close the tag window as its close button does, but not
@@ -555,13 +555,13 @@ TEST_F(TagsWindow, EscapeAndCtrlWCloseItWhenNoCheckWaits)
         ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 2000));
         window->ListTags_CellClick(1, false);
         QTest::keyClick(window->ListTags, k.key(), k.keyboardModifiers());
-        EXPECT_EQ(WinTags::instance(), window) << "kept while a check waits";
+        EXPECT_EQ(m.editor().winTags(), window) << "kept while a check waits";
         EXPECT_EQ(beeps, ++expectedBeeps);
         window->ListTags_CellClick(1, false); // unchecked, then mixed: as the records have it
         window->ListTags_CellClick(1, false);
         QTest::keyClick(window->ListTags, k.key(), k.keyboardModifiers());
-        EXPECT_EQ(WinTags::instance(), nullptr);
-        EXPECT_FALSE(BVModule::WinTagsOpen);
+        EXPECT_EQ(m.editor().winTags(), nullptr);
+        EXPECT_FALSE(m.editor().winTags());
     }
 
     // Escape in a name being typed ends the typing, not the window.
@@ -574,7 +574,7 @@ TEST_F(TagsWindow, EscapeAndCtrlWCloseItWhenNoCheckWaits)
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     ASSERT_TRUE(editor);
     QTest::keyClick(editor, Qt::Key_Escape);
-    EXPECT_EQ(WinTags::instance(), window);
+    EXPECT_EQ(m.editor().winTags(), window);
     EXPECT_EQ(window->rowCount(), rows);
 }
 

@@ -140,7 +140,7 @@ constexpr PortList portLists[] = {
                  &EditorPort::SubRecordEdit, &EditorPort::SubPopupType, &EditorPort::SubUpdateTypeAll,
                  &EditorPort::SubUpdateCategory, &EditorPort::SubAddCancel, &EditorPort::SubDBReadTags,
                  &EditorPort::SubSearchForSupplier, &EditorPort::SubDBTagRename, &EditorPort::SubDeleteTAG,
-                 &EditorPort::SubRefreshTAG, &EditorPort::SubOpenWinTags, &EditorPort::enableAdd, &EditorPort::enableEdit,
+                 &EditorPort::SubRefreshTAG, &EditorPort::SubOpenWinTags, &EditorPort::SubRefreshWinTags, &EditorPort::SubCloseWinTags, &EditorPort::enableAdd, &EditorPort::enableEdit,
                  &EditorPort::SubShowCaptions, &EditorPort::SubRedrawAddBar, &EditorPort::addBarRect,
                  &EditorPort::settings, &EditorPort::settingsRead, &EditorPort::applyHeldSettings, &EditorPort::takeHeldSettings, &EditorPort::SubFirstDayOfWeek,
                  &EditorPort::SubFocusCompanyIfEmpty, &EditorPort::SubHideSuggestions, &EditorPort::SubFillFromNavigation,

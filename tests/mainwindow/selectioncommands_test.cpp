@@ -31,6 +31,7 @@
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "kit/windowcontrols.h"
+#include "mainwindow/main.h"
 #include "navigation/navigationcontroller.h"
 #include "output/outputcontroller.h"
 
@@ -65,7 +66,7 @@ public:
     }
     void TearDown() override
     {
-        if (WinTags *tags = WinTags::instance())
+        if (WinTags *tags = window->editor().winTags())
             tags->close();
         waitForWrites(*window);
         window.reset();
@@ -137,7 +138,8 @@ public:
 // The open tag window shows the selected records' tags (its Apply is on).
 bool tagWindowShown()
 {
-    return !WinTags::instance() || WinTags::instance()->ButtonApply->isEnabled();
+    const WinTags *tags = Main::instance()->editor().winTags();
+    return !tags || tags->ButtonApply->isEnabled();
 }
 
 // Everything a command started has ended: its writes, its workers, the
@@ -177,7 +179,7 @@ TEST_F(SelectionCommands, ReadAndWriteTheSelectionAsideInSetsOrSlices)
         {"tags, from the tag window", false,
          [](SelectionCommands &t) {
              t.window->editor().SubOpenWinTags();
-             WinTags *window = WinTags::instance();
+             WinTags *window = t.window->editor().winTags();
              ASSERT_TRUE(window);
              ASSERT_TRUE(QTest::qWaitFor(tagWindowShown, 20000));
              ASSERT_EQ(window->rowCount(), 2);
@@ -256,7 +258,7 @@ TEST_F(SelectionCommands, ReadAndWriteTheSelectionAsideInSetsOrSlices)
         EXPECT_EQ(onWindow, 0) << "statements on the window's thread";
         EXPECT_LT(all, kRecords / 10) << "statements in all";
         c.check(*this);
-        if (WinTags *tags = WinTags::instance())
+        if (WinTags *tags = window->editor().winTags())
             tags->close();
     }
 }

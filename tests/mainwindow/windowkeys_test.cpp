@@ -58,7 +58,7 @@ struct KeysMain
     }
     ~KeysMain()
     {
-        if (WinTags *tags = WinTags::instance())
+        if (WinTags *tags = m.editor().winTags())
             tags->close();
         if (WinPrefs *prefs = WinPrefs::openWindow())
             delete prefs;
@@ -183,8 +183,8 @@ TEST(WindowKeys, SecondaryWindowsPassTheShortcutsOnAndCloseWithEscapeAndCtrlW)
     NavFixture::Messages messages(QStringLiteral("no"));
     k.m.controls().BVListItems->setSelected(0, true);
     k.m.editor().SubOpenWinTags();
-    ASSERT_TRUE(WinTags::instance());
-    KeysMain::activate(WinTags::instance());
+    ASSERT_TRUE(k.m.editor().winTags());
+    KeysMain::activate(k.m.editor().winTags());
     KeysMain::type(Qt::ControlModifier | Qt::Key_Comma);
     ASSERT_TRUE(WinPrefs::openWindow()) << "Ctrl+, from the tag window";
     KeysMain::activate(WinPrefs::openWindow());
@@ -201,9 +201,9 @@ TEST(WindowKeys, SecondaryWindowsPassTheShortcutsOnAndCloseWithEscapeAndCtrlW)
         KeysMain::type(keys);
         EXPECT_EQ(WinPrefs::openWindow(), nullptr);
     }
-    KeysMain::activate(WinTags::instance());
+    KeysMain::activate(k.m.editor().winTags());
     KeysMain::type(Qt::ControlModifier | Qt::Key_W);
-    EXPECT_EQ(WinTags::instance(), nullptr);
+    EXPECT_EQ(k.m.editor().winTags(), nullptr);
 }
 
 namespace {
@@ -288,7 +288,7 @@ TEST(WindowKeys, TheCloseKeysCloseAnOpenListCompleterOrMenuBeforeTheWindow)
         };
         ownWindow([&k] { k.m.preferences().SubOpenWinPrefs(); }, [] { return WinPrefs::openWindow(); });
         if (std::string(c.name) != "list")
-            ownWindow([&k] { k.m.editor().SubOpenWinTags(); }, [] { return WinTags::instance(); });
+            ownWindow([&k] { k.m.editor().SubOpenWinTags(); }, [&k] { return k.m.editor().winTags(); });
         // A modal dialog: the new-folder window.
         KeysMain::activate(&k.m.widget());
         bool seen = false;
