@@ -50,6 +50,17 @@ bool rowSelected(const BVListModel &m, qint64 row)
     return m.ListIndex() == row || m.Selected(row);
 }
 
+// A selected row is grey while the window is inactive, red in the trash.
+void setSelectionColor(BVGfx &g, const Environment &env, bool trash)
+{
+    if (!env.appActive)
+        g.setForeColor(182, 182, 182);
+    else if (trash)
+        g.setForeColor(200, 50, 50);
+    else
+        g.setForeColor(140, 168, 200);
+}
+
 // The page curl and the red page-count badge over the lower right corner of
 // a picture drawn at (px, top) scaled by s.
 void drawPages(BVGfx &g, qint64 pages, double px, double top, double width, double height, double s,
@@ -137,12 +148,7 @@ void paintTable(BVGfx &g, BVListModel &m, const Frame &f, const Environment &env
         const bool selected = rowSelected(m, r);
         const bool trash = isMark(m.Cell(r, CellInTrash), "X");
         if (selected) {
-            if (!env.appActive)
-                g.setForeColor(182, 182, 182);
-            else if (trash)
-                g.setForeColor(200, 50, 50);
-            else
-                g.setForeColor(140, 168, 200);
+            setSelectionColor(g, env, trash);
             g.FillRect(0, y, w, rowHeight);
         } else if (!m.HideColumn[8]) {
             const QString state = m.Cell(r, CellContractState);
@@ -288,12 +294,7 @@ void paintPreviewRows(BVGfx &g, BVListModel &m, const Frame &f, const Environmen
         const bool selected = isRow && rowSelected(m, r);
         if (selected) {
             const bool trash = isMark(m.Cell(r, CellInTrash), "X");
-            if (!env.appActive)
-                g.setForeColor(182, 182, 182);
-            else if (trash)
-                g.setForeColor(200, 50, 50);
-            else
-                g.setForeColor(140, 168, 200);
+            setSelectionColor(g, env, trash);
             g.FillRect(0, y + 1, w, rowHeight - 1);
             if (trash)
                 g.setForeColor(162, 12, 12);

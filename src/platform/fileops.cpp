@@ -243,22 +243,9 @@ int makeFolder(const QString &path)
     return ::mkdir(native(path).constData(), 0777) == 0 ? NoError : lastError();
 }
 
-int writeFile(const QString &path, const QByteArray &data)
-{
-    if (badName(path))
-        return InvalidName;
-    if (!isFolder(parentOf(path)))
-        return DestinationMissing;
-    if (isFolder(path))
-        return codeFromErrno(EISDIR);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return writeReplacing(path, 0666 & ~mask, [&data](int fd) {
-        return writeAll(fd, data.constData(), data.size());
-    });
-}
+namespace {
 
-int writeScratchFile(const QString &path, const QByteArray &data)
+int writeNewFile(const QString &path, const QByteArray &data, bool durable)
 {
     if (badName(path))
         return InvalidName;
@@ -269,7 +256,19 @@ int writeScratchFile(const QString &path, const QByteArray &data)
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return writeReplacing(
-        path, 0666 & ~mask, [&data](int fd) { return writeAll(fd, data.constData(), data.size()); }, false);
+        path, 0666 & ~mask, [&data](int fd) { return writeAll(fd, data.constData(), data.size()); }, durable);
+}
+
+} // namespace
+
+int writeFile(const QString &path, const QByteArray &data)
+{
+    return writeNewFile(path, data, true);
+}
+
+int writeScratchFile(const QString &path, const QByteArray &data)
+{
+    return writeNewFile(path, data, false);
 }
 
 int readFile(const QString &path, QByteArray *data)
