@@ -856,7 +856,6 @@ TEST_F(EditorWindow, AnEditedRecordKeepsItsPageOrder)
 // says why; the save writes the other fields and leaves those texts whole.
 TEST_F(EditorWindow, TextsTooLongToEditAreShownCutAndSavedWhole)
 {
-    RecordStore::setEditChars(4096);
     const RecordStore::NewRecord stored = RecordStore::addRecord(
         m.session().connection(),
         RecordRules::itemRow(RecordForm{.docType = QStringLiteral("IN"), .company = QStringLiteral("Garage")},
@@ -867,7 +866,8 @@ TEST_F(EditorWindow, TextsTooLongToEditAreShownCutAndSavedWhole)
     ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
     const QString id = QString::number(stored.id);
     const QString name = QStringLiteral("Fournisseur ").repeated(3000);
-    const QString detail = QStringLiteral("Une ligne de la note.\n").repeated(2000);
+    const QString detail = QStringLiteral("Une ligne de la note.\n").repeated(RecordStore::EditChars / 22 + 1);
+    ASSERT_GT(detail.size(), RecordStore::EditChars);
     ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("UPDATE Item SET Name=?, Detail=? WHERE ID=?"),
                               {name, detail, id}));
     ASSERT_TRUE(TestSql::commit(m.session().connection()));
@@ -877,7 +877,7 @@ TEST_F(EditorWindow, TextsTooLongToEditAreShownCutAndSavedWhole)
     EXPECT_TRUE(waitForPages(m)) << "the pages listed";
     EXPECT_EQ(m.controls().FieldCompany->text(), name.left(255));
     EXPECT_TRUE(m.controls().FieldCompany->isReadOnly());
-    EXPECT_EQ(m.controls().TextAreaDetail->toPlainText(), detail.left(4096));
+    EXPECT_EQ(m.controls().TextAreaDetail->toPlainText(), detail.left(RecordStore::EditChars));
     EXPECT_TRUE(m.controls().TextAreaDetail->isReadOnly());
     EXPECT_FALSE(m.controls().FieldReference->isReadOnly());
     ASSERT_EQ(messages.size(), 1);
@@ -902,7 +902,6 @@ TEST_F(EditorWindow, TextsTooLongToEditAreShownCutAndSavedWhole)
     m.editor().SubClearForm(QDate::currentDate());
     EXPECT_FALSE(m.controls().FieldCompany->isReadOnly());
     EXPECT_FALSE(m.controls().TextAreaDetail->isReadOnly());
-    RecordStore::setEditChars(0);
 }
 
 // Two copies of the program on one archive file edit the same record: copy
