@@ -127,9 +127,6 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::white); }
 };
 
-// The most memory a picture shown holds; tests lower it.
-qint64 pictureBound = DocView::PictureBytes;
-
 // The placeholder of a picture that cannot be shown, at the size of the
 // others: a sheet with a torn picture on it, where a locked PDF has a padlock.
 QImage drawUnreadablePicture()
@@ -631,8 +628,8 @@ void DocView::loadPicture(const QString &path)
 {
     showKind(Kind::Picture);
     const QSize shown = (QSizeF(size()) * devicePixelRatioF()).toSize();
-    m_pictures->start([path, shown, bound = pictureBound](const Worker::Cancel &cancel) {
-                          return readPicture(path, shown, bound, cancel);
+    m_pictures->start([path, shown](const Worker::Cancel &cancel) {
+                          return readPicture(path, shown, PictureBytes, cancel);
                       },
                       [this, path](const QImage &picture) {
                           if (path != m_file || m_kind != Kind::Picture)
@@ -736,8 +733,6 @@ QImage DocView::unreadablePicture()
     static const QImage picture = drawUnreadablePicture();
     return picture;
 }
-
-void DocView::setPictureBound(qint64 bytes) { pictureBound = bytes > 0 ? bytes : PictureBytes; }
 
 bool DocView::openInDefaultApplication(const QString &path) { return Desktop::openFile(path); }
 

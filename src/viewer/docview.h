@@ -74,10 +74,8 @@ public:
     qint64 heldBytes() const;
     static constexpr qint64 HeldBytes = qint64(64) << 20;
     // The most memory a picture shown holds, while it is read and once it
-    // is: it is read at the size it is shown (ShownPicture). Tests lower it
-    // (0 puts it back) for the pictures read from then on.
+    // is: it is read at the size it is shown (ShownPicture).
     static constexpr qint64 PictureBytes = Pictures::PictureBytes;
-    static void setPictureBound(qint64 bytes);
     // What shows in place of a picture that cannot be read (damaged, over
     // the bounds), with Cons_PictureUnreadable: not the padlock of a locked PDF.
     static QImage unreadablePicture();

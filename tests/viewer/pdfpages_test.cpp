@@ -329,14 +329,16 @@ TEST(DocView, EveryFileThatCannotBeShownSaysWhy)
 
 // A scan of 16 bits a channel, in colour or in grey with transparency,
 // decodes whole to twice the memory of an ordinary one: the view reads it
-// at the size it shows it, within its bound of memory, and shows it.
+// at the size it shows it, within its bound of memory, and shows it, also
+// a scan that decoded whole would go over that bound.
 TEST(DocView, APictureOfSixteenBitsAChannelIsShownWithinTheBound)
 {
     QTemporaryDir dir;
-    const qint64 bound = qint64(4) << 20; // a quarter of the picture decoded whole
-    DocView::setPictureBound(bound);
-    const std::shared_ptr<void> putBack(nullptr, [](void *) { DocView::setPictureBound(0); });
+    const qint64 bound = DocView::PictureBytes;
     const QSize size(1200, 1600);
+    // Over the bound decoded whole at 8 bytes a pixel, within it at 4.
+    const QSize large(4000, 5336);
+    ASSERT_GT(qint64(large.width()) * large.height() * 8, bound);
     const QColor red(200, 30, 30), blue(30, 30, 200), dark(40, 40, 40), clear(0, 0, 0, 0);
     const struct { const char *why; std::function<QString()> write; QColor left, right; } cases[] = {
         {"48-bit colour PNG",
@@ -359,6 +361,12 @@ TEST(DocView, APictureOfSixteenBitsAChannelIsShownWithinTheBound)
              return DeepTiff::write(path, DeepTiff::Kind::GreyAlpha32, size, dark, clear) ? path : QString();
          },
          dark, clear},
+        {"48-bit colour TIFF over the bound decoded whole",
+         [&] {
+             const QString path = dir.filePath(QStringLiteral("large.tif"));
+             return DeepTiff::write(path, DeepTiff::Kind::Rgb48, large, red, blue) ? path : QString();
+         },
+         red, blue},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
