@@ -499,7 +499,9 @@ private:
 
 using DocViewParts::PageColumn;
 
-DocView::DocView(QWidget *parent) : QWidget(parent)
+DocView::DocView(QWidget *parent) : DocView(parent, PdfPagesLimits()) {}
+
+DocView::DocView(QWidget *parent, const PdfPagesLimits &pdfLimits) : QWidget(parent)
 {
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -507,7 +509,7 @@ DocView::DocView(QWidget *parent) : QWidget(parent)
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_blank = new BlankView(this);
     m_pictureView = new PictureView(&m_picture, &m_notice, this);
-    m_pages = new PdfPages(this);
+    m_pages = new PdfPages(this, pdfLimits);
     m_column = new PageColumn(m_pages, this);
     m_pictures = new Worker(this);
     m_looks = new Worker(this);

@@ -11,6 +11,7 @@
 #include "kit/pictures.h"
 
 class PdfPages;
+struct PdfPagesLimits;
 class QStackedLayout;
 class Worker;
 
@@ -37,7 +38,10 @@ class DocView : public QWidget
 public:
     enum class Kind { Blank, Pdf, Picture };
 
+    // The pages of a PDF are drawn within the drawing program's built-in
+    // bounds, or within `pdfLimits`.
     explicit DocView(QWidget *parent = nullptr);
+    DocView(QWidget *parent, const PdfPagesLimits &pdfLimits);
     ~DocView() override;
 
     // Shows the file at path. A picture the image readers know is shown as a

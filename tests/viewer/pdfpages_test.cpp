@@ -97,13 +97,6 @@ struct PaintCount : QObject
     int count = 0;
 };
 
-// The limits of a test's own, put back at its end.
-struct GivenLimits
-{
-    explicit GivenLimits(const PdfPagesLimits &limits) { PdfPages::setDefaultLimits(limits); }
-    ~GivenLimits() { PdfPages::setDefaultLimits(std::nullopt); }
-};
-
 } // namespace
 
 TEST(DocView, DrawsThePagesOfAPdfAsTheyComeIntoViewAndCopiesTheirText)
@@ -209,9 +202,7 @@ TEST(DocView, ClearingWhileAPageIsDrawnNeverWaitsForTheDrawing)
     PdfPagesLimits limits;
     limits.residentBytes = qint64(1) << 30;
     limits.answerMs = 600000;
-    PdfPages::setDefaultLimits(limits);
-    DocView view;
-    PdfPages::setDefaultLimits(std::nullopt);
+    DocView view(nullptr, limits);
     view.resize(300, 300);
     view.show();
     view.load(written(dir, QStringLiteral("bomb.pdf"), TestBytes::pdfBomb(7)));
@@ -251,8 +242,7 @@ TEST(DocView, DestroyedWhileAPageIsDrawnLetsTheProgramGoWithoutWaiting)
     QTemporaryDir dir;
     PdfPagesLimits limits;
     limits.answerMs = 600000;
-    const GivenLimits given(limits);
-    auto *view = new DocView;
+    auto *view = new DocView(nullptr, limits);
     view->resize(300, 300);
     view->show();
     view->load(written(dir, QStringLiteral("bomb.pdf"), TestBytes::pdfBomb(7)));
@@ -311,8 +301,7 @@ TEST(DocView, EveryFileThatCannotBeShownSaysWhy)
     };
     int n = 0;
     for (const auto &c : cases) {
-        const GivenLimits given(c.limits);
-        DocView view;
+        DocView view(nullptr, c.limits);
         view.resize(300, 300);
         view.show();
         const QString path = written(dir, QStringLiteral("file%1.pdf").arg(++n), c.bytes);
@@ -421,8 +410,7 @@ TEST(PdfPages, ProgramsOutOfTheirProtocolEndInThePlaceholder)
         PdfPagesLimits limits;
         limits.answerMs = 1500;
         limits.program = fakeProgram(dir, QStringLiteral("fake%1").arg(++n), c.body);
-        const GivenLimits given(limits);
-        DocView view;
+        DocView view(nullptr, limits);
         view.resize(300, 300);
         view.show();
         // A file of its own: one over the bounds is not read again.
@@ -490,8 +478,7 @@ TEST(DocView, TallPagesAreHeldWithinTheBound)
     // A whole receipt page drawn at once may take a while on a busy machine.
     PdfPagesLimits limits;
     limits.answerMs = 600000;
-    const GivenLimits given(limits);
-    DocView view;
+    DocView view(nullptr, limits);
     view.resize(1500, 900);
     view.show();
     auto *pages = view.findChild<PdfPages *>();
@@ -536,9 +523,8 @@ TEST(DocView, ATextOverItsLimitFailsOnlyTheCopy)
                                  "    *t) exec sleep 60 ;;\n"
                                  "  esac\n"
                                  "done");
-    const GivenLimits given(limits);
     const QString pdf = written(dir, QStringLiteral("slow.pdf"), pdfOfSize(200, 300));
-    DocView view;
+    DocView view(nullptr, limits);
     view.resize(300, 300);
     view.show();
     auto *pages = view.findChild<PdfPages *>();
@@ -593,9 +579,8 @@ TEST(DocView, AProgramEndedWhileItDrawsIsStartedAgainUnlessItReachedItsOwnBound)
         const QByteArray before = c.once ? "if [ ! -e " + marker + " ]; then : > " + marker + "; " + end + " fi;" : end;
         PdfPagesLimits limits;
         limits.program = fakeProgram(dir, QStringLiteral("ends%1").arg(n), "printf 'n 1\\ns 0 200 300\\n'\n" + drawsBlack(before));
-        const GivenLimits given(limits);
         const QString pdf = written(dir, QStringLiteral("page%1.pdf").arg(n), pdfOfSize(200, 300));
-        DocView view;
+        DocView view(nullptr, limits);
         view.resize(300, 300);
         view.show();
         auto *pages = view.findChild<PdfPages *>();
@@ -641,8 +626,7 @@ TEST(DocView, ALongDocumentsSizesAreLaidOutAsTheyComeHoweverLongTheyTake)
                             "  printf 's %d 200 %d\\n' $i $((300 + i % 7)); i=$((i + 1))\n"
                             "done\n" + drawsBlack();
     limits.program = fakeProgram(dir, QStringLiteral("long"), body);
-    const GivenLimits given(limits);
-    DocView view;
+    DocView view(nullptr, limits);
     view.resize(300, 300);
     auto *pages = view.findChild<PdfPages *>();
     int batches = 0;
@@ -670,8 +654,7 @@ TEST(PdfPages, SizesThatArriveAllAtOnceAreTakenABatchATurn)
                                  "i=0; { printf 'n " + QByteArray::number(Pages) + "\\n'\n"
                                  "while [ $i -lt " + QByteArray::number(Pages) + " ]; do printf 's %d 595 842\\n' $i; i=$((i + 1)); done; }\n"
                                  ": > '" + sent.toUtf8() + "'\n" + drawsBlack());
-    const GivenLimits given(limits);
-    PdfPages pages;
+    PdfPages pages(nullptr, limits);
     int known = 0, most = 0;
     QObject::connect(&pages, &PdfPages::sized, [&](int now) {
         most = std::max(most, now - known);
@@ -719,8 +702,7 @@ TEST(DocView, ALongDocumentsFirstPageShowsBeforeTheLaterSizesArrive)
     PdfPagesLimits limits;
     limits.answerMs = 10000;
     limits.program = fakeProgram(dir, QStringLiteral("first"), body);
-    const GivenLimits given(limits);
-    DocView view;
+    DocView view(nullptr, limits);
     view.resize(300, 300);
     view.show();
     auto *pages = view.findChild<PdfPages *>();
@@ -803,8 +785,7 @@ TEST(DocView, PagesOfImpossibleSizesSayItAndThePagesAfterThemShow)
     PdfPagesLimits limits;
     limits.program = fakeProgram(dir, QStringLiteral("odd"),
                                  "printf 'n 3\\ns 0 1e300 1e-300\\ns 1 1e-300 1e300\\ns 2 200 300\\n'\n" + drawsBlack());
-    const GivenLimits given(limits);
-    DocView view;
+    DocView view(nullptr, limits);
     view.resize(300, 300);
     view.show();
     auto *pages = view.findChild<PdfPages *>();
@@ -879,8 +860,7 @@ TEST(PdfPages, AProgramStartedAheadTakesTheNextFileAndAnotherFollows)
     const QString log = dir.filePath(QStringLiteral("starts"));
     PdfPagesLimits limits;
     limits.program = notedProgram(dir, log);
-    const GivenLimits given(limits);
-    PdfPages pages;
+    PdfPages pages(nullptr, limits);
     pages.startAhead();
     ASSERT_TRUE(waitFor([&] { return pages.aheadReady() && lines(log).size() == 1; }));
 
@@ -905,8 +885,7 @@ TEST(PdfPages, AProgramStartedAheadThatEndedWhileWaitingIsReplacedWithoutAWord)
         const QString log = dir.filePath(QStringLiteral("starts"));
         PdfPagesLimits limits;
         limits.program = notedProgram(dir, log);
-        const GivenLimits given(limits);
-        PdfPages pages;
+        PdfPages pages(nullptr, limits);
         QSignalSpy failed(&pages, &PdfPages::failed);
         QSignalSpy overBound(&pages, &PdfPages::overBound);
         pages.startAhead();
