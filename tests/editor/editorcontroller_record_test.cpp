@@ -34,6 +34,7 @@
 #include "common/testsql.h"
 #include "common/testwait.h"
 #include "common/itemrule.h"
+#include "common/standinprograms.h"
 #include "common/writewords.h"
 #include "intake/pickedfiles.h"
 #include "editor/recordstore.h"
@@ -480,16 +481,13 @@ TEST_F(EditorWindow, PreviewWarningsComeOncePerSaveAndNameTheirFiles)
 // and this process's memory does not grow with the bomb.
 TEST_F(EditorWindow, ABombPageGetsThePlaceholderPreviewMadeOutOfProcess)
 {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "a sanitized build cannot cap the program's address space";
-#endif
-    // A lower cap and deadline than the program's own: the bomb reaches one
-    // in a few seconds of drawing instead of half a minute.
-    PickedFiles::Bounds bounds = PickedFiles::defaultBounds();
-    bounds.memoryBytes = qint64(768) << 20;
-    bounds.fileMs = 3000;
-    PickedFiles::setDefaultBounds(bounds);
-    const auto builtIn = qScopeGuard([] { PickedFiles::setDefaultBounds(std::nullopt); });
+    // The real program takes half a minute to draw the bomb up to its
+    // memory cap; its stand-in aborts at once, as the program does there.
+    StandInPrograms programs;
+    const QString preview = programs.filePath(QStringLiteral("drawn.jpg"));
+    ASSERT_TRUE(TestBytes::writeFile(preview, TestBytes::jpeg()));
+    ASSERT_TRUE(programs.add(QStringLiteral("kartovex-pdftext"),
+                             PdfTextStandIn{.preview = preview, .overBound = "/X Do"}.script()));
     const QString bomb = QDir(scan()).filePath(QStringLiteral("bombe.pdf"));
     ASSERT_TRUE(TestBytes::writeFile(bomb, TestBytes::pdfBomb(7)));
     addIntakeRow(bomb, QStringLiteral("SCAN"), true);
