@@ -247,13 +247,12 @@ static void BM_Layout_LongDocument(benchmark::State &state)
     const int pages = int(state.range(0));
     PdfPagesLimits limits;
     limits.program = sizesProgram(pages);
-    PdfPages::setDefaultLimits(limits);
     static QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("long.pdf"));
     TestBytes::writeFile(file, TestBytes::pdfStandardFont({QStringLiteral("Page 1")}));
     double work = 0, batches = 0, stall = 0, all = 0, paints = 0;
     for (auto _ : state) {
-        DocView view;
+        DocView view(nullptr, limits);
         view.resize(800, 900);
         view.show();
         auto *pdf = view.findChild<PdfPages *>();
@@ -286,7 +285,6 @@ static void BM_Layout_LongDocument(benchmark::State &state)
         state.SetIterationTime(all / 1000.0);
         view.clear();
     }
-    PdfPages::setDefaultLimits(std::nullopt);
     state.counters["layout_work_per_page"] = work;
     state.counters["batches"] = batches;
     state.counters["paints"] = paints;

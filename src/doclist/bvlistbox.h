@@ -70,15 +70,12 @@ public:
     qint64 LastIndex() const { return m_model.Items.LastIndex(); }
     void DeleteAllRows() { m_model.DeleteAllRows(); }
     qint64 ListCount() const { return m_model.ListCount(); }
-    void Sort() { m_model.Items.Sort(); }
     void setColumnCount(qint64 n) { m_model.Items.setColumnCount(n); }
     qint64 ColumnCount() const { return m_model.Items.ColumnCount(); }
     void setColumnWidths(const QString &text) { m_model.Items.setColumnWidths(text); }
     QString ColumnWidths() const { return m_model.Items.ColumnWidths(); }
     void setHeading(qint64 column, const QString &text) { m_model.setHeading(column, text); }
     QString Heading(qint64 column) const;
-    // The row store's own sort column (used by Sort), not the sort mark.
-    void setSortedColumn(qint64 column) { m_model.Items.setSortedColumn(column); }
     qint64 SortedColumn() const { return m_model.SortedColumn; }
     void setColumnSortDirection(qint64 column, qint64 direction);
     qint64 ColumnSortDirection(qint64 column) const { return m_model.Items.ColumnSortDirection(column); }

@@ -184,9 +184,8 @@ void BVRowStore::setColumnSortDirection(qint64 column, qint64 direction)
         m_direction[size_t(column)] = direction;
 }
 
-void BVRowStore::Sort()
+void BVRowStore::Sort(qint64 column)
 {
-    const qint64 column = m_sortedColumn;
     if (column < 0 || column >= CellCount || m_rows.size() < 2)
         return;
     const bool descending = ColumnSortDirection(column) == -1;

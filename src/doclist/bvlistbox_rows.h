@@ -87,12 +87,9 @@ public:
     // 1 ascending, -1 descending, 0 none; kept for the life of the store.
     qint64 ColumnSortDirection(qint64 column) const;
     void setColumnSortDirection(qint64 column, qint64 direction);
-    // The store's own sort column, used only by Sort.
-    qint64 SortedColumn() const { return m_sortedColumn; }
-    void setSortedColumn(qint64 column) { m_sortedColumn = column; }
-    // Orders the rows by the text of the store's sorted column, in that
-    // column's direction; selected rows stay selected.
-    void Sort();
+    // Orders the rows by the text of `column`, in that column's direction;
+    // selected rows stay selected.
+    void Sort(qint64 column);
 
 private:
     // Rows beyond which DeleteAllRows frees them on another thread.
@@ -121,7 +118,6 @@ private:
     qint64 m_columnCount = 1;
     QString m_columnWidths;
     std::array<qint64, MaxColumns> m_direction{};
-    qint64 m_sortedColumn = -1;
     // Frees the cells of a long list that was emptied, made at the first.
     std::unique_ptr<Worker> m_freeing;
     bool m_giveBack = false;

@@ -46,8 +46,6 @@ std::unique_ptr<RecordSet> editableItem(Database &db, qint64 id, const QString &
     return set;
 }
 
-qsizetype g_editChars = EditChars;
-
 std::function<void(const QString &)> &deleteWatcher()
 {
     static std::function<void(const QString &)> watcher;
@@ -364,10 +362,6 @@ QHash<QString, int> deleteStoredScanFiles(const QVector<IntakeRow> &rows, const 
 }
 
 void setDeleteWatcher(std::function<void(const QString &path)> watcher) { deleteWatcher() = std::move(watcher); }
-
-qsizetype editChars() { return g_editChars; }
-
-void setEditChars(qsizetype chars) { g_editChars = chars > 0 ? chars : EditChars; }
 
 std::optional<StoredRecord> readRecord(Database &db, const QString &id, const EditBounds &bounds)
 {

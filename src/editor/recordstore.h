@@ -147,17 +147,14 @@ struct StoredRecord
 // The longest note the form edits, in characters: a longer one would hold
 // the window while it is laid out.
 inline constexpr qsizetype EditChars = 65536;
-qsizetype editChars();
-// Tests lower it (0 puts EditChars back).
-void setEditChars(qsizetype chars);
 
 // The longest texts the form edits, in characters: the company and the
-// reference as long as their fields take, the note editChars().
+// reference as long as their fields take, the note EditChars.
 struct EditBounds
 {
     qsizetype name = 255;
     qsizetype info = 255;
-    qsizetype detail = editChars();
+    qsizetype detail = EditChars;
 };
 
 // The record of an ID given as text; nothing when the text is not a number,

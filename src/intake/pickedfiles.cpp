@@ -139,26 +139,12 @@ private:
 
 } // namespace
 
-namespace {
-
-std::optional<Bounds> &givenBounds()
-{
-    static std::optional<Bounds> bounds;
-    return bounds;
-}
-
-} // namespace
-
 Bounds defaultBounds()
 {
-    if (givenBounds())
-        return *givenBounds();
     Bounds bounds;
     bounds.program = PdfTextProcess::program();
     return bounds;
 }
-
-void setDefaultBounds(std::optional<Bounds> bounds) { givenBounds() = std::move(bounds); }
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <QVector>
 
 #include <atomic>
-#include <optional>
 
 #include "intake/docfiles.h"
 #include "kit/languages.h"
@@ -43,9 +42,6 @@ struct Bounds
 };
 // The program next to this one, with the bounds above.
 Bounds defaultBounds();
-// Tests lower the bounds every read takes by default (an empty optional
-// puts the built-in ones back).
-void setDefaultBounds(std::optional<Bounds> bounds);
 
 // Each path in order: for a file of an accepted type not in `listed`, its
 // native form and examine()'s answer against `maxBytes`, and for a regular

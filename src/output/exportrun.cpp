@@ -32,9 +32,8 @@ QString makeFolder(const QString &path)
     return qt_error_string(errno);
 }
 
-} // namespace
-
-QString ExportRun::writeNewFile(const QString &path, const QByteArray &bytes)
+// Writes bytes to a new file at path; "" on success, else the error.
+QString writeNewFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     // NewOnly: never through a link or over an entry that could not be removed.
@@ -55,9 +54,10 @@ QString ExportRun::writeNewFile(const QString &path, const QByteArray &bytes)
     return {};
 }
 
-ExportRun::ExportRun(Database &db, const QString &folder, Options options, QVector<Record> records, Writer writer)
-    : m_db(db), m_folder(folder), m_options(std::move(options)), m_records(std::move(records)),
-      m_writer(writer ? std::move(writer) : Writer(&ExportRun::writeNewFile))
+} // namespace
+
+ExportRun::ExportRun(Database &db, const QString &folder, Options options, QVector<Record> records)
+    : m_db(db), m_folder(folder), m_options(std::move(options)), m_records(std::move(records))
 {
     if (!m_options.folderText)
         m_options.folderText = [](const QString &code) { return code; };
@@ -175,7 +175,7 @@ ExportRun::Status ExportRun::finishPage()
     const QByteArray bytes = m_pendingBytes;
     m_pendingPath.clear();
     m_pendingBytes.clear();
-    const QString error = m_writer(path, bytes);
+    const QString error = writeNewFile(path, bytes);
     if (!error.isEmpty())
         return fail(path, error);
     const qint64 row = m_records.at(m_next - 1).row;

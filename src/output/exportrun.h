@@ -46,11 +46,6 @@ public:
         qint64 id = 0;
     };
 
-    // Writes bytes to a new file at path; "" on success, else the error.
-    // The default refuses to write through anything already at path.
-    using Writer = std::function<QString(const QString &path, const QByteArray &bytes)>;
-    static QString writeNewFile(const QString &path, const QByteArray &bytes);
-
     enum class Status {
         Running,  // more to do: call step() again
         Ask,      // a file of the name exists: answer() before the next step
@@ -59,7 +54,7 @@ public:
         Failed,   // see failure(); files written before stay
     };
 
-    ExportRun(Database &db, const QString &folder, Options options, QVector<Record> records, Writer writer = {});
+    ExportRun(Database &db, const QString &folder, Options options, QVector<Record> records);
 
     Status step();
     Status status() const { return m_status; }
@@ -100,7 +95,6 @@ private:
     QString m_folder;
     Options m_options;
     QVector<Record> m_records;
-    Writer m_writer;
 
     Status m_status = Status::Running;
     int m_next = 0;                // index of the next record to begin

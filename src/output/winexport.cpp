@@ -445,7 +445,7 @@ void WinExport::SubExport()
     options.replaceExisting = CheckEraseFile->isChecked();
     options.folderText = [folderTexts](const QString &code) { return folderTexts.value(code, code); };
     job->reader = m_main.session->workerConnection();
-    job->run = std::make_unique<ExportRun>(*job->reader, chosen, std::move(options), std::move(records), m_writer);
+    job->run = std::make_unique<ExportRun>(*job->reader, chosen, std::move(options), std::move(records));
     m_job = std::move(job);
     m_progressTimer->start();
     runSteps();

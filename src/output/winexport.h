@@ -109,8 +109,6 @@ public:
 
     // A run is under way (between the folder choice and its end).
     bool running() const { return m_job != nullptr; }
-    // Replaces how exported files are written (tests make writes fail).
-    void setWriter(ExportRun::Writer writer) { m_writer = std::move(writer); }
 
     QString CopyPath;                // the folder of the finished run; "" before
     QMap<qint64, QString> FileName;  // list row -> names written for it
@@ -158,7 +156,6 @@ private:
     void restoreOptions();
 
     OutputController &m_main;
-    ExportRun::Writer m_writer;
     // The run under way, shared with its worker, which alone touches it
     // while it steps.
     struct Job;

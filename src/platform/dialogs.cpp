@@ -13,7 +13,6 @@ QStringList ask(const Request &request)
 } // namespace
 
 void setScript(Script script) { g_script = std::move(script); }
-bool scripted() { return static_cast<bool>(g_script); }
 
 QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &directory, const QString &filter)
 {

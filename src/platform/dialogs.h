@@ -24,7 +24,6 @@ struct Request
 // Returns the chosen paths; empty when the user cancelled.
 using Script = std::function<QStringList(const Request &request)>;
 void setScript(Script script);
-bool scripted();
 
 QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &directory = {},
                              const QString &filter = {});

@@ -20,8 +20,6 @@ Fake &fake()
     return f;
 }
 
-std::atomic<int> g_limitCap{0};
-
 // A tool of ours to end when this program ends; the user's program, left
 // to run at its limit, is the user's.
 ChildProgram::Bounds bounds(AtLimit atLimit)
@@ -82,24 +80,15 @@ QString Result::message(const QString &program) const
 
 void setFake(Fake f) { fake() = std::move(f); }
 
-void setLimitCap(int ms) { g_limitCap.store(ms > 0 ? ms : 0); }
-
-int effectiveLimit(int limitMs)
-{
-    const int cap = g_limitCap.load();
-    return cap > 0 && limitMs > cap ? cap : limitMs;
-}
-
 Result run(const QString &program, const QStringList &arguments, int limitMs, AtLimit atLimit,
            const std::atomic<bool> *cancel)
 {
     if (fake())
         return fake()(Call{program, arguments, false});
-    const int limit = effectiveLimit(limitMs);
-    const QDeadlineTimer deadline(limit);
+    const QDeadlineTimer deadline(limitMs);
     Result result;
     ChildProgram::Run child(cancel);
-    if (!child.start(program, arguments, bounds(atLimit), limit)) {
+    if (!child.start(program, arguments, bounds(atLimit), limitMs)) {
         result.output = program + QStringLiteral(": ") + child.failure();
         return result;
     }
@@ -202,7 +191,7 @@ void start(const QString &program, const QStringList &arguments, int limitMs, At
                          process->deleteLater();
                          answer(result);
                      });
-    QTimer::singleShot(effectiveLimit(limitMs), process, [process, state, atLimit, answer] {
+    QTimer::singleShot(limitMs, process, [process, state, atLimit, answer] {
         if (state->answered || process->state() == QProcess::NotRunning)
             return;
         if (atLimit == AtLimit::Stop) {

@@ -64,12 +64,6 @@ Result launch(const QString &program, const QStringList &arguments);
 void start(const QString &program, const QStringList &arguments, int limitMs, AtLimit atLimit,
            std::function<void(const Result &)> ended);
 
-// Tests shorten every limit: a limit over `ms` counts as `ms`; 0 puts the
-// limits back.
-void setLimitCap(int ms);
-// `limitMs` as it counts now.
-int effectiveLimit(int limitMs);
-
 // One call as a fake sees it: detached is true for launch(). The fake's
 // answer to start() reaches `ended` from the event loop.
 struct Call

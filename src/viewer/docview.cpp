@@ -127,9 +127,6 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::white); }
 };
 
-// The most memory a picture shown holds; tests lower it.
-qint64 pictureBound = DocView::PictureBytes;
-
 // The placeholder of a picture that cannot be shown, at the size of the
 // others: a sheet with a torn picture on it, where a locked PDF has a padlock.
 QImage drawUnreadablePicture()
@@ -502,7 +499,9 @@ private:
 
 using DocViewParts::PageColumn;
 
-DocView::DocView(QWidget *parent) : QWidget(parent)
+DocView::DocView(QWidget *parent) : DocView(parent, PdfPagesLimits()) {}
+
+DocView::DocView(QWidget *parent, const PdfPagesLimits &pdfLimits) : QWidget(parent)
 {
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -510,7 +509,7 @@ DocView::DocView(QWidget *parent) : QWidget(parent)
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_blank = new BlankView(this);
     m_pictureView = new PictureView(&m_picture, &m_notice, this);
-    m_pages = new PdfPages(this);
+    m_pages = new PdfPages(this, pdfLimits);
     m_column = new PageColumn(m_pages, this);
     m_pictures = new Worker(this);
     m_looks = new Worker(this);
@@ -631,8 +630,8 @@ void DocView::loadPicture(const QString &path)
 {
     showKind(Kind::Picture);
     const QSize shown = (QSizeF(size()) * devicePixelRatioF()).toSize();
-    m_pictures->start([path, shown, bound = pictureBound](const Worker::Cancel &cancel) {
-                          return readPicture(path, shown, bound, cancel);
+    m_pictures->start([path, shown](const Worker::Cancel &cancel) {
+                          return readPicture(path, shown, PictureBytes, cancel);
                       },
                       [this, path](const QImage &picture) {
                           if (path != m_file || m_kind != Kind::Picture)
@@ -736,8 +735,6 @@ QImage DocView::unreadablePicture()
     static const QImage picture = drawUnreadablePicture();
     return picture;
 }
-
-void DocView::setPictureBound(qint64 bytes) { pictureBound = bytes > 0 ? bytes : PictureBytes; }
 
 bool DocView::openInDefaultApplication(const QString &path) { return Desktop::openFile(path); }
 

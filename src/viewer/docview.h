@@ -11,6 +11,7 @@
 #include "kit/pictures.h"
 
 class PdfPages;
+struct PdfPagesLimits;
 class QStackedLayout;
 class Worker;
 
@@ -37,7 +38,10 @@ class DocView : public QWidget
 public:
     enum class Kind { Blank, Pdf, Picture };
 
+    // The pages of a PDF are drawn within the drawing program's built-in
+    // bounds, or within `pdfLimits`.
     explicit DocView(QWidget *parent = nullptr);
+    DocView(QWidget *parent, const PdfPagesLimits &pdfLimits);
     ~DocView() override;
 
     // Shows the file at path. A picture the image readers know is shown as a
@@ -74,10 +78,8 @@ public:
     qint64 heldBytes() const;
     static constexpr qint64 HeldBytes = qint64(64) << 20;
     // The most memory a picture shown holds, while it is read and once it
-    // is: it is read at the size it is shown (ShownPicture). Tests lower it
-    // (0 puts it back) for the pictures read from then on.
+    // is: it is read at the size it is shown (ShownPicture).
     static constexpr qint64 PictureBytes = Pictures::PictureBytes;
-    static void setPictureBound(qint64 bytes);
     // What shows in place of a picture that cannot be read (damaged, over
     // the bounds), with Cons_PictureUnreadable: not the padlock of a locked PDF.
     static QImage unreadablePicture();

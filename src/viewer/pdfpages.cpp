@@ -35,12 +35,6 @@ bool fromOutside(int signal)
     return signal == SIGKILL || signal == SIGTERM || signal == SIGINT || signal == SIGHUP || signal == SIGQUIT;
 }
 
-std::optional<PdfPagesLimits> &givenLimits()
-{
-    static std::optional<PdfPagesLimits> limits;
-    return limits;
-}
-
 // The whole numbers of a line "<tag> <n> <n>...", nullopt unless it is
 // exactly `count` of them, each within int.
 std::optional<QVector<qint64>> numbers(const QList<QByteArray> &words, int count)
@@ -60,14 +54,9 @@ std::optional<QVector<qint64>> numbers(const QList<QByteArray> &words, int count
 
 } // namespace
 
-PdfPages::Limits PdfPages::defaultLimits() { return givenLimits().value_or(Limits()); }
-
-void PdfPages::setDefaultLimits(std::optional<Limits> limits) { givenLimits() = std::move(limits); }
-
 QString PdfPages::program() { return ChildProgram::find(QStringLiteral("kartovex-pdfview")); }
 
-PdfPages::PdfPages(QObject *parent, std::optional<Limits> limits)
-    : QObject(parent), m_limits(limits ? std::move(*limits) : defaultLimits())
+PdfPages::PdfPages(QObject *parent, Limits limits) : QObject(parent), m_limits(std::move(limits))
 {
     if (m_limits.program.isEmpty())
         m_limits.program = program();

@@ -8,8 +8,6 @@
 #include <QString>
 #include <QVector>
 
-#include <optional>
-
 #include "platform/childprogram.h"
 
 class QProcess;
@@ -80,8 +78,7 @@ public:
         bool operator==(const Band &) const = default;
     };
 
-    // Without limits, those of defaultLimits().
-    explicit PdfPages(QObject *parent = nullptr, std::optional<Limits> limits = std::nullopt);
+    explicit PdfPages(QObject *parent = nullptr, Limits limits = {});
     // Lets the program go without waiting for it.
     ~PdfPages() override;
 
@@ -122,11 +119,6 @@ public:
     void want(const QVector<Band> &bands, int width);
     // Asks for the text of every page (for a copy), within its own limit.
     void requestText();
-
-    // The bounds PdfPages made without their own take; tests lower them
-    // (an empty optional puts the built-in ones back).
-    static Limits defaultLimits();
-    static void setDefaultLimits(std::optional<Limits> limits);
 
     // The program beside the running program; "" when it is not there.
     static QString program();

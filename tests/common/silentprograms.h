@@ -9,26 +9,22 @@
 
 // Programs that never answer, found first on PATH while this lives (the
 // real runner: no fake). Each marks that it started, then waits far longer
-// than any test; the runner's limits are cut to `limitMs`. Programs that
-// answer at once can be added (answering()), to see whether they ran.
-//   SilentPrograms silent({"lpstat", "lpoptions"});
-//   ... the dialog's lists arrive with the server's silence told ...
+// than any test: only a stop, or a limit the caller gives short, ends it.
+// Programs that answer at once can be added (answering()), to see whether
+// they ran.
+//   SilentPrograms silent({"zip"});
+//   ... a cancel during the zip stops it, nothing is mailed ...
 class SilentPrograms
 {
 public:
-    explicit SilentPrograms(const QStringList &names, int limitMs = 300) : m_path(qgetenv("PATH"))
+    explicit SilentPrograms(const QStringList &names) : m_path(qgetenv("PATH"))
     {
         for (const QString &name : names)
             write(name, "exec sleep 60\n");
         qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_path);
         ProcessRunner::setFake({});
-        ProcessRunner::setLimitCap(limitMs);
     }
-    ~SilentPrograms()
-    {
-        qputenv("PATH", m_path);
-        ProcessRunner::setLimitCap(0);
-    }
+    ~SilentPrograms() { qputenv("PATH", m_path); }
     SilentPrograms(const SilentPrograms &) = delete;
     SilentPrograms &operator=(const SilentPrograms &) = delete;
 
@@ -51,3 +47,14 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_path;
 };
+
+// What the runner answers for a program it stopped at the end of its limit
+// (the runner's own tests see one stopped for real), for the callers whose
+// limits are tens of seconds long.
+inline ProcessRunner::Result stoppedAtItsLimit()
+{
+    ProcessRunner::Result stopped;
+    stopped.started = true;
+    stopped.timedOut = true;
+    return stopped;
+}

@@ -119,9 +119,8 @@ TEST(BVListRows, SortOrdersByTheStoreColumnAndKeepsTheSelection)
     for (const char *name : {"b", "c", "a"})
         s.AddRow(name);
     s.setSelected(0, true); // "b"
-    s.setSortedColumn(0);
     s.setColumnSortDirection(0, -1);
-    s.Sort();
+    s.Sort(0);
     EXPECT_EQ(s.Cell(0, 0), "c");
     EXPECT_EQ(s.Cell(1, 0), "b");
     EXPECT_EQ(s.Cell(2, 0), "a");
@@ -160,9 +159,8 @@ TEST(BVListRows, RunsOfRowsJoinTheRowsAddedAlone)
     EXPECT_EQ(m.Cell(1, DocRow::CellID), "17");
 
     m.setSelected(2, true); // "eeeeeeee"
-    m.Items.setSortedColumn(0);
     m.Items.setColumnSortDirection(0, 1);
-    m.Items.Sort();
+    m.Items.Sort(0);
     order.clear();
     for (qint64 r = 0; r < m.ListCount(); ++r)
         order << m.Cell(r, 0);

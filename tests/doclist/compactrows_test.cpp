@@ -173,9 +173,8 @@ TEST(CompactRows, AWrittenRowKeepsItsOtherCells)
     EXPECT_EQ(m.TextLen[CellAmount], sameRun.cell(0, CellAmount).size());
 
     m.setSelected(2, true); // "d"
-    m.Items.setSortedColumn(CellCompany);
     m.Items.setColumnSortDirection(CellCompany, -1);
-    m.Items.Sort();
+    m.Items.Sort(CellCompany);
     EXPECT_EQ(column(CellCompany), (QStringList{"e", "d", "c", "a"}));
     EXPECT_EQ(column(CellFolder), (QStringList{"IN", "IN", "x", "y"}));
     EXPECT_TRUE(m.Selected(1));

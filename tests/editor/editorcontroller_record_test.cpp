@@ -34,6 +34,7 @@
 #include "common/testsql.h"
 #include "common/testwait.h"
 #include "common/itemrule.h"
+#include "common/standinprograms.h"
 #include "common/writewords.h"
 #include "intake/pickedfiles.h"
 #include "editor/recordstore.h"
@@ -480,16 +481,13 @@ TEST_F(EditorWindow, PreviewWarningsComeOncePerSaveAndNameTheirFiles)
 // and this process's memory does not grow with the bomb.
 TEST_F(EditorWindow, ABombPageGetsThePlaceholderPreviewMadeOutOfProcess)
 {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "a sanitized build cannot cap the program's address space";
-#endif
-    // A lower cap and deadline than the program's own: the bomb reaches one
-    // in a few seconds of drawing instead of half a minute.
-    PickedFiles::Bounds bounds = PickedFiles::defaultBounds();
-    bounds.memoryBytes = qint64(768) << 20;
-    bounds.fileMs = 3000;
-    PickedFiles::setDefaultBounds(bounds);
-    const auto builtIn = qScopeGuard([] { PickedFiles::setDefaultBounds(std::nullopt); });
+    // The real program takes half a minute to draw the bomb up to its
+    // memory cap; its stand-in aborts at once, as the program does there.
+    StandInPrograms programs;
+    const QString preview = programs.filePath(QStringLiteral("drawn.jpg"));
+    ASSERT_TRUE(TestBytes::writeFile(preview, TestBytes::jpeg()));
+    ASSERT_TRUE(programs.add(QStringLiteral("kartovex-pdftext"),
+                             PdfTextStandIn{.preview = preview, .overBound = "/X Do"}.script()));
     const QString bomb = QDir(scan()).filePath(QStringLiteral("bombe.pdf"));
     ASSERT_TRUE(TestBytes::writeFile(bomb, TestBytes::pdfBomb(7)));
     addIntakeRow(bomb, QStringLiteral("SCAN"), true);
@@ -856,7 +854,6 @@ TEST_F(EditorWindow, AnEditedRecordKeepsItsPageOrder)
 // says why; the save writes the other fields and leaves those texts whole.
 TEST_F(EditorWindow, TextsTooLongToEditAreShownCutAndSavedWhole)
 {
-    RecordStore::setEditChars(4096);
     const RecordStore::NewRecord stored = RecordStore::addRecord(
         m.session().connection(),
         RecordRules::itemRow(RecordForm{.docType = QStringLiteral("IN"), .company = QStringLiteral("Garage")},
@@ -867,7 +864,8 @@ TEST_F(EditorWindow, TextsTooLongToEditAreShownCutAndSavedWhole)
     ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
     const QString id = QString::number(stored.id);
     const QString name = QStringLiteral("Fournisseur ").repeated(3000);
-    const QString detail = QStringLiteral("Une ligne de la note.\n").repeated(2000);
+    const QString detail = QStringLiteral("Une ligne de la note.\n").repeated(RecordStore::EditChars / 22 + 1);
+    ASSERT_GT(detail.size(), RecordStore::EditChars);
     ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("UPDATE Item SET Name=?, Detail=? WHERE ID=?"),
                               {name, detail, id}));
     ASSERT_TRUE(TestSql::commit(m.session().connection()));
@@ -877,7 +875,7 @@ TEST_F(EditorWindow, TextsTooLongToEditAreShownCutAndSavedWhole)
     EXPECT_TRUE(waitForPages(m)) << "the pages listed";
     EXPECT_EQ(m.controls().FieldCompany->text(), name.left(255));
     EXPECT_TRUE(m.controls().FieldCompany->isReadOnly());
-    EXPECT_EQ(m.controls().TextAreaDetail->toPlainText(), detail.left(4096));
+    EXPECT_EQ(m.controls().TextAreaDetail->toPlainText(), detail.left(RecordStore::EditChars));
     EXPECT_TRUE(m.controls().TextAreaDetail->isReadOnly());
     EXPECT_FALSE(m.controls().FieldReference->isReadOnly());
     ASSERT_EQ(messages.size(), 1);
@@ -902,7 +900,6 @@ TEST_F(EditorWindow, TextsTooLongToEditAreShownCutAndSavedWhole)
     m.editor().SubClearForm(QDate::currentDate());
     EXPECT_FALSE(m.controls().FieldCompany->isReadOnly());
     EXPECT_FALSE(m.controls().TextAreaDetail->isReadOnly());
-    RecordStore::setEditChars(0);
 }
 
 // Two copies of the program on one archive file edit the same record: copy

@@ -462,10 +462,10 @@ TEST_F(Edit, ASaveTellsACategoryThatCameOrWentInOrOutOfTheTrash)
 // are written. A stored search text that is not ten fields is built anew.
 TEST_F(Edit, TextsTooLongToEditAreReadCutAndSavedWhole)
 {
-    RecordStore::setEditChars(4096);
     const QString name = QStringLiteral("Société Äbc ").repeated(2000);
     const QString info = QStringLiteral("réf-").repeated(5000) + QStringLiteral("fin");
-    const QString detail = QStringLiteral("ligne\n").repeated(6000) + QStringLiteral("aiguille");
+    const QString detail = QStringLiteral("ligne\n").repeated(RecordStore::EditChars / 6 + 1) + QStringLiteral("aiguille");
+    ASSERT_GT(detail.size(), RecordStore::EditChars);
     const auto searchOf = [&](const QString &category, double amount) {
         return ItemSearch::build(ItemSearch::fromStored(category, {}, name, info, QStringLiteral("2024-03-15"), {},
                                                         amount, QStringLiteral("CHF"), {}, detail),
@@ -480,7 +480,7 @@ TEST_F(Edit, TextsTooLongToEditAreReadCutAndSavedWhole)
     EXPECT_EQ(record->held, QStringList({QStringLiteral("Name"), QStringLiteral("Info"), QStringLiteral("Detail")}));
     EXPECT_EQ(record->name, name.left(255));
     EXPECT_EQ(record->info, info.left(255));
-    EXPECT_EQ(record->detail, detail.left(4096));
+    EXPECT_EQ(record->detail, detail.left(RecordStore::EditChars));
     // At the bound, a text is whole and editable.
     const std::optional<RecordStore::StoredRecord> wide =
         RecordStore::readRecord(db, id, {.name = name.size(), .info = info.size(), .detail = detail.size()});
@@ -507,7 +507,6 @@ TEST_F(Edit, TextsTooLongToEditAreReadCutAndSavedWhole)
         EXPECT_TRUE(text(QStringLiteral("SELECT Search FROM Item WHERE ID=?"), {id}) == searchOf(QStringLiteral("Auto"), 12.5))
             << storedSearch.left(20).toStdString();
     }
-    RecordStore::setEditChars(0);
 }
 
 TEST_F(Edit, LoadingListsEveryPageAlsoAfterAnEmptyFirstPage)

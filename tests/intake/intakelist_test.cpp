@@ -39,6 +39,7 @@
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "archive/worker.h"
+#include "common/standinprograms.h"
 #include "common/testbytes.h"
 #include "intake/docfiles.h"
 #include "intake/intakelist.h"
@@ -621,23 +622,14 @@ TEST_F(IntakeMainTest, PickedFilesAreTickedUpToTwo)
 TEST_F(IntakeMainTest, APickedPdfWhoseTextGoesOverTheBoundsIsListedWithItsPreviewAndTrueWords)
 {
     const QByteArray jpeg = TestBytes::jpeg();
-    const QString drawn = QDir(dir.path()).filePath(QStringLiteral("drawn.jpg"));
+    // The real program takes a minute to meet its bounds on such a text;
+    // its stand-in draws every preview and aborts at every text, as the
+    // program does at its memory cap.
+    StandInPrograms programs;
+    const QString drawn = programs.filePath(QStringLiteral("drawn.jpg"));
     ASSERT_TRUE(TestBytes::writeFile(drawn, jpeg));
-    const QString program = dir.filePath(QStringLiteral("reads-no-text"));
-    ASSERT_TRUE(TestBytes::writeFile(program, "#!/bin/sh\nwhile read -r what n; do\n"
-                                              "  dd bs=\"$n\" count=1 iflag=fullblock of=/dev/null 2>/dev/null\n"
-                                              "  case \"$what\" in\n"
-                                              "    p) printf '0 " + QByteArray::number(jpeg.size()) + " 0\\n'; cat '"
-                                                  + QFile::encodeName(drawn) + "' ;;\n"
-                                              "    *) exec sleep 600 ;;\n"
-                                              "  esac\n"
-                                              "done\n"));
-    QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
-    PickedFiles::Bounds bounds = PickedFiles::defaultBounds();
-    bounds.program = program;
-    bounds.fileMs = 1500;
-    PickedFiles::setDefaultBounds(bounds);
-    const auto builtIn = qScopeGuard([] { PickedFiles::setDefaultBounds(std::nullopt); });
+    ASSERT_TRUE(programs.add(QStringLiteral("kartovex-pdftext"),
+                             PdfTextStandIn{.preview = drawn, .textOverBound = true}.script()));
     m.intake().SubReadScanList(true);
     const QString pdf = QDir::toNativeSeparators(QDir(picked).filePath(QStringLiteral("long.pdf")));
     ASSERT_TRUE(TestBytes::writeFile(pdf, TestBytes::pdf({QStringLiteral("Garage Dupont")})));
@@ -1123,15 +1115,15 @@ int programsRunning()
 // marked over the bounds.
 TEST_F(IntakeMainTest, ABombsRowPreviewIsMadeOutOfProcessWhileTheWindowAnswers)
 {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "a sanitized build cannot cap the program's address space";
-#endif
-    // The bomb meets bounds of a few seconds, not the usual minute.
-    PickedFiles::Bounds bounds = PickedFiles::defaultBounds();
-    bounds.fileMs = 3000;
-    bounds.memoryBytes = qint64(768) << 20;
-    PickedFiles::setDefaultBounds(bounds);
-    const auto builtIn = qScopeGuard([] { PickedFiles::setDefaultBounds(std::nullopt); });
+    // The real program draws the bomb for half a minute up to its memory
+    // cap; its stand-in draws until the test opens the gate, then aborts as
+    // the program does there.
+    StandInPrograms programs;
+    const QString drawn = programs.filePath(QStringLiteral("drawn.jpg"));
+    ASSERT_TRUE(TestBytes::writeFile(drawn, TestBytes::jpeg()));
+    const QString gate = programs.filePath(QStringLiteral("gate"));
+    ASSERT_TRUE(programs.add(QStringLiteral("kartovex-pdftext"),
+                             PdfTextStandIn{.preview = drawn, .overBound = "/X Do", .gate = gate}.script()));
     m.intake().SubReadScanList(true);
     const QString bomb = QDir::toNativeSeparators(QDir(scan).filePath(QStringLiteral("bombe.pdf")));
     ASSERT_TRUE(TestBytes::writeFile(bomb, TestBytes::pdfBomb(7)));
@@ -1149,10 +1141,10 @@ TEST_F(IntakeMainTest, ABombsRowPreviewIsMadeOutOfProcessWhileTheWindowAnswers)
     ASSERT_EQ(list->ListIndex(), 0);
     EXPECT_TRUE(list->Preview(0).isEmpty()) << "the preview was made on the window's thread";
     EXPECT_TRUE(m.controls().BVPreview1->PicPreview().isNull());
-    // The bomb's program ends at its memory cap or its deadline, later on a loaded machine.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !list->Preview(0).isEmpty(); }, 120000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return served > 10; }, 20000)) << "the window's thread waited for the preview";
+    ASSERT_TRUE(TestBytes::writeFile(gate, {}));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !list->Preview(0).isEmpty(); }, 20000));
     tick.stop();
-    EXPECT_GT(served, 10) << "the window's thread waited for the preview";
     EXPECT_EQ(list->Preview(0), DocFiles::placeholderPng());
     EXPECT_EQ(m.controls().BVPreview1->PicPreview().size(), QSize(DocFiles::PreviewWidth, DocFiles::PreviewHeight));
     EXPECT_TRUE(DocFiles::isOverBound(bomb));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -48,9 +50,9 @@ struct Export
         return ExportRun::Status::Failed;
     }
 
-    std::unique_ptr<ExportRun> make(const QVector<ExportRun::Record> &records, ExportRun::Writer writer = {})
+    std::unique_ptr<ExportRun> make(const QVector<ExportRun::Record> &records)
     {
-        return std::make_unique<ExportRun>(archive.db, out.path(), options, records, std::move(writer));
+        return std::make_unique<ExportRun>(archive.db, out.path(), options, records);
     }
 
     QStringList files() const { return filesUnder(out.path()).keys(); }
@@ -268,17 +270,17 @@ TEST(ExportRun, AWriteFailureStopsTheRunAndClaimsNothingMore)
     r.pages = pdfPages(3);
     const qint64 id = a.add(r);
     Export run(a);
-    int writes = 0;
-    auto e = run.make({{0, id}}, [&writes](const QString &path, const QByteArray &bytes) {
-        if (++writes == 2)
-            return QStringLiteral("No space left on device");
-        return ExportRun::writeNewFile(path, bytes);
-    });
+    run.options.replaceExisting = true;
+    // A folder that holds a file stands at the second page's name: the run
+    // can neither replace it nor write through it.
+    const QString second = QDir(run.out.path()).filePath("Garage_00002.pdf");
+    ASSERT_TRUE(QDir().mkpath(second));
+    writeFile(QDir(second).filePath("kept"), "kept");
+    auto e = run.make({{0, id}});
     EXPECT_EQ(run.all(*e), ExportRun::Status::Failed);
-    EXPECT_EQ(e->failure().text,
-              QDir::toNativeSeparators(QDir(run.out.path()).filePath("Garage_00002.pdf")) + ": No space left on device");
+    EXPECT_EQ(e->failure().text, QDir::toNativeSeparators(second) + ": " + qt_error_string(EEXIST));
     EXPECT_EQ(e->fileNames().value(0), "Garage_00001.pdf");
-    EXPECT_EQ(run.files(), QStringList{"Garage_00001.pdf"});
+    EXPECT_EQ(run.files(), (QStringList{"Garage_00001.pdf", "Garage_00002.pdf/kept"}));
     EXPECT_EQ(e->step(), ExportRun::Status::Failed);
 }
 

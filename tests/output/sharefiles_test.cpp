@@ -264,16 +264,19 @@ TEST(ShareFiles, AZipThatNeverAnswersIsStoppedAndToldAndNothingIsMailed)
 {
     PrintAlone f;
     addTwoSelected(f);
-    SilentPrograms silent({"zip"});
-    silent.answering("xdg-email");
+    f.answer = [](const ProcessRunner::Call &call) {
+        if (call.program == "zip")
+            return stoppedAtItsLimit();
+        return ProcessRunner::Result{true, 0, false, {}};
+    };
     f.m.output().SubShare("Email");
     EXPECT_TRUE(f.messages.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.messages.isEmpty(); }, 20000));
-    EXPECT_TRUE(silent.started("zip"));
     EXPECT_EQ(f.messages, QStringList{"Warning|" + Languages::text(Languages::Cons_Error) + "|"
                                       + Languages::fillEvery(Languages::text(ShareFiles::Cons_ZipSilent), u"$$", "zip")});
     EXPECT_EQ(PrintFixture::namesIn(f.share()), (QStringList{"a.pdf", "b.pdf"}));
-    EXPECT_FALSE(silent.started("xdg-email"));
+    ASSERT_EQ(f.calls.size(), 1) << "no mail program after the zip";
+    EXPECT_EQ(f.calls.first().program, "zip");
 }
 
 // A cancel (Escape) or a quit (what a quit signal and the window's close
@@ -296,7 +299,7 @@ TEST(ShareFiles, ACancelOrAQuitDuringTheZipStartsNoMailProgram)
         SCOPED_TRACE(c.name);
         PrintFixture f;
         addTwoSelected(f);
-        SilentPrograms silent({"zip"}, 0); // no limit but the program's own: only the stop ends it
+        SilentPrograms silent({"zip"}); // only the stop ends it within the program's own limit
         silent.answering("xdg-email");
         f.m.output().SubShare("Email");
         ASSERT_TRUE(QTest::qWaitFor([&] { return silent.started("zip"); }, 20000));
@@ -337,7 +340,7 @@ TEST(ShareFiles, TheQuitKeysOrTheWindowsCloseDuringAShareCloseTheWindow)
         PrintFixture f;
         addTwoSelected(f);
         f.m.widget().show();
-        SilentPrograms silent({"zip"}, 0);
+        SilentPrograms silent({"zip"});
         silent.answering("xdg-email");
         f.m.output().SubShare("Email");
         // The panel shows once the run lasts.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -17,7 +19,7 @@
 #include <QTimer>
 
 #include "common/appwindows.h"
-#include "common/heldstep.h"
+#include "common/heldreads.h"
 #include "common/windowstate.h"
 #include "common/desktopcalls.h"
 #include "archive/archivesession.h"
@@ -130,20 +132,22 @@ struct ExportMain
         return QTest::qWaitFor([&w] { return !w.running(); }, 10000);
     }
 
-    // Exports into the chosen folder itself, every page's write held at
-    // `gate` until it opens; true once a write is held there, or reached the
-    // gate on the window's thread, or the run ended.
-    static bool exportHeld(WinExport &w, const HeldStep &gate)
+    // Exports into the chosen folder itself, the run's first read of a
+    // page's bytes held by `reads` (made before the run opens its archive)
+    // until they open; true once a read waits there, or the run ended.
+    // A read on the window's thread never waits.
+    static bool exportHeld(WinExport &w, HeldReads &reads)
     {
-        w.setWriter([arrive = gate.arrival()](const QString &path, const QByteArray &bytes) {
-            arrive();
-            return ExportRun::writeNewFile(path, bytes);
-        });
+        reads.hold(true);
         w.RadioFolder[1]->click();
         w.ButtonExport->click();
-        return QTest::qWaitFor([&] { return gate.reached() > 0 || gate.onWindow() || !w.running(); }, 10000);
+        return QTest::qWaitFor([&] { return reads.reached() > 0 || !w.running(); }, 10000);
     }
 };
+
+// What every held read of the export waits in: the statement that reads a
+// page's bytes.
+constexpr auto PageRead = "SELECT Image FROM Scan";
 
 Record garage(int pages)
 {
@@ -375,11 +379,13 @@ TEST(WinExport, AFailedWriteIsShownWithTheFileAndNothingIsClaimed)
     const qint64 id = e.a.add(garage(3));
     e.load();
     e.select({id});
+    // The second page's file cannot be written: a folder that holds a file
+    // stands at its name, and the run can neither replace it nor write
+    // through it.
+    const QString second = QDir(e.out.path()).filePath("Garage_00002.pdf");
+    ASSERT_TRUE(QDir().mkpath(second));
+    writeFile(QDir(second).filePath("kept"), "kept");
     e.openAndRun([&](WinExport &w) {
-        int writes = 0;
-        w.setWriter([&writes](const QString &path, const QByteArray &bytes) {
-            return ++writes == 2 ? QStringLiteral("No space left on device") : ExportRun::writeNewFile(path, bytes);
-        });
         w.RadioFolder[1]->click();
         w.ButtonExport->click();
         ASSERT_TRUE(ExportMain::waitUntilIdle(w));
@@ -392,9 +398,8 @@ TEST(WinExport, AFailedWriteIsShownWithTheFileAndNothingIsClaimed)
     });
     ASSERT_EQ(e.messages.size(), 1);
     EXPECT_EQ(e.messages[0].operation, "Error");
-    EXPECT_EQ(e.messages[0].text,
-              QDir::toNativeSeparators(QDir(e.out.path()).filePath("Garage_00002.pdf")) + ": No space left on device");
-    EXPECT_EQ(filesUnder(e.out.path()).keys(), QStringList{"Garage_00001.pdf"});
+    EXPECT_EQ(e.messages[0].text, QDir::toNativeSeparators(second) + ": " + qt_error_string(EEXIST));
+    EXPECT_EQ(filesUnder(e.out.path()).keys(), (QStringList{"Garage_00001.pdf", "Garage_00002.pdf/kept"}));
 }
 
 TEST(WinExport, ASummaryThatCannotBeWrittenIsShownAndTheDonePageNotReached)
@@ -424,15 +429,15 @@ TEST(WinExport, EscapeDuringTheRunStopsItBetweenTwoPages)
     e.load();
     e.select({id});
     bool stillOpen = false;
-    HeldStep gate;
+    HeldReads reads(PageRead);
     e.openAndRun([&](WinExport &w) {
         const auto release = qScopeGuard([&] {
-            gate.open();
+            reads.open();
             ExportMain::waitUntilIdle(w);
         });
-        ASSERT_TRUE(ExportMain::exportHeld(w, gate));
-        QTest::keyClick(&w, Qt::Key_Escape);  // pressed while the first page is written
-        gate.open();
+        ASSERT_TRUE(ExportMain::exportHeld(w, reads));
+        QTest::keyClick(&w, Qt::Key_Escape);  // pressed while the first page is read and written
+        reads.open();
         ASSERT_TRUE(ExportMain::waitUntilIdle(w));
         stillOpen = w.isVisible();
         EXPECT_EQ(w.PagePanel1->Value(), 0);
@@ -470,27 +475,26 @@ TEST(WinExport, ThePagesAreReadAndWrittenWhileTheWindowsTimersTick)
     const qint64 id = e.a.add(garage(2));
     e.load();
     e.select({id});
-    HeldStep gate;
+    HeldReads reads(PageRead);
     e.openAndRun([&](WinExport &w) {
         // Whatever happens, the held work ends before the window does.
         const auto release = qScopeGuard([&] {
-            gate.open();
+            reads.open();
             ExportMain::waitUntilIdle(w);
         });
         int ticks = 0;
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
         ticker.start(5);
-        ASSERT_TRUE(ExportMain::exportHeld(w, gate));
-        ASSERT_FALSE(gate.onWindow()) << "a page was written on the window's thread";
-        ASSERT_EQ(gate.reached(), 1);
+        ASSERT_TRUE(ExportMain::exportHeld(w, reads));
+        ASSERT_EQ(reads.reached(), 1) << "a page was read on the window's thread";
         const int held = ticks;
         EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= held + 3; }, 10000));
         EXPECT_TRUE(w.running());
         EXPECT_FALSE(w.ProgressExport->isHidden());
         EXPECT_TRUE(filesUnder(e.out.path()).isEmpty());
 
-        gate.open();
+        reads.open();
         ASSERT_TRUE(QTest::qWaitFor([&w] { return w.PagePanel1->Value() == 1; }, 10000));
         EXPECT_EQ(w.FileName.value(e.rowOf(id)), "Garage_00001.pdf, Garage_00002.pdf");
         w.ButtonOK->click();

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -377,11 +378,12 @@ TEST(WinPrint, APrintServerThatNeverAnswersStopsLpAndSaysSo)
     f.storeSetup({"Office_Laser", "A4", "1", "1"});
     f.addSelectedRecords(2, page(TestBytes::pdf(), "application/pdf"));
     WinPrint &w = f.open();
-    SilentPrograms silent({"lp"});
+    f.answer = [](const ProcessRunner::Call &) { return stoppedAtItsLimit(); };
     w.SubPrint();
     EXPECT_TRUE(f.messages.isEmpty()) << "the call returns at once";
     ASSERT_TRUE(f.closedAfterTheRun());
-    EXPECT_TRUE(silent.started("lp"));
+    ASSERT_EQ(f.calls.size(), 1) << "no page sent after the server's silence";
+    EXPECT_EQ(f.calls.first().program, "lp");
     ASSERT_EQ(f.messages.size(), 1);
     EXPECT_EQ(f.messages.first(), "Warning|" + Languages::text(Languages::Cons_Error) + "|File_000001.pdf : "
                                       + PrintSystem::serverSilent("lp") + "\rFile_000002.pdf : "
@@ -397,18 +399,21 @@ TEST(PageSetupDialog, APrintServerThatNeverAnswersIsToldAndTheDialogShowsAtOnce)
     {
         const char *name;
         QStringList silent;
-        const char *printerScript; // lpstat's answer, when it answers
-        const char *problem;       // the program told
+        const char *printer; // what lpstat answers, when it answers
+        const char *problem; // the program told
         int printers;
     } cases[] = {
-        {"lpstat silent", {"lpstat", "lpoptions"}, nullptr, "lpstat", 0},
-        {"lpoptions silent", {"lpoptions"}, "echo Office_Laser", "lpoptions", 1},
+        {"lpstat silent", {"lpstat", "lpoptions"}, "", "lpstat", 0},
+        {"lpoptions silent", {"lpoptions"}, "Office_Laser\n", "lpoptions", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        SilentPrograms silent(c.silent);
-        if (c.printerScript)
-            silent.answering("lpstat", c.printerScript);
+        ProcessRunner::setFake([&c](const ProcessRunner::Call &call) {
+            if (c.silent.contains(call.program))
+                return stoppedAtItsLimit();
+            return ProcessRunner::Result{true, 0, false, QString::fromLatin1(c.printer)};
+        });
+        const auto realRunner = qScopeGuard([] { ProcessRunner::setFake({}); });
         PageSetupDialog dialog;
         EXPECT_EQ(dialog.LabelProblem->text(), Languages::text(PrintSystem::Cons_Looking));
         EXPECT_FALSE(dialog.ButtonOK->isEnabled());

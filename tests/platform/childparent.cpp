@@ -25,8 +25,7 @@ int main(int argc, char *argv[])
     QString program = arguments.takeFirst();
     if (program == QStringLiteral("--open") && !arguments.isEmpty()) {
         program = arguments.takeFirst();
-        ProcessRunner::setLimitCap(100);
-        ProcessRunner::start(program, arguments, 15000, ProcessRunner::AtLimit::LeaveRunning,
+        ProcessRunner::start(program, arguments, 100, ProcessRunner::AtLimit::LeaveRunning,
                              [](const ProcessRunner::Result &result) {
                                  std::printf("%d\n", result.ok() ? 1 : 0);
                                  std::fflush(stdout);

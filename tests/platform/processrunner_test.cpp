@@ -103,9 +103,10 @@ TEST(ProcessRunner, AStartedProgramAnswersLater)
 // limit counts as started well.
 TEST(ProcessRunner, AProgramThatNeverAnswersIsStoppedAtItsLimit)
 {
-    SilentPrograms silent({QStringLiteral("kartovex-silent")}, 200);
+    SilentPrograms silent({QStringLiteral("kartovex-silent")});
     const QString program = QStringLiteral("kartovex-silent");
-    const ProcessRunner::Result r = ProcessRunner::run(program, {}, 600000);
+    const int limitMs = 200;
+    const ProcessRunner::Result r = ProcessRunner::run(program, {}, limitMs);
     EXPECT_TRUE(silent.started(program));
     EXPECT_TRUE(r.started);
     EXPECT_TRUE(r.timedOut);
@@ -120,7 +121,7 @@ TEST(ProcessRunner, AProgramThatNeverAnswersIsStoppedAtItsLimit)
 
     for (const ProcessRunner::AtLimit atLimit : {ProcessRunner::AtLimit::Stop, ProcessRunner::AtLimit::LeaveRunning}) {
         QVector<ProcessRunner::Result> answers;
-        ProcessRunner::start(program, {}, 600000, atLimit, [&answers](const ProcessRunner::Result &a) { answers << a; });
+        ProcessRunner::start(program, {}, limitMs, atLimit, [&answers](const ProcessRunner::Result &a) { answers << a; });
         EXPECT_TRUE(answers.isEmpty());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.isEmpty(); }, 20000));
         const bool stop = atLimit == ProcessRunner::AtLimit::Stop;

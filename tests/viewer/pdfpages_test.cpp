@@ -97,13 +97,6 @@ struct PaintCount : QObject
     int count = 0;
 };
 
-// The limits of a test's own, put back at its end.
-struct GivenLimits
-{
-    explicit GivenLimits(const PdfPagesLimits &limits) { PdfPages::setDefaultLimits(limits); }
-    ~GivenLimits() { PdfPages::setDefaultLimits(std::nullopt); }
-};
-
 } // namespace
 
 TEST(DocView, DrawsThePagesOfAPdfAsTheyComeIntoViewAndCopiesTheirText)
@@ -209,9 +202,7 @@ TEST(DocView, ClearingWhileAPageIsDrawnNeverWaitsForTheDrawing)
     PdfPagesLimits limits;
     limits.residentBytes = qint64(1) << 30;
     limits.answerMs = 600000;
-    PdfPages::setDefaultLimits(limits);
-    DocView view;
-    PdfPages::setDefaultLimits(std::nullopt);
+    DocView view(nullptr, limits);
     view.resize(300, 300);
     view.show();
     view.load(written(dir, QStringLiteral("bomb.pdf"), TestBytes::pdfBomb(7)));
@@ -251,8 +242,7 @@ TEST(DocView, DestroyedWhileAPageIsDrawnLetsTheProgramGoWithoutWaiting)
     QTemporaryDir dir;
     PdfPagesLimits limits;
     limits.answerMs = 600000;
-    const GivenLimits given(limits);
-    auto *view = new DocView;
+    auto *view = new DocView(nullptr, limits);
     view->resize(300, 300);
     view->show();
     view->load(written(dir, QStringLiteral("bomb.pdf"), TestBytes::pdfBomb(7)));
@@ -311,8 +301,7 @@ TEST(DocView, EveryFileThatCannotBeShownSaysWhy)
     };
     int n = 0;
     for (const auto &c : cases) {
-        const GivenLimits given(c.limits);
-        DocView view;
+        DocView view(nullptr, c.limits);
         view.resize(300, 300);
         view.show();
         const QString path = written(dir, QStringLiteral("file%1.pdf").arg(++n), c.bytes);
@@ -329,14 +318,16 @@ TEST(DocView, EveryFileThatCannotBeShownSaysWhy)
 
 // A scan of 16 bits a channel, in colour or in grey with transparency,
 // decodes whole to twice the memory of an ordinary one: the view reads it
-// at the size it shows it, within its bound of memory, and shows it.
+// at the size it shows it, within its bound of memory, and shows it, also
+// a scan that decoded whole would go over that bound.
 TEST(DocView, APictureOfSixteenBitsAChannelIsShownWithinTheBound)
 {
     QTemporaryDir dir;
-    const qint64 bound = qint64(4) << 20; // a quarter of the picture decoded whole
-    DocView::setPictureBound(bound);
-    const std::shared_ptr<void> putBack(nullptr, [](void *) { DocView::setPictureBound(0); });
+    const qint64 bound = DocView::PictureBytes;
     const QSize size(1200, 1600);
+    // Over the bound decoded whole at 8 bytes a pixel, within it at 4.
+    const QSize large(4000, 5336);
+    ASSERT_GT(qint64(large.width()) * large.height() * 8, bound);
     const QColor red(200, 30, 30), blue(30, 30, 200), dark(40, 40, 40), clear(0, 0, 0, 0);
     const struct { const char *why; std::function<QString()> write; QColor left, right; } cases[] = {
         {"48-bit colour PNG",
@@ -359,6 +350,12 @@ TEST(DocView, APictureOfSixteenBitsAChannelIsShownWithinTheBound)
              return DeepTiff::write(path, DeepTiff::Kind::GreyAlpha32, size, dark, clear) ? path : QString();
          },
          dark, clear},
+        {"48-bit colour TIFF over the bound decoded whole",
+         [&] {
+             const QString path = dir.filePath(QStringLiteral("large.tif"));
+             return DeepTiff::write(path, DeepTiff::Kind::Rgb48, large, red, blue) ? path : QString();
+         },
+         red, blue},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
@@ -413,8 +410,7 @@ TEST(PdfPages, ProgramsOutOfTheirProtocolEndInThePlaceholder)
         PdfPagesLimits limits;
         limits.answerMs = 1500;
         limits.program = fakeProgram(dir, QStringLiteral("fake%1").arg(++n), c.body);
-        const GivenLimits given(limits);
-        DocView view;
+        DocView view(nullptr, limits);
         view.resize(300, 300);
         view.show();
         // A file of its own: one over the bounds is not read again.
@@ -482,8 +478,7 @@ TEST(DocView, TallPagesAreHeldWithinTheBound)
     // A whole receipt page drawn at once may take a while on a busy machine.
     PdfPagesLimits limits;
     limits.answerMs = 600000;
-    const GivenLimits given(limits);
-    DocView view;
+    DocView view(nullptr, limits);
     view.resize(1500, 900);
     view.show();
     auto *pages = view.findChild<PdfPages *>();
@@ -528,9 +523,8 @@ TEST(DocView, ATextOverItsLimitFailsOnlyTheCopy)
                                  "    *t) exec sleep 60 ;;\n"
                                  "  esac\n"
                                  "done");
-    const GivenLimits given(limits);
     const QString pdf = written(dir, QStringLiteral("slow.pdf"), pdfOfSize(200, 300));
-    DocView view;
+    DocView view(nullptr, limits);
     view.resize(300, 300);
     view.show();
     auto *pages = view.findChild<PdfPages *>();
@@ -585,9 +579,8 @@ TEST(DocView, AProgramEndedWhileItDrawsIsStartedAgainUnlessItReachedItsOwnBound)
         const QByteArray before = c.once ? "if [ ! -e " + marker + " ]; then : > " + marker + "; " + end + " fi;" : end;
         PdfPagesLimits limits;
         limits.program = fakeProgram(dir, QStringLiteral("ends%1").arg(n), "printf 'n 1\\ns 0 200 300\\n'\n" + drawsBlack(before));
-        const GivenLimits given(limits);
         const QString pdf = written(dir, QStringLiteral("page%1.pdf").arg(n), pdfOfSize(200, 300));
-        DocView view;
+        DocView view(nullptr, limits);
         view.resize(300, 300);
         view.show();
         auto *pages = view.findChild<PdfPages *>();
@@ -633,8 +626,7 @@ TEST(DocView, ALongDocumentsSizesAreLaidOutAsTheyComeHoweverLongTheyTake)
                             "  printf 's %d 200 %d\\n' $i $((300 + i % 7)); i=$((i + 1))\n"
                             "done\n" + drawsBlack();
     limits.program = fakeProgram(dir, QStringLiteral("long"), body);
-    const GivenLimits given(limits);
-    DocView view;
+    DocView view(nullptr, limits);
     view.resize(300, 300);
     auto *pages = view.findChild<PdfPages *>();
     int batches = 0;
@@ -662,8 +654,7 @@ TEST(PdfPages, SizesThatArriveAllAtOnceAreTakenABatchATurn)
                                  "i=0; { printf 'n " + QByteArray::number(Pages) + "\\n'\n"
                                  "while [ $i -lt " + QByteArray::number(Pages) + " ]; do printf 's %d 595 842\\n' $i; i=$((i + 1)); done; }\n"
                                  ": > '" + sent.toUtf8() + "'\n" + drawsBlack());
-    const GivenLimits given(limits);
-    PdfPages pages;
+    PdfPages pages(nullptr, limits);
     int known = 0, most = 0;
     QObject::connect(&pages, &PdfPages::sized, [&](int now) {
         most = std::max(most, now - known);
@@ -711,8 +702,7 @@ TEST(DocView, ALongDocumentsFirstPageShowsBeforeTheLaterSizesArrive)
     PdfPagesLimits limits;
     limits.answerMs = 10000;
     limits.program = fakeProgram(dir, QStringLiteral("first"), body);
-    const GivenLimits given(limits);
-    DocView view;
+    DocView view(nullptr, limits);
     view.resize(300, 300);
     view.show();
     auto *pages = view.findChild<PdfPages *>();
@@ -795,8 +785,7 @@ TEST(DocView, PagesOfImpossibleSizesSayItAndThePagesAfterThemShow)
     PdfPagesLimits limits;
     limits.program = fakeProgram(dir, QStringLiteral("odd"),
                                  "printf 'n 3\\ns 0 1e300 1e-300\\ns 1 1e-300 1e300\\ns 2 200 300\\n'\n" + drawsBlack());
-    const GivenLimits given(limits);
-    DocView view;
+    DocView view(nullptr, limits);
     view.resize(300, 300);
     view.show();
     auto *pages = view.findChild<PdfPages *>();
@@ -871,8 +860,7 @@ TEST(PdfPages, AProgramStartedAheadTakesTheNextFileAndAnotherFollows)
     const QString log = dir.filePath(QStringLiteral("starts"));
     PdfPagesLimits limits;
     limits.program = notedProgram(dir, log);
-    const GivenLimits given(limits);
-    PdfPages pages;
+    PdfPages pages(nullptr, limits);
     pages.startAhead();
     ASSERT_TRUE(waitFor([&] { return pages.aheadReady() && lines(log).size() == 1; }));
 
@@ -897,8 +885,7 @@ TEST(PdfPages, AProgramStartedAheadThatEndedWhileWaitingIsReplacedWithoutAWord)
         const QString log = dir.filePath(QStringLiteral("starts"));
         PdfPagesLimits limits;
         limits.program = notedProgram(dir, log);
-        const GivenLimits given(limits);
-        PdfPages pages;
+        PdfPages pages(nullptr, limits);
         QSignalSpy failed(&pages, &PdfPages::failed);
         QSignalSpy overBound(&pages, &PdfPages::overBound);
         pages.startAhead();

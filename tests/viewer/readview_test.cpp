@@ -2,6 +2,7 @@
 #include "archive/archivesession.h"
 #include "common/windowstate.h"
 #include "common/archivebuilder.h"
+#include "common/standinprograms.h"
 #include "common/testbytes.h"
 #include "common/listwait.h"
 #include "common/testsql.h"
@@ -576,14 +577,26 @@ TEST(OpenInPreview, PagesAreWrittenOffTheWindowsThreadForTheOpeningThatAskedThem
 
 TEST(ReadView, AStoredPdfOverTheBoundsShowsThePlaceholderWhileTheWindowAnswers)
 {
-    // Low bounds, so the drawing program is ended within a fraction of a
-    // second; the page would take hours and tens of gigabytes. The window's
-    // document view is made with them.
-    PdfPagesLimits limits;
-    limits.memoryBytes = qint64(1) << 30;
-    limits.residentBytes = qint64(128) << 20;
-    PdfPages::setDefaultLimits(limits);
-    struct Restore { ~Restore() { PdfPages::setDefaultLimits(std::nullopt); } } restore;
+    // The bomb's page would take hours and tens of gigabytes: the real
+    // drawing program draws it for seconds up to its memory bound. Its
+    // stand-in, which the window's document view finds, aborts at the
+    // bomb's first band, as the program does at its memory cap, and draws
+    // any other page black.
+    StandInPrograms programs;
+    ASSERT_TRUE(programs.add(QStringLiteral("kartovex-pdfview"),
+                             "read -r open bytes\n"
+                             "path=$(dd bs=\"$bytes\" count=1 iflag=fullblock 2>/dev/null)\n"
+                             "if grep -qF -e '/X Do' \"$path\"; then\n"
+                             "  printf 'n 1\\ns 0 595 842\\n'\n"
+                             "  read -r band\n"
+                             "  kill -ABRT $$\n"
+                             "fi\n"
+                             "printf 'n 1\\ns 0 200 300\\n'\n"
+                             "while read -r word a b c d e; do\n"
+                             "  case \"$word\" in\n"
+                             "    r) printf 'p %s %s %s %s\\n' \"$a\" \"$d\" \"$b\" \"$e\"; head -c $((b * e * 4)) /dev/zero ;;\n"
+                             "  esac\n"
+                             "done"));
     ViewerFixture f;
     DocView *shown = f.m.controls().HTMLScan;
 
