@@ -1441,6 +1441,12 @@ static void BM_Save(benchmark::State &state)
         state.SkipWithError("the archive did not open");
         return;
     }
+    // The opening's check of the archive's pages holds every write until it
+    // ends: a save before then is refused, and its message waits for a click.
+    if (!waitUntil([m] { return !OpeningCheck::writesHeld(m->session().file()); }, 600000)) {
+        state.SkipWithError("the archive's check did not end");
+        return;
+    }
     useFullTextSearch(m, false);
     m->controls().BVSearchField1->Text(QString());
     // The default sort (document date): an edited reference keeps the row in place.

@@ -4,12 +4,9 @@
 // record, the folder pop-up, the batch changes of folder and category, the
 // small form utilities and the tag dictionary.
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,14 +18,11 @@
 
 #include "app/app.h"
 #include "app/forms.h"
-#include "app/settings.h"
 #include "archive/archiveport.h"
-#include "archive/backup.h"
 #include "archive/notapplied.h"
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
 #include "archive/savedates.h"
-#include "archive/writeworker.h"
 #include "archive/writerun.h"
 #include "archive/worker.h"
 #include "doclist/docrow.h"
@@ -38,9 +32,6 @@
 #include "editor/savequestions.h"
 #include "kit/bvmsg.h"
 #include "kit/bvswitch.h"
-#include "kit/closerequest.h"
-#include "intake/docfiles.h"
-#include "intake/pickedfiles.h"
 #include "kit/button.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
@@ -52,15 +43,12 @@
 #include "editor/editorsteps.h"
 #include "editor/formsave.h"
 #include "editor/formtexts.h"
-#include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "doclist/doclistport.h"
 #include "intake/intakeport.h"
-#include "preferences/preferencesport.h"
 #include "kit/windowcontrols.h"
 #include "navigation/navigationport.h"
 #include "viewer/viewerport.h"
-#include "intake/scanfiles.h"
 #include "kit/windowshell.h"
 
 // The form's fields as the save and the save check read them.
