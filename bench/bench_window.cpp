@@ -55,6 +55,7 @@
 //   KARTOVEX_BENCH_RECORDS=300000 taskset -c 0,1 build/bench/bench_window --benchmark_filter=Typing
 //   KARTOVEX_BENCH_HOST_STOPS=1 taskset -c 0,1 build/bench/bench_window    (stalls without the host's stops)
 
+#include <QPushButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -91,6 +92,8 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include "kit/menubutton.h"
+#include "kit/button.h"
 #include "app/app.h"
 #include "app/settings.h"
 #include "archive/archivesession.h"
@@ -1395,18 +1398,18 @@ Shown saveEdit(Main *m, qint64 row, const QString &reference, StatementRecorder 
 {
     const QString id = m->controls().BVListItems->Cell(row, DocRow::CellID);
     m->controls().BVListItems->setListIndex(row);
-    m->editor().ButtonEdit_Action();
-    waitUntil([m] { return !m->editor().pagesListing() && m->controls().FieldReference->isEnabled(); });
+    emit m->controls().ButtonEdit->Action();
+    waitUntil([m] { return !m->editor().work().pagesListing && m->controls().FieldReference->isEnabled(); });
     m->controls().FieldReference->setText(reference);
     if (!tag.isEmpty())
         m->controls().BVTags1->setValue(tag);
     // The form's suggestions, read as its fields were filled, are no part of the save.
-    waitUntil([m] { return !m->editor().suggestionsReading(); });
+    waitUntil([m] { return !m->editor().work().suggestions; });
     Shown times;
     if (recorder)
         recorder->start();
     times.acted = nowMs();
-    m->editor().ButtonSave_Action();
+    emit m->controls().ButtonSave->clicked();
     waitUntil([&] {
         const qint64 current = m->controls().BVListItems->ListIndex();
         return m->controls().BVListItems->isVisible() && current >= 0 && m->controls().BVListItems->Cell(current, DocRow::CellID) == id
@@ -1436,6 +1439,12 @@ static void BM_Save(benchmark::State &state)
     Main *m = window();
     if (!m) {
         state.SkipWithError("the archive did not open");
+        return;
+    }
+    // The opening's check of the archive's pages holds every write until it
+    // ends: a save before then is refused, and its message waits for a click.
+    if (!waitUntil([m] { return !OpeningCheck::writesHeld(m->session().file()); }, 600000)) {
+        state.SkipWithError("the archive's check did not end");
         return;
     }
     useFullTextSearch(m, false);

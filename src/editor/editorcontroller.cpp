@@ -31,6 +31,7 @@
 #include "archive/readworker.h"
 #include "archive/worker.h"
 #include "editor/fieldrules.h"
+#include "editor/formsave.h"
 #include "editor/recordform.h"
 #include "app/settings.h"
 #include "kit/button.h"
@@ -60,22 +61,24 @@ namespace {
 struct DateField
 {
     QComboBox *EditorControls::*field;
-    QDate EditorController::*date;
+    QDate EditorState::*date;
     RetinaCanvas *EditorControls::*mark;
     int tag;
     int arrowPos;
 };
 
-constexpr DateField InvoiceField{&EditorControls::FieldDate, EditorSteps::invoiceDateMember, &EditorControls::DateInvoiceOK, 1, 35};
-constexpr DateField InvoiceField2{&EditorControls::FieldDate2, EditorSteps::invoiceDate2Member, &EditorControls::DateInvoiceOK2, 2, 35};
-constexpr DateField ContractField{&EditorControls::FieldDateContract, EditorSteps::contractDateMember, &EditorControls::DateContractOK, 3, 75};
+constexpr DateField InvoiceField{&EditorControls::FieldDate, &EditorState::InvoiceDate, &EditorControls::DateInvoiceOK, 1, 35};
+constexpr DateField InvoiceField2{&EditorControls::FieldDate2, &EditorState::InvoiceDate2, &EditorControls::DateInvoiceOK2, 2, 35};
+constexpr DateField ContractField{&EditorControls::FieldDateContract, &EditorState::ContractDate, &EditorControls::DateContractOK, 3, 75};
+
+} // namespace
 
 // The one filter that hands the fields' keys, presses, focus changes and
 // wheel turns to the editor controller's handlers.
-class EditFieldsHub : public QObject
+class EditorController::FieldsHub : public QObject
 {
 public:
-    explicit EditFieldsHub(EditorController *main) : QObject(main), m(*main) { setObjectName(name()); }
+    explicit FieldsHub(EditorController *main) : QObject(main), m(*main) { setObjectName(name()); }
     static QString name() { return QStringLiteral("EditFieldsHub"); }
 
     void watch(QWidget *w)
@@ -107,7 +110,11 @@ private:
     EditorController &m;
 };
 
-bool EditFieldsHub::eventFilter(QObject *watched, QEvent *event)
+namespace {
+
+} // namespace
+
+bool EditorController::FieldsHub::eventFilter(QObject *watched, QEvent *event)
 {
     if (m.ending())
         return false;
@@ -154,7 +161,7 @@ bool EditFieldsHub::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-bool EditFieldsHub::keyPress(QWidget *control, QKeyEvent *key)
+bool EditorController::FieldsHub::keyPress(QWidget *control, QKeyEvent *key)
 {
     // Shortcuts (copy, paste, select all) are not typed keys.
     if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))
@@ -173,7 +180,7 @@ bool EditFieldsHub::keyPress(QWidget *control, QKeyEvent *key)
     return false;
 }
 
-bool EditFieldsHub::mousePress(QWidget *control, QWidget *receiver, QMouseEvent *press)
+bool EditorController::FieldsHub::mousePress(QWidget *control, QWidget *receiver, QMouseEvent *press)
 {
     const QPoint at = receiver == control ? press->position().toPoint()
                                           : receiver->mapTo(control, press->position().toPoint());
@@ -188,7 +195,7 @@ bool EditFieldsHub::mousePress(QWidget *control, QWidget *receiver, QMouseEvent 
     return false;
 }
 
-void EditFieldsHub::focusIn(QWidget *control)
+void EditorController::FieldsHub::focusIn(QWidget *control)
 {
     if (control == m.ui.FieldDate)
         m.FieldDate_GotFocus();
@@ -204,7 +211,7 @@ void EditFieldsHub::focusIn(QWidget *control)
         m.TextAreaDetail_GotFocus();
 }
 
-void EditFieldsHub::focusOut(QWidget *control, QFocusEvent *focus)
+void EditorController::FieldsHub::focusOut(QWidget *control, QFocusEvent *focus)
 {
     // A combo box hands its focus to its own line edit and back: not a leave.
     if (QApplication::focusWidget() && control->isAncestorOf(QApplication::focusWidget()))
@@ -218,14 +225,11 @@ void EditFieldsHub::focusOut(QWidget *control, QFocusEvent *focus)
         m.TextAreaDetail_LostFocus();
 }
 
-EditFieldsHub *hub(EditorController &m)
-{
-    return m.findChild<EditFieldsHub *>(EditFieldsHub::name(), Qt::FindDirectChildrenOnly);
-}
+namespace {
 
 QString dateSeparator(const EditorController &m)
 {
-    return m.dateSep().isEmpty() ? BVModule::GetDateSep() : m.dateSep();
+    return m.editorState().dateSep.isEmpty() ? BVModule::GetDateSep() : m.editorState().dateSep;
 }
 
 // The user is typing in the field: it or its line edit holds the focus.
@@ -243,7 +247,7 @@ void dateTextChanged(EditorController &m, const DateField &spec)
     QComboBox *field = m.ui.*spec.field;
     const FieldRules::DateText read =
         FieldRules::readDateField(field->currentText(), dateSeparator(m), beingEdited(field));
-    m.*spec.date = read.date;
+    EditorSteps::state(m).*spec.date = read.date;
     (m.ui.*spec.mark)->setVisible(read.date.isValid());
     if (!read.rewrite.isEmpty()) {
         // Runs this rule once more, on a text that now holds the separator.
@@ -251,7 +255,7 @@ void dateTextChanged(EditorController &m, const DateField &spec)
         return;
     }
     m.SubSaveCheckEnable();
-    m.setDataNotSaved(true);
+    EditorSteps::state(m).DataNotSaved = true;
 }
 
 // A text left waiting while it could still grow ("14.03.20") takes its
@@ -267,13 +271,17 @@ void dateSettled(EditorController &m, const DateField &spec, Qt::FocusReason rea
         field->setEditText(read.rewrite);
 }
 
-void EditFieldsHub::settleDateText(QWidget *control, Qt::FocusReason reason)
+} // namespace
+
+void EditorController::FieldsHub::settleDateText(QWidget *control, Qt::FocusReason reason)
 {
     for (const DateField *spec : {&InvoiceField, &InvoiceField2, &ContractField}) {
         if (control == m.ui.*spec->field)
             dateSettled(m, *spec, reason);
     }
 }
+
+namespace {
 
 bool dateKeyDown(const QString &key)
 {
@@ -292,8 +300,8 @@ void dateLeft(EditorController &m, const DateField &spec, Qt::FocusReason reason
     const bool mouseDown = QGuiApplication::mouseButtons() != Qt::NoButton;
     if (!FieldRules::fillsTodayOnLeave(field->currentText(), mouseDown, reason))
         return;
-    m.*spec.date = QDate::currentDate();
-    field->setEditText(Forms::fieldDate(m.*spec.date));
+    EditorSteps::state(m).*spec.date = QDate::currentDate();
+    field->setEditText(Forms::fieldDate(EditorSteps::state(m).*spec.date));
 }
 
 void placeSuggestionsUnder(EditorController &m, QWidget *field)
@@ -309,10 +317,10 @@ void openCalendar(EditorController &m, const DateField &spec)
 {
     QComboBox *field = m.ui.*spec.field;
     const QRect at = m.shell.windowRect(field);
-    const QDate picked = m.ui.BVCalender1->PopUp(m.*spec.date, at.left() + at.width() - 10, at.top() + at.height(),
+    const QDate picked = m.ui.BVCalender1->PopUp(EditorSteps::state(m).*spec.date, at.left() + at.width() - 10, at.top() + at.height(),
                                               spec.arrowPos, spec.tag);
     if (picked.isValid()) {
-        m.*spec.date = picked;
+        EditorSteps::state(m).*spec.date = picked;
         field->setEditText(Forms::fieldDate(picked));
     }
 }
@@ -335,8 +343,8 @@ bool anyIntakeRowTicked(EditorController &m) { return m.ports.intake->checkedSca
 
 FieldRules::SaveBadges saveBadges(EditorController &m)
 {
-    return FieldRules::saveBadges(m.ui.FieldCompany->text(), m.ui.FieldReference->text(), m.InvoiceDate().isValid(),
-                                  m.ui.PopupContract->currentIndex(), m.ContractDate().isValid(), anyIntakeRowTicked(m));
+    return FieldRules::saveBadges(m.ui.FieldCompany->text(), m.ui.FieldReference->text(), m.editorState().InvoiceDate.isValid(),
+                                  m.ui.PopupContract->currentIndex(), m.editorState().ContractDate.isValid(), anyIntakeRowTicked(m));
 }
 
 // The amount's mark: its text and the echo beside it turn red while the
@@ -361,9 +369,9 @@ void drawBadge(QPainter &g, bool ok)
 
 void EditorController::SubConnectEditFields()
 {
-    if (hub(*this))
+    if (findChild<FieldsHub *>(FieldsHub::name(), Qt::FindDirectChildrenOnly))
         return;
-    auto *filter = new EditFieldsHub(this);
+    auto *filter = new FieldsHub(this);
     for (QWidget *w : std::initializer_list<QWidget *>{ui.FieldDate, ui.FieldDate2, ui.FieldDateContract, ui.FieldAmount,
                                                        ui.FieldWarranty, ui.TextAreaDetail, ui.TextAreaDetail->viewport()})
         filter->watch(w);
@@ -495,7 +503,7 @@ void EditorController::FieldAmount_TextChange()
     const FieldRules::AmountEcho echo = FieldRules::amountEcho(ui.FieldAmount->text());
     ui.LabelAmount->setText(echo.text);
     markAmount(*this, !echo.readable);
-    m_DataNotSaved = true;
+    m_editorState->DataNotSaved = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -535,20 +543,20 @@ void EditorController::PopupType_Change()
     const QString tag = ui.PopupType->currentData().toString();
     const QString kind = FolderPopup::tagField(tag, 1);
     if (kind.compare(QLatin1String("SelFolder"), Qt::CaseInsensitive) == 0) {
-        m_DocType = FolderPopup::tagField(tag, 2);
-        if (ports.navigation->Var_Color().contains(m_DocType))
-            m_DocColor = ports.navigation->Var_Color().value(m_DocType);
+        m_editorState->DocType = FolderPopup::tagField(tag, 2);
+        if (ports.navigation->Var_Color().contains(m_editorState->DocType))
+            m_editorState->DocColor = ports.navigation->Var_Color().value(m_editorState->DocType);
         ui.CanvasAddTitle->update();
         ports.intake->SubRedrawPicImport();
         ui.CheckWarranty->setChecked(false);
-        m_TypeChanged = true;
+        m_editorState->TypeChanged = true;
     } else if (kind.compare(QLatin1String("AddNew"), Qt::CaseInsensitive) == 0) {
         // The folder window opens after this handler has returned.
         ports.navigation->SubOpenWinAddFolderLater();
     }
-    ui.TextTitle->setText(m_RecordEdit ? Languages::text(Languages::Cons_Edit)
-                                  : Languages::text(Languages::Cons_AddIn) + QLatin1Char(' ') + ports.navigation->SubFolderText(m_DocType));
-    m_DataNotSaved = true;
+    ui.TextTitle->setText(m_editorState->RecordEdit ? Languages::text(Languages::Cons_Edit)
+                                  : Languages::text(Languages::Cons_AddIn) + QLatin1Char(' ') + ports.navigation->SubFolderText(m_editorState->DocType));
+    m_editorState->DataNotSaved = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -585,7 +593,7 @@ bool EditorController::FieldWarranty_MouseDown(int x, int)
     if (const QAction *chosen = menu.exec(at)) {
         ui.FieldWarranty->setEditText(QString::number(chosen->data().toInt()));
         SubLabelMonth();
-        m_DataNotSaved = true;
+        m_editorState->DataNotSaved = true;
     }
     ui.FieldWarranty->setFocus(Qt::OtherFocusReason);
     return true;
@@ -609,7 +617,7 @@ void EditorController::TextAreaDetail_TextChange()
         ui.TextAreaDetail->resize(ui.TextAreaDetail->width(), wanted);
         shell.SubResize();
     }
-    m_DataNotSaved = true;
+    m_editorState->DataNotSaved = true;
 }
 
 void EditorController::TextAreaDetail_GotFocus()
@@ -654,7 +662,7 @@ bool EditorController::CanvasScroll_MouseWheel(int, int, int, int deltaY)
 void EditorController::CanvasAddTitle_Paint(QPainter &g)
 {
     // Built anew at every paint: the folder's outline in its colour.
-    BVModule::DrawRetina(g, Pictures::tinted(Pictures::PicFolder(), m_DocColor, Pictures::PicColorMask(), true), 0, 0);
+    BVModule::DrawRetina(g, Pictures::tinted(Pictures::PicFolder(), m_editorState->DocColor, Pictures::PicColorMask(), true), 0, 0);
 }
 
 void EditorController::CanvasLineDetail_Paint(QPainter &g)
@@ -897,51 +905,64 @@ void EditorController::SubRestoreFolderChoice(const std::optional<QString> &mark
 }
 
 EditorController::EditorController(WindowShell &shell, EditorControls &ui, ArchiveSession &session, ControllerPorts &ports)
-    : FolderController(shell, ui, session, ports), m_dateSep(BVModule::GetDateSep()),
-      m_editorState(std::make_unique<EditorState>()), SuggestReads(new Worker(this)), CompanyReads(new Worker(this)),
+    : FolderController(shell, ui, session, ports), m_editorState(std::make_unique<EditorState>()),
+      m_save(std::make_unique<FormSave>(*this)), SuggestReads(new Worker(this)), CompanyReads(new Worker(this)),
       CategoryMenuRead(new Worker(this))
 {
+    m_editorState->dateSep = BVModule::GetDateSep();
 }
 
 EditorController::~EditorController() { m_ending = true; }
 
-bool EditorController::suggestionsReading() const { return SuggestReads->busy() || CategoryMenuRead->busy(); }
+EditorController::Work EditorController::work() const
+{
+    Work work;
+    work.saving = m_save->running();
+    work.pagesListing = pagesListing();
+    work.suggestions = SuggestReads->busy() || CategoryMenuRead->busy();
+    work.company = CompanyReads->busy();
+    return work;
+}
 
-bool EditorController::companyReading() const { return CompanyReads->busy(); }
+const QString &EditorController::RecordID() const { return m_editorState->RecordID; }
 
-void EditorController::SubReadDateSep() { m_dateSep = BVModule::GetDateSep(); }
+bool EditorController::RecordGroup() const { return m_editorState->RecordGroup; }
+
+const QColor &EditorController::DocColor() const { return m_editorState->DocColor; }
+
+void EditorController::SubReadDateSep() { m_editorState->dateSep = BVModule::GetDateSep(); }
 
 void EditorController::SubLeaveForm()
 {
-    m_RecordEdit = false;
-    m_DataNotSaved = false;
-    m_LastSelectedScan.clear();
+    m_editorState->RecordEdit = false;
+    m_editorState->DataNotSaved = false;
+    m_editorState->LastSelectedScan.clear();
 }
 
-void EditorController::removalAsked(const QString &id) { m_RecordID = id; }
+void EditorController::removalAsked(const QString &id) { m_editorState->RecordID = id; }
 
-void EditorController::formEdited() { m_DataNotSaved = true; }
+void EditorController::formEdited() { m_editorState->DataNotSaved = true; }
 
-void EditorController::documentPageShown() { m_DataNotSaved = false; }
+void EditorController::documentPageShown() { m_editorState->DataNotSaved = false; }
 
 void EditorController::scanFileTaken()
 {
-    m_ChangeRecordScan = true;
-    m_DataNotSaved = true;
+    m_editorState->ChangeRecordScan = true;
+    m_editorState->DataNotSaved = true;
 }
 
-void EditorController::scanRowsChanged() { m_ChangeRecordScan = true; }
+void EditorController::scanRowsChanged() { m_editorState->ChangeRecordScan = true; }
 
 void EditorController::newRecordStarted()
 {
-    m_RecordEdit = false;
+    m_editorState->RecordEdit = false;
     SubClearForm(QDate());
     SubResetContract();
     // The folder the reset shows is not one the user chose.
-    m_TypeChanged = false;
+    m_editorState->TypeChanged = false;
 }
 
-void EditorController::newRecordListed() { m_DataNotSaved = false; }
+void EditorController::newRecordListed() { m_editorState->DataNotSaved = false; }
 
 void EditorController::stopWorkers()
 {
@@ -951,5 +972,5 @@ void EditorController::stopWorkers()
         m_RecordReads->stop();
     if (m_PageReads)
         m_PageReads->stop();
-    m_editorState->saver.stop();
+    m_save->stop();
 }

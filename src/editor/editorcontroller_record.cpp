@@ -1,14 +1,12 @@
 // The editor controller's record editor: entering and leaving the
-// form, its save check, saving a new or an edited record, loading a stored
+// form, its save check, the Save button and what follows a save (the save
+// itself is FormSave, editor/formsave.h), loading a stored
 // record, the folder pop-up, the batch changes of folder and category, the
 // small form utilities and the tag dictionary.
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,14 +18,11 @@
 
 #include "app/app.h"
 #include "app/forms.h"
-#include "app/settings.h"
 #include "archive/archiveport.h"
-#include "archive/backup.h"
 #include "archive/notapplied.h"
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
 #include "archive/savedates.h"
-#include "archive/writeworker.h"
 #include "archive/writerun.h"
 #include "archive/worker.h"
 #include "doclist/docrow.h"
@@ -37,9 +32,6 @@
 #include "editor/savequestions.h"
 #include "kit/bvmsg.h"
 #include "kit/bvswitch.h"
-#include "kit/closerequest.h"
-#include "intake/docfiles.h"
-#include "intake/pickedfiles.h"
 #include "kit/button.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
@@ -49,32 +41,45 @@
 #include "kit/canvas.h"
 #include "editor/editorcontroller.h"
 #include "editor/editorsteps.h"
+#include "editor/formsave.h"
 #include "editor/formtexts.h"
-#include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
 #include "doclist/doclistport.h"
 #include "intake/intakeport.h"
-#include "preferences/preferencesport.h"
 #include "kit/windowcontrols.h"
 #include "navigation/navigationport.h"
 #include "viewer/viewerport.h"
-#include "intake/scanfiles.h"
 #include "kit/windowshell.h"
+
+// The form's fields as the save and the save check read them.
+RecordForm EditorSteps::readForm(const EditorController &m)
+{
+    const EditorState &state = m.editorState();
+    RecordForm form;
+    form.docType = state.DocType;
+    form.tags = m.ui.BVTags1->Value();
+    form.category = m.ui.FieldCategory->currentText();
+    form.company = m.ui.FieldCompany->text();
+    form.reference = m.ui.FieldReference->text();
+    form.dateText = m.ui.FieldDate->currentText();
+    form.invoiceDate = state.InvoiceDate;
+    form.date2Text = m.ui.FieldDate2->currentText();
+    form.invoiceDate2 = state.InvoiceDate2;
+    form.amountText = m.ui.FieldAmount->text();
+    form.currency = m.ports.docList->currency();
+    form.warranty = m.ui.CheckWarranty->isChecked();
+    form.warrantyText = m.ui.FieldWarranty->currentText();
+    form.contractState = m.ui.PopupContract->currentIndex();
+    form.contractDateText = m.ui.FieldDateContract->currentText();
+    form.contractDate = state.ContractDate;
+    form.detail = m.ui.TextAreaDetail->toPlainText();
+    return form;
+}
 
 namespace {
 
 // Steps that belong to the other folders of the window, named after what
 // they do for the editor.
-// The add page's view shows its selected row's file, or nothing without
-// one; a file it shows already is not read again.
-void showSelectedRowFile(EditorController &m)
-{
-    if (m.shell.currentPage() != 2)
-        return;
-    const auto row = m.ports.intake->selectedScanRow();
-    if (m.ports.viewer->shownFile() != (row ? row->path : QString()))
-        m.ports.viewer->SubReadScanView();
-}
 void reloadDocumentList(EditorController &m) { m.ports.docList->SubReadItem(); }
 void readScanList(EditorController &m, bool selectFirst) { m.ports.intake->SubReadScanList(selectFirst); }
 void updateScanList(EditorController &m) { m.ports.intake->SubUpdateScanList(); }
@@ -82,85 +87,9 @@ void readPreview(EditorController &m) { m.ports.viewer->SubReadPreview(); }
 // Cell 1 of the navigation row holding the active record filter.
 QString activeNavigationCode(EditorController &m) { return m.ports.navigation->activeRecordCode(); }
 
-QVector<IntakeRow> intakeRows(EditorController &m) { return m.ports.intake->scanRows(); }
-
 void appendIntakeRow(EditorController &m, const IntakeRow &row) { m.ports.intake->SubAddScanRow(row); }
 
 bool anyIntakeRowChecked(EditorController &m) { return m.ports.intake->checkedScanCount() > 0; }
-
-void clearIntakeSelection(EditorController &m)
-{
-    m.ports.intake->SubClearScanSelection();
-}
-
-// A saved row always leaves the list (IntakeController::SubDelScan keeps the rows of
-// kept files); its scan-folder file was deleted on the save's thread once its
-// non-empty bytes were committed, and a file that could not be is told with
-// its code. The row is found by its file: the scan folder's new files may
-// have joined the list while the save was writing.
-void removeSavedIntakeRow(EditorController &m, const QString &path, int deleteFailure)
-{
-    const QVector<IntakeRow> rows = m.ports.intake->scanRows();
-    const auto found = std::find_if(rows.cbegin(), rows.cend(), [&path](const IntakeRow &row) { return row.path == path; });
-    if (found == rows.cend())
-        return;
-    const int index = int(found - rows.cbegin());
-    const IntakeRow &row = *found;
-    if (deleteFailure != 0)
-        BVMsg::Warning(Languages::text(Languages::Cons_RemoveError), row.path + u'\r' + Backup::causeText(deleteFailure));
-    m.ports.intake->SubForgetScanPath(row.path);
-    m.ports.intake->SubRemoveScanRow(index);
-}
-
-QString tagFieldValue(EditorController &m) { return m.ui.BVTags1->Value(); }
-
-RecordForm readForm(EditorController &m)
-{
-    RecordForm form;
-    form.docType = m.DocType();
-    form.tags = tagFieldValue(m);
-    form.category = m.ui.FieldCategory->currentText();
-    form.company = m.ui.FieldCompany->text();
-    form.reference = m.ui.FieldReference->text();
-    form.dateText = m.ui.FieldDate->currentText();
-    form.invoiceDate = m.InvoiceDate();
-    form.date2Text = m.ui.FieldDate2->currentText();
-    form.invoiceDate2 = m.InvoiceDate2();
-    form.amountText = m.ui.FieldAmount->text();
-    form.currency = m.ports.docList->currency();
-    form.warranty = m.ui.CheckWarranty->isChecked();
-    form.warrantyText = m.ui.FieldWarranty->currentText();
-    form.contractState = m.ui.PopupContract->currentIndex();
-    form.contractDateText = m.ui.FieldDateContract->currentText();
-    form.contractDate = m.ContractDate();
-    form.detail = m.ui.TextAreaDetail->toPlainText();
-    return form;
-}
-
-// The page sources of a save. A file that gets the placeholder preview is
-// noted, so the save warns once, naming each such file. Each preview is
-// made by the text program within its bounds, on the save's thread: a file
-// over them (made to unpack to gigabytes) gets the placeholder.
-RecordStore::PageSources pageSources(QStringList &placeholderFiles)
-{
-    RecordStore::PageSources sources;
-    sources.preview = [&placeholderFiles](const QString &path) {
-        bool placeholder = false;
-        const QByteArray preview = ScanFiles::SubMakePreview(path, &placeholder);
-        if (placeholder)
-            placeholderFiles.append(path);
-        return preview;
-    };
-    sources.extractText = ScanFiles::SubExtractText;
-    return sources;
-}
-
-void warnPlaceholderPreviews(const QStringList &files)
-{
-    const PickedFiles::Warning warning = PickedFiles::placeholderWarning(files);
-    if (!warning.title.isEmpty())
-        BVMsg::Warning(warning.title, warning.text);
-}
 
 // The longest texts the form edits: the company and the reference as long
 // as their fields take (a longer text set in them would be cut there).
@@ -207,37 +136,6 @@ void showHeld(EditorController &m, const QStringList &held)
         BVMsg::Warning(Languages::text(FormTexts::Cons_FieldTooLongTitle), lines.join(QStringLiteral("\r")));
 }
 
-// The edited record was deleted elsewhere while the form held it.
-QString recordGoneText()
-{
-    return Languages::text(FormTexts::Cons_RecordGone);
-}
-
-// Why a save could not reach its archive: a file gone from its place (its
-// folder moved away, its disk unplugged) is said in words with its path;
-// otherwise the write's own refusal.
-QString unreachableText(const EditorController &m, const QString &refusal)
-{
-    const QString file = m.session->file();
-    if (file.isEmpty() || QFileInfo(file).isFile())
-        return refusal;
-    return Languages::text(FormTexts::Cons_ArchiveUnreachable) + QStringLiteral("\r")
-           + QDir::toNativeSeparators(file);
-}
-
-// The saved rows leave the intake list, from the last to the first.
-// `rows` are the intake rows the save was given; `deleteFailures` the codes
-// of the scan files the save could not delete, by path.
-void removeSavedRows(EditorController &m, const QVector<IntakeRow> &rows, const RecordStore::StoredPages &run,
-                     const QHash<QString, int> &deleteFailures)
-{
-    clearIntakeSelection(m);
-    for (int k = int(run.storedRows.size()) - 1; k >= 0; --k) {
-        const QString path = rows.value(run.storedRows.at(k)).path;
-        removeSavedIntakeRow(m, path, deleteFailures.value(path));
-    }
-}
-
 
 // A stored date put into its field: the text is taken only when it is an
 // SQL date; the field then shows the value the editor holds.
@@ -255,46 +153,6 @@ void relayoutForm(EditorController &m)
 {
     m.ui.CanvasScroll->resize(m.ui.CanvasScroll->width() + 1, m.ui.CanvasScroll->height());
     m.ui.CanvasScroll->resize(m.ui.CanvasScroll->width() - 1, m.ui.CanvasScroll->height());
-}
-
-bool saving(const EditorController &m) { return m.editorState().saver.running(); }
-
-// While a save writes, the window takes no input but the quit command, so
-// the form stays as it is and cannot be saved twice (the window's close
-// then waits for the save's end: Event_CancelClose); the Save button says
-// that it saves, the pointer is busy, and the window goes on drawing.
-void showSaving(EditorController &m, bool on)
-{
-    if (on) {
-        m.ui.ButtonSave->setText(Languages::text(FormTexts::Cons_Saving));
-        m.shell.showBusy(true);
-        m.shell.holdInput(true);
-        return;
-    }
-    m.shell.holdInput(false);
-    m.shell.showBusy(false);
-    m.ui.ButtonSave->setText(Languages::text(Languages::Cons_Save));
-}
-
-// A close asked for while a save was writing comes once it has ended. A
-// save that wrote nothing keeps the form and drops the user's close (the
-// message says why); a quit signal's close still comes.
-void closeIfWaiting(EditorController &m, bool saved)
-{
-    if (!m.editorState().closeAfterSave || saving(m))
-        return;
-    EditorSteps::state(m).closeAfterSave = false;
-    if (!saved && !CloseRequest::pending())
-        return;
-    QMetaObject::invokeMethod(
-        &m,
-        [&m] {
-            // A quit signal's close that the window still refuses (an index
-            // run) ends the program as it would have without the save.
-            if (!m.shell.askToClose() && CloseRequest::pending())
-                QApplication::quit();
-        },
-        Qt::QueuedConnection);
 }
 
 // The records selected in the document list, each with its save date as
@@ -432,181 +290,6 @@ void moveToFolder(EditorController &m, const SelectedRows &rows, const QString &
         });
 }
 
-// The news of a committed save of `written`, whose tag names were `tagsBefore`
-// and are now the stored `tags`: the tag names are read again only when a
-// name may have come or gone.
-void announceSave(EditorController &m, const QList<qint64> &written, const QStringList &tagsBefore,
-                  const QString &tags, bool categoriesChanged)
-{
-    ArchiveSession::Changes news = ArchiveSession::Records;
-    // While the names are read again the dictionary may lack a name or hold
-    // one that went: the record's own names then decide.
-    TagDictionary ownNames;
-    for (const QString &name : tagsBefore)
-        ownNames.add(name);
-    if (RecordStore::changesTagNames(tagsBefore, tags, m.Var_TagsReady() ? m.Var_Tags() : ownNames))
-        news |= ArchiveSession::Tags;
-    if (categoriesChanged)
-        news |= ArchiveSession::Categories;
-    m.session->announce(news, written);
-}
-
-// What follows a save that went through (the Save button's next steps).
-using AfterSave = std::function<void(EditorController &)>;
-
-// The end of a new record's save, on the window's thread.
-// False when nothing was written and the form stays.
-bool finishAddSave(EditorController &m, const ItemRow &row, const QVector<IntakeRow> &rows,
-                   const RecordStore::NewRecord &saved, const QHash<QString, int> &deleteFailures,
-                   const QStringList &placeholderFiles, const AfterSave &then)
-{
-    showSaving(m, false);
-    // Nothing of the record was stored: the form, its intake rows and their
-    // files stay for another try, so no duplicate can come of it, and the
-    // view goes on showing the selected row's file.
-    if (saved.stage == RecordStore::NewRecord::ItemFailed) {
-        BVMsg::Error(Languages::text(Languages::Cons_Error), unreachableText(m, saved.error));
-        return false;
-    }
-    if (saved.stage == RecordStore::NewRecord::PagesFailed) {
-        const Error failure = RecordStore::pageFailure(saved.pages, saved.error);
-        BVMsg::Error(failure.title, failure.text);
-        return false;
-    }
-    warnPlaceholderPreviews(placeholderFiles);
-    removeSavedRows(m, rows, saved.pages, deleteFailures);
-    m.SubDropMerge();
-    m.setDataNotSaved(false);
-    m.ports.docList->clearSelection();
-    announceSave(m, {saved.id}, {}, row.tags, saved.categoriesChanged);
-    m.ports.docList->afterListShown([&m, id = QString::number(saved.id)] { m.ports.docList->selectRecord(id); });
-    if (then)
-        then(m);
-    // The saved rows left the list: the view follows the row selected now.
-    showSelectedRowFile(m);
-    return true;
-}
-
-// Saves the form as a new record, off the window's thread: the files are
-// read and the pages written there, while the view goes on showing the
-// selected row's file.
-void startAddSave(EditorController &m, const AfterSave &then)
-{
-    const ItemRow row = RecordRules::itemRow(readForm(m), QDateTime::currentDateTime());
-    const QVector<IntakeRow> rows = intakeRows(m);
-    auto placeholderFiles = std::make_shared<QStringList>();
-    const RecordStore::PageSources sources = pageSources(*placeholderFiles);
-    const bool deleteScans = m.ports.preferences->settings().DelFilesInScanFolder;
-    showSaving(m, true);
-    EditorSteps::state(m).saver.start(m.session->file(), &m, [&m, row, rows, sources, deleteScans, placeholderFiles, then](Database &target) {
-        const RecordStore::NewRecord saved = RecordStore::addRecord(target, row, rows, sources, row.saveDate);
-        QHash<QString, int> deleteFailures;
-        if (saved.stage == RecordStore::NewRecord::Done)
-            deleteFailures = RecordStore::deleteStoredScanFiles(rows, saved.pages, deleteScans);
-        return WriteWorker::Delivery([&m, row, rows, saved, deleteFailures, placeholderFiles, then] {
-            closeIfWaiting(m, finishAddSave(m, row, rows, saved, deleteFailures, *placeholderFiles, then));
-        });
-    });
-}
-
-void startEditSave(EditorController &m, bool overwrite, const AfterSave &then);
-
-// The end of an edited record's save, on the window's thread. False when
-// nothing was written and the form stays.
-bool finishEditSave(EditorController &m, const RecordStore::EditSave &save, const Result<RecordStore::EditSaved> &saved,
-                    const QHash<QString, int> &deleteFailures, const QStringList &placeholderFiles, const AfterSave &then)
-{
-    showSaving(m, false);
-    const int failure = saved ? 0 : saved.error().code;
-    switch (failure) {
-    case RecordStore::ChangedElsewhere: {
-        // Nothing was written; the form stays until the user chooses.
-        const QString answer = BVMsg::Ask(SaveQuestions::changedTitle(), SaveQuestions::changedFormText());
-        if (answer == QLatin1String("yes"))
-            startEditSave(m, true, then);
-        else if (answer == QLatin1String("no"))
-            m.SubRecordEdit(m.RecordID());
-        return false;
-    }
-    case RecordStore::RecordGone:
-        // Nothing was written or stamped: the form and its page files stay.
-        BVMsg::Error(Languages::text(Languages::Cons_Error), recordGoneText());
-        return false;
-    case RecordStore::PagesFailed:
-        BVMsg::Error(saved.error().title, saved.error().text);
-        return false;
-    case RecordStore::NotConnected:
-        // The archive could not be reached: the form keeps the user's text
-        // for a try once it is back.
-        BVMsg::Error(Languages::text(Languages::Cons_Error), unreachableText(m, saved.error().text));
-        return false;
-    case RecordStore::MergeFailed: // the form, the merge and its plan stay
-    case RecordStore::RowFailed:
-    case RecordStore::RunFailed:
-        // Nothing was written: the form stays for another try.
-        BVMsg::Error(Languages::text(Languages::Cons_Error), saved.error().text);
-        return false;
-    default:
-        // Saved: the form ends.
-        break;
-    }
-    if (saved) {
-        if (saved->pagesRewritten) {
-            warnPlaceholderPreviews(placeholderFiles);
-            removeSavedRows(m, save.rows, saved->pages, deleteFailures);
-        }
-        m.ports.docList->forgetPicture(m.RecordID());
-    }
-    m.SubDropMerge();
-    // The saved row is written before the page changes: the list page then
-    // reads the selected row's preview once, from its new cells.
-    if (saved) {
-        // A merge also removed the records folded into the saved one.
-        QList<qint64> written{save.recordId.toLongLong()};
-        if (save.merge)
-            for (const qint64 folded : save.loaded.keys())
-                if (!written.contains(folded))
-                    written.append(folded);
-        announceSave(m, written, saved->tagsBefore, save.row.tags, saved->categoriesChanged);
-    } else {
-        reloadDocumentList(m);
-    }
-    if (then)
-        then(m);
-    return true;
-}
-
-// Saves the form into the record it edits, off the window's thread, the
-// view showing the selected page meanwhile; with `overwrite`, also over a
-// change made elsewhere since the form loaded it.
-void startEditSave(EditorController &m, bool overwrite, const AfterSave &then)
-{
-    RecordStore::EditSave save;
-    save.recordId = m.RecordID();
-    save.row = RecordRules::itemRow(readForm(m), QDateTime::currentDateTime());
-    save.pageSetChanged = m.ChangeRecordScan();
-    save.rows = intakeRows(m);
-    save.scanFolder = m.ports.preferences->settings().ScanPath;
-    if (m.RecordGroup())
-        save.merge = m.RecordGroupPlan();
-    save.loaded = m.editorState().loaded;
-    save.overwrite = overwrite;
-    save.held = m.editorState().held;
-    auto placeholderFiles = std::make_shared<QStringList>();
-    const RecordStore::PageSources sources = pageSources(*placeholderFiles);
-    const bool deleteScans = m.ports.preferences->settings().DelFilesInScanFolder;
-    showSaving(m, true);
-    EditorSteps::state(m).saver.start(m.session->file(), &m, [&m, save, sources, deleteScans, placeholderFiles, then](Database &target) {
-        const Result<RecordStore::EditSaved> saved = RecordStore::saveEdited(target, save, sources);
-        QHash<QString, int> deleteFailures;
-        if (saved && saved->pagesRewritten)
-            deleteFailures = RecordStore::deleteStoredScanFiles(save.rows, saved->pages, deleteScans);
-        return WriteWorker::Delivery([&m, save, saved, deleteFailures, placeholderFiles, then] {
-            closeIfWaiting(m, finishEditSave(m, save, saved, deleteFailures, *placeholderFiles, then));
-        });
-    });
-}
-
 // The line of the refusal that names a field and its text, with an example
 // of a text that reads.
 QString unreadLine(EditorController &m, const RecordRules::UnreadField &field)
@@ -637,7 +320,7 @@ QString unreadLine(EditorController &m, const RecordRules::UnreadField &field)
 // such field and its text, and the first one takes the focus.
 bool refuseUnreadFields(EditorController &m)
 {
-    const QVector<RecordRules::UnreadField> unread = RecordRules::unreadFields(readForm(m));
+    const QVector<RecordRules::UnreadField> unread = RecordRules::unreadFields(EditorSteps::readForm(m));
     if (unread.isEmpty())
         return false;
     QStringList lines;
@@ -664,7 +347,7 @@ void showEditedPages(EditorController &m, const Result<QVector<IntakeRow>> &page
                      Languages::text(FormTexts::Cons_PagesNotListed) + QStringLiteral("\r\r")
                          + Languages::fillFirst(Languages::text(WriteFailure::Cons_Detail), u"$$", pages.error().text));
         m.ports.intake->SubClearScanRows();
-        m.setDataNotSaved(false);
+        EditorSteps::state(m).DataNotSaved = false;
         m.SubAddCancel();
         return;
     }
@@ -675,8 +358,8 @@ void showEditedPages(EditorController &m, const Result<QVector<IntakeRow>> &page
     if (!m.RecordGroup())
         updateScanList(m);
     m.SubSaveCheckEnable();
-    m.setDataNotSaved(false);
-    m.setChangeRecordScan(false);
+    EditorSteps::state(m).DataNotSaved = false;
+    EditorSteps::state(m).ChangeRecordScan = false;
     m.ui.FieldReference->setFocus();
     m.ui.FieldCompany->setFocus();
 }
@@ -693,7 +376,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::MouseButtonPress)
-            m_main->ButtonCancel_MouseDown();
+            EditorSteps::cancelPressed(*m_main);
         return QObject::eventFilter(watched, event);
     }
 
@@ -716,6 +399,7 @@ void EditorController::SubConnectEditor()
     SubConnectEditFields();
     SubConnectTags();
     SubConnectSuggestions();
+    connect(session, &ArchiveSession::tagsChanged, this, &EditorController::SubTagsChanged, Qt::UniqueConnection);
 }
 
 void EditorController::ButtonAdd_Action()
@@ -736,15 +420,15 @@ void EditorController::ButtonEdit_Action()
 void EditorController::ButtonSave_Action()
 {
     // A save still writing takes no second one.
-    if (saving(*this) || ports.archive->refuseWrite())
+    if (m_save->running() || ports.archive->refuseWrite())
         return;
     if (refuseUnreadFields(*this))
         return;
-    if (m_RecordEdit) {
+    if (m_editorState->RecordEdit) {
         SubSaveToDB();
         return;
     }
-    startAddSave(*this, [](EditorController &m) {
+    m_save->startAdd([](EditorController &m) {
         // The form takes the next files of the scan folder, or leaves when
         // none is left.
         readScanList(m, true);
@@ -762,7 +446,7 @@ void EditorController::ButtonSave_Action()
 
 bool EditorController::ButtonCancel_MouseDown()
 {
-    m_DataNotSaved = false;
+    m_editorState->DataNotSaved = false;
     return false;
 }
 
@@ -772,12 +456,10 @@ void EditorController::ButtonAddClose_Action() { SubAddCancel(); }
 
 void EditorController::SubSaveCheckEnable()
 {
-    const bool allowed = RecordRules::saveAllowed(readForm(*this), anyIntakeRowChecked(*this));
+    const bool allowed = RecordRules::saveAllowed(EditorSteps::readForm(*this), anyIntakeRowChecked(*this));
     ui.ButtonSave->setEnabled(allowed);
     ui.CanvasFloppy->setBackdrop(allowed ? Pictures::PicSave() : Pictures::PicSaveWarning());
 }
-
-void EditorController::SubAddToDB() { startAddSave(*this, {}); }
 
 void EditorController::SubClearForm(const QDate &invoiceDate)
 {
@@ -787,14 +469,14 @@ void EditorController::SubClearForm(const QDate &invoiceDate)
     ui.FieldCategory->setEditText(QString());
     ui.FieldCompany->setText(QString());
     ui.FieldReference->setText(QString());
-    m_InvoiceDate = invoiceDate;
+    m_editorState->InvoiceDate = invoiceDate;
     ui.FieldDate->setEditText(QString());
     // The second date is held beside its field as the first one is.
-    m_InvoiceDate2 = QDate();
+    m_editorState->InvoiceDate2 = QDate();
     ui.FieldDate2->setEditText(QString());
     ui.FieldAmount->setText(QString());
     ui.CheckWarranty->setChecked(false);
-    m_ContractDate = QDate();
+    m_editorState->ContractDate = QDate();
     ui.FieldDateContract->setEditText(QString());
     ui.TextAreaDetail->setPlainText(QString());
     showHeld(*this, {});
@@ -808,9 +490,9 @@ void EditorController::SubRecordEdit(const QString &id)
     // The form is for saving: it does not open on an archive that takes no write.
     if (ports.archive->refuseWrite())
         return;
-    m_RecordID = id;
-    m_RecordEdit = true;
-    m_DataNotSaved = false;
+    m_editorState->RecordID = id;
+    m_editorState->RecordEdit = true;
+    m_editorState->DataNotSaved = false;
 
     SubClearForm(QDate::currentDate());
     ports.intake->SubClearScanRows();
@@ -829,17 +511,17 @@ void EditorController::SubRecordEdit(const QString &id)
     // The save dates first: a save elsewhere before the record is read
     // shows as a change at the save, never the other way round.
     QVector<qint64> shown{id.toLongLong()};
-    if (m_RecordGroup)
+    if (m_editorState->RecordGroup)
         shown += m_editorState->groupOthers;
     if (!m_RecordReads)
         m_RecordReads = std::make_shared<ReadWorker>();
-    m_RecordReads->submit(*session, this, [this, id, shown, group = m_RecordGroup, bounds = heldBounds(*this)](
+    m_RecordReads->submit(*session, this, [this, id, shown, group = m_editorState->RecordGroup, bounds = heldBounds(*this)](
                                               Database &reader, quint64) -> ReadWorker::Delivery {
         SaveDates::Loaded loaded = SaveDates::read(reader, shown);
         std::optional<RecordStore::StoredRecord> record = RecordStore::readRecord(reader, id, bounds);
         return [this, id, group, loaded = std::move(loaded), record = std::move(record)] {
             // The form went on to something else meanwhile.
-            if (m_RecordID != id || !m_RecordEdit || m_RecordGroup != group || shell.currentPage() != 2)
+            if (m_editorState->RecordID != id || !m_editorState->RecordEdit || m_editorState->RecordGroup != group || shell.currentPage() != 2)
                 return;
             m_editorState->loaded = loaded;
             if (record) {
@@ -858,8 +540,8 @@ void EditorController::SubRecordEdit(const QString &id)
                 ui.FieldCategory->setEditText(record->category);
                 ui.FieldCompany->setText(record->name);
                 ui.FieldReference->setText(record->info);
-                showStoredDate(ui.FieldDate, m_InvoiceDate, record->itemDate);
-                showStoredDate(ui.FieldDate2, m_InvoiceDate2, record->itemDate2);
+                showStoredDate(ui.FieldDate, m_editorState->InvoiceDate, record->itemDate);
+                showStoredDate(ui.FieldDate2, m_editorState->InvoiceDate2, record->itemDate2);
                 ui.FieldAmount->setText(Forms::amountDisplay(record->amount));
                 ui.CheckWarranty->setChecked(record->warranty);
                 ui.FieldWarranty->setEditText(QString::number(record->warrantyTime));
@@ -868,7 +550,7 @@ void EditorController::SubRecordEdit(const QString &id)
                 if (record->contractTyp >= 0 && record->contractTyp < ui.PopupContract->count())
                     ui.PopupContract->setCurrentIndex(int(record->contractTyp));
                 if (record->contractTyp > 1)
-                    showStoredDate(ui.FieldDateContract, m_ContractDate, record->contractDate);
+                    showStoredDate(ui.FieldDateContract, m_editorState->ContractDate, record->contractDate);
                 ui.TextAreaDetail->setPlainText(record->detail);
                 showHeld(*this, record->held);
             }
@@ -882,13 +564,13 @@ void EditorController::listStoredPages(const QString &id)
     // A record merged with others shows the pages it will have once saved:
     // the merge is applied in a run always rolled back, on the session's
     // writer, so that a wait for another copy's write lock holds no window.
-    if (m_RecordGroup && m_RecordGroupPlan) {
-        session->runAside(this, [this, id, plan = m_RecordGroupPlan,
+    if (m_editorState->RecordGroup && m_editorState->RecordGroupPlan) {
+        session->runAside(this, [this, id, plan = m_editorState->RecordGroupPlan,
                                  caches = App::CachesPath](Database &db) -> std::function<void()> {
             const Result<QVector<IntakeRow>> pages = RecordStore::writeMergedPages(db, id, caches, plan);
             return [this, id, pages] {
                 // The form went on to something else meanwhile.
-                if (m_RecordID == id && m_RecordGroup && shell.currentPage() == 2)
+                if (m_editorState->RecordID == id && m_editorState->RecordGroup && shell.currentPage() == 2)
                     showEditedPages(*this, pages);
             };
         });
@@ -903,13 +585,13 @@ void EditorController::listStoredPages(const QString &id)
         const Result<QVector<IntakeRow>> pages = RecordStore::writeCachedPages(reader, id, caches);
         return [this, id, pages] {
             // The form went on to something else meanwhile.
-            if (m_RecordID != id || m_RecordGroup || shell.currentPage() != 2)
+            if (m_editorState->RecordID != id || m_editorState->RecordGroup || shell.currentPage() != 2)
                 return;
             // A file the user added meanwhile is a change of the page set.
-            const bool changed = m_ChangeRecordScan;
+            const bool changed = m_editorState->ChangeRecordScan;
             showEditedPages(*this, pages);
             if (changed)
-                m_ChangeRecordScan = true;
+                m_editorState->ChangeRecordScan = true;
         };
     });
 }
@@ -924,7 +606,7 @@ void EditorController::SubSaveToDB()
     // The stored pages are not listed yet: a save now would leave them out.
     if (pagesListing())
         return;
-    startEditSave(*this, false, [](EditorController &m) {
+    m_save->startEdit(false, [](EditorController &m) {
         m.shell.changePage(0);
         relayoutForm(m);
     });
@@ -982,45 +664,37 @@ void EditorController::SubUpdateCategory(const QString &category)
         [this](const QList<qint64> &written) { reloadAfterBatch(*this, written, ArchiveSession::Categories); });
 }
 
-QString EditorController::SubCleanField(const QString &text) { return RecordRules::cleanField(text); }
-
 void EditorController::SubEditMerge(qint64 survivor, const QVector<qint64> &others,
                                     const std::function<bool(Database &)> &plan)
 {
-    m_RecordGroup = true;
-    m_RecordGroupPlan = plan;
+    m_editorState->RecordGroup = true;
+    m_editorState->RecordGroupPlan = plan;
     m_editorState->groupOthers = others;
     SubRecordEdit(QString::number(survivor));
 }
 
 void EditorController::SubDropMerge()
 {
-    m_RecordGroup = false;
-    m_RecordGroupPlan = {};
+    m_editorState->RecordGroup = false;
+    m_editorState->RecordGroupPlan = {};
 }
 
-bool EditorController::SubCloseAfterSave()
-{
-    if (!m_editorState->saver.running())
-        return false;
-    m_editorState->closeAfterSave = true;
-    return true;
-}
+bool EditorController::SubCloseAfterSave() { return m_save->closeAfter(); }
 
-bool EditorController::closingAfterSave() const { return m_editorState->closeAfterSave; }
+bool EditorController::closingAfterSave() const { return m_save->closing(); }
 
 void EditorController::SubAddCancel()
 {
-    if (m_DataNotSaved
+    if (m_editorState->DataNotSaved
         && BVMsg::Ask(Languages::text(Languages::Cons_CancelAdd), Languages::text(Languages::Cons_CancelAddMsg))
                != QLatin1String("no"))
         return;
-    if (m_RecordGroup) {
-        m_RecordGroupPlan = {};
+    if (m_editorState->RecordGroup) {
+        m_editorState->RecordGroupPlan = {};
         session->rollback();
     }
-    m_RecordGroup = false;
-    m_DataNotSaved = false;
+    m_editorState->RecordGroup = false;
+    m_editorState->DataNotSaved = false;
     shell.changePage(0);
     readPreview(*this);
     ports.docList->SubFocusList();
@@ -1029,5 +703,5 @@ void EditorController::SubAddCancel()
 void EditorController::SubLabelMonth()
 {
     ui.LabelMonth->setText(RecordRules::labelMonth(ui.FieldWarranty->currentText()));
-    m_DataNotSaved = true;
+    m_editorState->DataNotSaved = true;
 }

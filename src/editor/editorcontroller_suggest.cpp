@@ -23,6 +23,7 @@
 #include "editor/bvtags.h"
 #include "editor/editorstate.h"
 #include "editor/editorsteps.h"
+#include "editor/recordform.h"
 #include "editor/suggestions.h"
 #include "editor/supplier.h"
 #include "intake/docfiles.h"
@@ -60,9 +61,9 @@ void companyFollowUp(EditorController &m)
 {
     if (!m.ui.SwitchDataAnalysis->Value())
         return;
-    m.setTypeChanged(false);
+    EditorSteps::state(m).TypeChanged = false;
     m.ui.FieldReference->setText(QString());
-    m.SubAutoCompleteCategory();
+    EditorSteps::autoCompleteCategory(m);
     m.ui.FieldReference->setFocus(Qt::OtherFocusReason);
     m.ui.FieldReference->selectAll();
 }
@@ -160,14 +161,14 @@ void fillFromCompany(EditorController &m, const Suggestions::AutoFill &fill, con
             m.ui.FieldReference->setText(*fill.reference);
             referenceFilled = true;
         }
-        if (fill.folderCode && !m.TypeChanged()) {
+        if (fill.folderCode && !m.editorState().TypeChanged) {
             const QString tag = QStringLiteral("SelFolder|") + *fill.folderCode;
             for (int i = 0; i < m.ui.PopupType->count(); ++i) {
                 if (m.ui.PopupType->itemData(i).toString().compare(tag, Qt::CaseInsensitive) != 0)
                     continue;
                 // Choosing the row already shown still takes the folder.
                 if (m.ui.PopupType->currentIndex() == i)
-                    m.PopupType_Change();
+                    EditorSteps::folderChosen(m);
                 else
                     m.ui.PopupType->setCurrentIndex(i);
                 break;
@@ -189,7 +190,7 @@ void fillFromCompany(EditorController &m, const Suggestions::AutoFill &fill, con
         m.ui.FieldReference->selectAll();
         // Its suggestions follow its new text, as when it takes the focus.
         if (state.FieldType == kReference && m.ports.preferences->settings().DisplaySearchList)
-            m.SubSearchField(false);
+            EditorSteps::searchField(m, false);
     }
 }
 
@@ -238,9 +239,11 @@ bool suggestionKey(EditorController &m, QWidget *field, const QString &key, cons
     }
 }
 
+} // namespace
+
 // The focus, keys and presses of the company, reference and category fields
 // (an editable combo box's line edit counts as the combo box).
-class SuggestHub : public QObject
+class EditorController::SuggestHub : public QObject
 {
 public:
     explicit SuggestHub(EditorController *main) : QObject(main), m(*main) { setObjectName(name()); }
@@ -319,7 +322,7 @@ private:
     QPointer<QWidget> m_focused;
 };
 
-} // namespace
+
 
 void EditorController::SubConnectSuggestions()
 {
@@ -485,7 +488,7 @@ bool cleanedOrKept(const QString &text, const std::function<void(const QString &
 {
     if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return true;
-    set(EditorController::SubCleanField(text));
+    set(RecordRules::cleanField(text));
     return false;
 }
 
@@ -495,12 +498,12 @@ void textChanged(EditorController &m, const QString &text)
     // pop-up serves the field the user is in.
     if (!m.editorState().FillingFromCompany) {
         if (!text.isEmpty())
-            m.SubSearchField(false);
+            EditorSteps::searchField(m, false);
         else if (m.ports.preferences->settings().DisplaySearchList)
-            m.SubSearchField(true);
+            EditorSteps::searchField(m, true);
     }
     m.SubSaveCheckEnable();
-    m.setDataNotSaved(true);
+    EditorSteps::state(m).DataNotSaved = true;
 }
 
 } // namespace
@@ -597,7 +600,7 @@ void EditorController::SubAutoCompleteCategory()
         return;
     const QString company = ui.FieldCompany->text();
     CompanyReads->start(
-        [reader = session->workerConnection(), company, folderChosen = m_TypeChanged](const Worker::Cancel &cancel) {
+        [reader = session->workerConnection(), company, folderChosen = m_editorState->TypeChanged](const Worker::Cancel &cancel) {
             return readAside(reader, cancel,
                              [&](Database &db) { return Suggestions::autoFill(db, company, folderChosen); });
         },
@@ -625,17 +628,17 @@ struct Detected
 void EditorController::SubSearchForSupplier()
 {
     const auto row = ports.intake->selectedScanRow();
-    if (!ui.SwitchDataAnalysis->Value() || m_RecordEdit || !row)
+    if (!ui.SwitchDataAnalysis->Value() || m_editorState->RecordEdit || !row)
         return;
     const QString path = row->path;
-    if (path.compare(m_LastSelectedScan, Qt::CaseInsensitive) == 0)
+    if (path.compare(m_editorState->LastSelectedScan, Qt::CaseInsensitive) == 0)
         return;
     CompanyReads->cancel();
     ui.FieldCategory->setEditText(QString());
     ui.FieldCompany->setText(QString());
     ui.FieldReference->setText(QString());
     ui.FieldCompany->setFocus(Qt::OtherFocusReason);
-    m_LastSelectedScan = path;
+    m_editorState->LastSelectedScan = path;
     const FillBase base = fillBase(*this);
 
     // A file's text is read aside with the detection: a PDF of a thousand
@@ -666,7 +669,7 @@ void EditorController::SubSearchForSupplier()
             // Dropped when the user moved on: another file, a stored record,
             // or a company typed meanwhile.
             const auto row = ports.intake->selectedScanRow();
-            if (!found.looked || !row || row->path != path || m_LastSelectedScan != path || m_RecordEdit ||
+            if (!found.looked || !row || row->path != path || m_editorState->LastSelectedScan != path || m_editorState->RecordEdit ||
                 !ui.SwitchDataAnalysis->Value() || !ui.FieldCompany->text().isEmpty())
                 return;
             fillRows(*ui.BVSearchResult1, found.names);
@@ -682,7 +685,7 @@ void EditorController::SubSearchForSupplier()
             }
             ui.BVSearchResult1->Hide();
             ui.FieldCompany->setText(found.names.first());
-            m_TypeChanged = false;
+            m_editorState->TypeChanged = false;
             fillFromCompany(*this, found.fill, base);
             // The focus moves on only when the user left it where it was put.
             if (ui.FieldCompany->hasFocus()) {

@@ -103,7 +103,7 @@ void EditorController::BVTags1_GotFocus()
 void EditorController::BVTags1_TextChange(const QString &)
 {
     SubSearchField(false);
-    m_DataNotSaved = true;
+    m_editorState->DataNotSaved = true;
 }
 
 bool EditorController::BVTags1_KeyDown(const QString &key)

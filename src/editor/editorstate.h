@@ -1,15 +1,43 @@
 #pragma once
 
+#include <QColor>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
-#include "archive/savedates.h"
-#include "archive/writeworker.h"
+#include <functional>
 
-// What the editor controller keeps between its calls.
+#include "archive/savedates.h"
+
+class Database;
+
+// What the editor controller keeps between its calls; the window and its
+// tests read it through EditorController::editorState(), and only the
+// controller's own steps change it.
 struct EditorState
 {
+    // The separator of the system's short date, taken when the window opens.
+    QString dateSep;
+    QString DocType = QStringLiteral("IN");  // folder code of a new record
+    // Record editor state (the add/edit form on page 2).
+    bool RecordEdit = false;     // the form holds a stored record; saving updates it
+    QString RecordID;            // that record's ID, as text
+    bool RecordGroup = false;    // the record results from a merge not yet saved
+    // The merge's statements, applied inside the edit's save transaction;
+    // leaving the form drops them.
+    std::function<bool(Database &)> RecordGroupPlan;
+    bool ChangeRecordScan = false;  // the record's page set changed since loading
+    bool DataNotSaved = false;      // the form holds changes not yet saved
+    QColor DocColor;                // colour of the folder of the record on the form
+    bool TypeChanged = false;       // a folder row was selected since the form's reset
+    // The dates the date fields hold; invalid: none.
+    QDate InvoiceDate;   // document date
+    QDate InvoiceDate2;  // second date
+    QDate ContractDate;  // contract date
+    // Path of the intake file analysed last; "" on the list page.
+    QString LastSelectedScan;
+
     // Detail note and the form's scrolling (8 pixels per step of ScrollAdd).
     bool TextAreaDetailHasFocus = false;
     qint64 ScrollPos = 0;           // the form's scroll offset in pixels
@@ -25,9 +53,4 @@ struct EditorState
     QStringList held;
     // The records a pending merge folds into the form's record.
     QVector<qint64> groupOthers;
-
-    // A save's writes run here, off the window's thread; a close asked for
-    // meanwhile waits for their end.
-    WriteWorker saver;
-    bool closeAfterSave = false;
 };

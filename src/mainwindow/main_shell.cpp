@@ -23,6 +23,7 @@
 #include "viewer/docview.h"
 #include "doclist/doclistcontroller.h"
 #include "editor/editorcontroller.h"
+#include "editor/editorstate.h"
 #include "kit/windowcontrols.h"
 #include "viewer/viewercontroller.h"
 
@@ -165,7 +166,7 @@ void Main::MainPage_Change()
     // A row is read only when there is one at ListIndex.
     in.listIndexInTrash =
         in.listIndex >= 0 && ui.BVListItems->Cell(in.listIndex, DocRow::CellInTrash) == QLatin1String("X");
-    in.recordEdit = editor().RecordEdit();
+    in.recordEdit = editor().editorState().RecordEdit;
     if (in.page == 0 || in.page == 1)
         in.dbConnects = m_session->open();
     const std::array<bool, 5> previewModes = m_ports.viewer->settings().PreviewOption;

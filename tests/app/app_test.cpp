@@ -403,7 +403,7 @@ TEST_F(MainAppTest, OpenArmsTheDeferredStartOnce)
 {
     window->app().Event_Open();
     EXPECT_EQ(window->widget().windowTitle(), "Brovik Kartovex");
-    EXPECT_EQ(window->editor().DocType(), "IN");
+    EXPECT_EQ(window->editor().editorState().DocType, "IN");
     EXPECT_TRUE(window->widget().acceptDrops());
     EXPECT_EQ(window->controls().TextPage->text(), "Document 0/0");
     EXPECT_EQ(window->controls().TextPageView->text(), "Document 0/0");

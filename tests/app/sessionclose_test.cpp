@@ -124,7 +124,7 @@ TEST_F(SessionClose, TheDeleteQuestionEndsUnansweredAndNothingIsDeleted)
     ASSERT_TRUE(waitForList(*window));
     ASSERT_EQ(window->controls().BVListItems->ListCount(), 1);
     window->controls().BVListItems->setListIndex(0);
-    window->editor().setRecordID(QStringLiteral("1"));
+    window->editor().removalAsked(QStringLiteral("1"));
     window->show();
 
     EXPECT_TRUE(closesOnSignalWhile(SIGTERM, [this] { window->navigation().SubConfirmDel(); }));
@@ -170,8 +170,8 @@ TEST_F(SessionClose, TheCalendarEndsWithoutAPick)
 
     EXPECT_TRUE(closesOnSignalWhile(SIGTERM, [&] {
         QComboBox *field = window->controls().FieldDate;
-        EXPECT_TRUE(window->editor().FieldDate_MouseDown(field->width() - 5, field->height() / 2));
-        EXPECT_FALSE(window->editor().InvoiceDate().isValid());
+        QTest::mousePress(field, Qt::LeftButton, {}, QPoint(field->width() - 5, field->height() / 2));
+        EXPECT_FALSE(window->editor().editorState().InvoiceDate.isValid());
         EXPECT_TRUE(field->currentText().isEmpty());
     }, [&] { openWhenAsked = window->controls().BVCalender1->isVisible(); }));
     EXPECT_TRUE(openWhenAsked);
@@ -192,7 +192,7 @@ protected:
         window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
         ASSERT_TRUE(waitForList(*window));
         window->show();
-        window->editor().ButtonAdd_Action();
+        emit window->controls().ButtonAdd->Action();
         const QString file = root.filePath(QStringLiteral("page.png"));
         ASSERT_TRUE(TestBytes::writeFile(file, TestBytes::picture({.size = {40, 30}, .format = "PNG"})));
         IntakeRow page;
@@ -205,20 +205,20 @@ protected:
         window->controls().FieldCompany->setText(QStringLiteral("Garage"));
         window->controls().FieldReference->setText(QStringLiteral("F-1"));
         window->controls().FieldDate->setEditText(Forms::displayDate(QDate(2024, 3, 15)));
-        ASSERT_EQ(window->editor().InvoiceDate(), QDate(2024, 3, 15));
+        ASSERT_EQ(window->editor().editorState().InvoiceDate, QDate(2024, 3, 15));
         TestSql::setFile(holder, archiveFile());
         ASSERT_TRUE(TestSql::connect(holder));
         ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("UPDATE Config SET Value=Value")));
 
-        window->editor().ButtonSave_Action();
-        ASSERT_TRUE(window->editor().editorState().saver.running());
+        emit window->controls().ButtonSave->clicked();
+        ASSERT_TRUE(window->editor().work().saving);
     }
 
     // Once the holder lets the save write: the window closes through its
     // normal path, the record stored.
     void expectClosedAfterTheSave()
     {
-        const bool taken = TestWait::until([this] { return window->editor().editorState().closeAfterSave; });
+        const bool taken = TestWait::until([this] { return window->editor().closingAfterSave(); });
         EXPECT_FALSE(window.isNull()) << "the window stays while the save writes";
         ASSERT_TRUE(TestSql::commit(holder));
         ASSERT_TRUE(taken) << "the close was not taken";

@@ -56,7 +56,7 @@ bool waitForPass(Window &m)
 template <class Window>
 bool waitForSave(Window &m, int milliseconds = 30000)
 {
-    return QTest::qWaitFor([&m] { return !m.editor().editorState().saver.running(); }, milliseconds);
+    return QTest::qWaitFor([&m] { return !m.editor().work().saving; }, milliseconds);
 }
 
 // The form's pages are listed off the window's thread: waits until the
@@ -64,7 +64,7 @@ bool waitForSave(Window &m, int milliseconds = 30000)
 template <class Window>
 bool waitForPages(Window &m)
 {
-    return QTest::qWaitFor([&m] { return !m.editor().pagesListing(); }, 10000);
+    return QTest::qWaitFor([&m] { return !m.editor().work().pagesListing; }, 10000);
 }
 
 // The form's record is read, and its pages listed, off the window's thread
@@ -73,7 +73,7 @@ bool waitForPages(Window &m)
 template <class Window>
 bool waitForForm(Window &m)
 {
-    return QTest::qWaitFor([&m] { return !m.editor().pagesListing() && !m.session().writingAside(); }, 20000);
+    return QTest::qWaitFor([&m] { return !m.editor().work().pagesListing && !m.session().writingAside(); }, 20000);
 }
 
 // The window's thread goes on while work runs beside it: a 1 ms timer on it

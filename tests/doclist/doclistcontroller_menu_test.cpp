@@ -376,7 +376,7 @@ TEST_F(MenuWindow, GroupOpensTheFirstListedRecordAndItsSaveWritesTheMerge)
     EXPECT_FALSE(TestSql::inTransaction(m.session().connection()));
     EXPECT_EQ(dumpRecords(m.session().connection()), before);
 
-    m.editor().ButtonSave_Action();
+    emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
     EXPECT_FALSE(m.editor().RecordGroup());
     EXPECT_EQ(column("SELECT ID||':'||Name FROM Item"), QStringList{"2:Deux"});
@@ -399,7 +399,7 @@ TEST_F(MenuWindow, CancelAndOtherCommandsLeaveEveryRowAsItWas)
     m.docList().SubDBSaveHideColumn();
     ASSERT_TRUE(waitForWrites(m));
     EXPECT_EQ(dumpRecords(m.session().connection()), before);
-    m.editor().ButtonCancel_Action();
+    emit m.controls().ButtonCancel->clicked();
     EXPECT_FALSE(m.editor().RecordGroup());
     EXPECT_EQ(m.controls().MainPage->Value(), 0);
     EXPECT_EQ(dumpRecords(m.session().connection()), before);
@@ -414,7 +414,7 @@ TEST_F(MenuWindow, CancelAndOtherCommandsLeaveEveryRowAsItWas)
     EXPECT_FALSE(m.editor().RecordGroup());
     m.editor().SubRecordEdit("3");
     EXPECT_TRUE(waitForPages(m)) << "the pages listed";
-    m.editor().ButtonSave_Action();
+    emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
     EXPECT_EQ(column("SELECT ID FROM Item order by ID"), QStringList({"1", "2", "3"}));
 }
@@ -449,10 +449,10 @@ TEST_F(MenuWindow, AFailingMergeLeavesBothRecordsAsTheyWere)
         if (!c.failBeforeGroup) {
             ASSERT_TRUE(m.editor().RecordGroup()) << c.name;
             ASSERT_TRUE(refuse());
-            m.editor().ButtonSave_Action();
+            emit m.controls().ButtonSave->clicked();
             ASSERT_TRUE(waitForSave(m));
             EXPECT_EQ(m.controls().MainPage->Value(), 2) << c.name; // the form stays for another try
-            m.editor().ButtonCancel_Action();
+            emit m.controls().ButtonCancel->clicked();
         }
         ASSERT_EQ(messages.size(), 2) << c.name;
         EXPECT_EQ(messages[1].operation, "Error") << c.name;

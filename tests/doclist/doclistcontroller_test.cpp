@@ -285,7 +285,7 @@ TEST(DocListMain, RecordButtonsFollowTheSelectionAfterDeletesAndEmptySearches)
     EXPECT_EQ(d.m.controls().BVListItems->ListCount(), 0);
     EXPECT_EQ(state(), none);
     EXPECT_EQ(d.m.controls().TextPage->text(), noPage);
-    d.m.editor().ButtonEdit_Action();
+    d.emit m.controls().ButtonEdit->Action();
     EXPECT_EQ(d.m.controls().MainPage->Value(), 0);
 }
 
@@ -925,10 +925,10 @@ TEST(DocListMain, CurrencyPopupStartsWithTheLanguageDefaultsOnce)
     EXPECT_EQ(d.m.controls().PopupCurrency->count(), 6);
 
     // Choosing "Autres" comes back to the first code and marks the form.
-    d.m.editor().setDataNotSaved(false);
+    d.m.editor().documentPageShown();
     d.m.controls().PopupCurrency->setCurrentIndex(5);
     EXPECT_EQ(d.m.controls().PopupCurrency->currentIndex(), 0);
-    EXPECT_TRUE(d.m.editor().DataNotSaved());
+    EXPECT_TRUE(d.m.editor().editorState().DataNotSaved);
 }
 
 TEST(DocListMain, ViewButtonsSetModeHeightAndSlider)

@@ -61,8 +61,7 @@ protected:
         navigation.setFolders({{QStringLiteral("IN"), QStringLiteral("Factures")},
                                {QStringLiteral("WA"), QStringLiteral("Bons de garantie")}});
         ASSERT_TRUE(host.openArchive(path));
-        editor.SubConnectEditFields();
-        editor.SubConnectSuggestions();
+        editor.SubConnectEditor();
         editor.SubPopupType();
         host.ui.SwitchDataAnalysis->Value(true);
         preferences.settingsHeld.DisplaySearchList = false;
@@ -96,7 +95,7 @@ protected:
 
     bool readsEnded()
     {
-        return QTest::qWaitFor([this] { return !editor.companyReading() && !editor.suggestionsReading(); });
+        return QTest::qWaitFor([this] { return !editor.work().company && !editor.work().suggestions; });
     }
 
     QWidget *focused() const { return QApplication::focusWidget(); }
@@ -139,7 +138,7 @@ TEST_F(CompanyFill, TheReferenceKeepsTheFocusWithItsTextSelected)
         host.ui.FieldCategory->setEditText(QString());
         host.ui.CheckWarranty->setChecked(false);
         host.ui.FieldWarranty->setEditText(QString());
-        editor.setTypeChanged(false);
+        editor.newRecordStarted();
         typeCompany(QString::fromLatin1(c.typed));
         QTest::keyClick(host.ui.FieldCompany, Qt::Key_Down);
         QTest::keyClick(host.ui.FieldCompany, c.key);
@@ -183,7 +182,7 @@ TEST_F(CompanyFill, WhatWasTypedBeforeTheRecordsCameStays)
     EXPECT_EQ(host.ui.FieldCategory->currentText(), QStringLiteral("Entretien"));
     EXPECT_TRUE(host.ui.CheckWarranty->isChecked());
     EXPECT_EQ(host.ui.FieldWarranty->currentText(), QStringLiteral("24"));
-    EXPECT_EQ(editor.DocType(), QStringLiteral("WA"));
+    EXPECT_EQ(editor.editorState().DocType, QStringLiteral("WA"));
 
     // A warranty ticked and a category typed meanwhile stay too; the
     // reference left empty is filled.
@@ -192,7 +191,7 @@ TEST_F(CompanyFill, WhatWasTypedBeforeTheRecordsCameStays)
     host.ui.FieldCategory->setEditText(QString());
     host.ui.CheckWarranty->setChecked(false);
     host.ui.FieldWarranty->setEditText(QString());
-    editor.setTypeChanged(false);
+    editor.newRecordStarted();
     typeCompany(QStringLiteral("boul"));
     HeldStep second;
     holdCompanyReads(second);
@@ -212,7 +211,7 @@ TEST_F(CompanyFill, WhatWasTypedBeforeTheRecordsCameStays)
     EXPECT_EQ(host.ui.FieldCategory->currentText(), QStringLiteral("Mine"));
     EXPECT_TRUE(host.ui.CheckWarranty->isChecked()) << "the folder's change does not clear it";
     EXPECT_EQ(host.ui.FieldWarranty->currentText(), QStringLiteral("12"));
-    EXPECT_EQ(editor.DocType(), QStringLiteral("IN"));
+    EXPECT_EQ(editor.editorState().DocType, QStringLiteral("IN"));
 }
 
 // The category menu opens once the archive's categories are read, unless
@@ -238,7 +237,9 @@ TEST_F(CompanyFill, TheCategoryMenuOpensOnceReadUnlessTheFormWasLeft)
                                menu->close();
                            });
         }
-        ASSERT_TRUE(editor.FieldCategory_MouseDown(host.ui.FieldCategory->width() - 5, 5));
+        QTest::mouseClick(host.ui.FieldCategory, Qt::LeftButton, {}, QPoint(host.ui.FieldCategory->width() - 5, 5));
+        // The press opened the category menu, not the box's own list.
+        EXPECT_FALSE(host.ui.FieldCategory->view()->isVisible());
         ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate.reached() > 0; }));
         if (leave)
             host.changePage(0);

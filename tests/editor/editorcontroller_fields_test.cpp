@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "common/formdrive.h"
 #include "common/listwait.h"
 #include "common/windowstate.h"
 #include "kit/pictures.h"
@@ -151,9 +152,9 @@ TEST_F(FormWindow, TypedDatesAreReadPerLocaleAndEndAsTheDateWithTheMark)
         {"en_US", "2025-03-14", "3/14/2025", pi, 0},
     };
     const struct { QComboBox *field; const QDate *date; RetinaCanvas *mark; } fields[] = {
-        {m.controls().FieldDate, &m.editor().InvoiceDate(), m.controls().DateInvoiceOK},
-        {m.controls().FieldDate2, &m.editor().InvoiceDate2(), m.controls().DateInvoiceOK2},
-        {m.controls().FieldDateContract, &m.editor().ContractDate(), m.controls().DateContractOK},
+        {m.controls().FieldDate, &m.editor().editorState().InvoiceDate, m.controls().DateInvoiceOK},
+        {m.controls().FieldDate2, &m.editor().editorState().InvoiceDate2, m.controls().DateInvoiceOK2},
+        {m.controls().FieldDateContract, &m.editor().editorState().ContractDate, m.controls().DateContractOK},
     };
     for (const auto &c : cases) {
         useLocale(c.locale);
@@ -162,13 +163,13 @@ TEST_F(FormWindow, TypedDatesAreReadPerLocaleAndEndAsTheDateWithTheMark)
             f.field->setFocus();
             ASSERT_TRUE(focused(f.field));
             beeps = 0;
-            m.editor().setDataNotSaved(false);
+            m.editor().documentPageShown();
             QTest::keyClicks(f.field, QString::fromUtf8(c.typed));
             EXPECT_EQ(f.field->currentText(), QString::fromUtf8(c.shown)) << c.locale << " " << c.typed;
             EXPECT_EQ(*f.date, c.date) << c.locale << " " << c.typed;
             EXPECT_EQ(f.mark->isVisible(), c.date.isValid()) << c.locale << " " << c.typed;
             EXPECT_EQ(beeps, c.beeps) << c.locale << " " << c.typed;
-            EXPECT_TRUE(m.editor().DataNotSaved()) << c.locale << " " << c.typed;
+            EXPECT_TRUE(m.editor().editorState().DataNotSaved) << c.locale << " " << c.typed;
         }
     }
 }
@@ -189,7 +190,7 @@ TEST_F(FormWindow, TypingTheYearIsNotCutShortByARewrite)
         EXPECT_EQ(m.controls().FieldDate->currentText(), QString::fromLatin1(step.shown));
         EXPECT_EQ(m.controls().DateInvoiceOK->isVisible(), step.valid) << step.shown;
     }
-    EXPECT_EQ(m.editor().InvoiceDate(), QDate(2025, 3, 14));
+    EXPECT_EQ(m.editor().editorState().InvoiceDate, QDate(2025, 3, 14));
 }
 
 TEST_F(FormWindow, LeavingTheFieldSettlesATextThatCouldStillGrow)
@@ -236,11 +237,11 @@ TEST_F(FormWindow, TabOutOfAnEmptyDateFillsInTodayAMouseClickDoesNot)
     m.controls().PopupContract->setCurrentIndex(2);
     const QString today = Forms::fieldDate(QDate::currentDate());
     const struct { QComboBox *field; const QDate *date; bool byTab; bool fills; } cases[] = {
-        {m.controls().FieldDate, &m.editor().InvoiceDate(), true, true},
-        {m.controls().FieldDate, &m.editor().InvoiceDate(), false, false},
-        {m.controls().FieldDate2, &m.editor().InvoiceDate2(), true, false},
-        {m.controls().FieldDateContract, &m.editor().ContractDate(), true, true},
-        {m.controls().FieldDateContract, &m.editor().ContractDate(), false, false},
+        {m.controls().FieldDate, &m.editor().editorState().InvoiceDate, true, true},
+        {m.controls().FieldDate, &m.editor().editorState().InvoiceDate, false, false},
+        {m.controls().FieldDate2, &m.editor().editorState().InvoiceDate2, true, false},
+        {m.controls().FieldDateContract, &m.editor().editorState().ContractDate, true, true},
+        {m.controls().FieldDateContract, &m.editor().editorState().ContractDate, false, false},
     };
     for (const auto &c : cases) {
         c.field->setEditText(QString());
@@ -259,10 +260,10 @@ TEST_F(FormWindow, TabOutOfAnEmptyDateFillsInTodayAMouseClickDoesNot)
     // Leaving the page hides the form: the user did not leave the field.
     m.controls().FieldDate->setEditText(QString());
     m.controls().FieldDate->setFocus();
-    m.editor().setDataNotSaved(false);
+    m.editor().documentPageShown();
     m.controls().MainPage->setValue(0);
     EXPECT_EQ(m.controls().FieldDate->currentText(), QString());
-    EXPECT_FALSE(m.editor().DataNotSaved());
+    EXPECT_FALSE(m.editor().editorState().DataNotSaved);
 }
 
 TEST_F(FormWindow, TheCalendarOpensFromTheButtonZoneAndGivesThePickedDay)
@@ -271,7 +272,7 @@ TEST_F(FormWindow, TheCalendarOpensFromTheButtonZoneAndGivesThePickedDay)
     const auto calendarOpen = [&] { return m.controls().BVCalender1->isVisible(); };
     m.controls().BVCalender1->setPointerProbe([] { return BVCalender::Pointer{false, QPoint(-5000, -5000)}; });
     m.controls().FieldDate->setEditText(QStringLiteral("10/03/2024"));
-    ASSERT_EQ(m.editor().InvoiceDate(), QDate(2024, 3, 10));
+    ASSERT_EQ(m.editor().editorState().InvoiceDate, QDate(2024, 3, 10));
 
     // x = width - 20 is the field's own.
     QTest::mouseClick(m.controls().FieldDate, Qt::LeftButton, {}, QPoint(m.controls().FieldDate->width() - 20, 10));
@@ -284,7 +285,7 @@ TEST_F(FormWindow, TheCalendarOpensFromTheButtonZoneAndGivesThePickedDay)
     });
     QTest::mouseClick(m.controls().FieldDate, Qt::LeftButton, {}, QPoint(m.controls().FieldDate->width() - 19, 10));
     // March 2024 with Monday first: cell 2 is 28 February.
-    EXPECT_EQ(m.editor().InvoiceDate(), QDate(2024, 2, 28));
+    EXPECT_EQ(m.editor().editorState().InvoiceDate, QDate(2024, 2, 28));
     EXPECT_EQ(m.controls().FieldDate->currentText(), QStringLiteral("28/02/2024"));
     EXPECT_TRUE(m.controls().DateInvoiceOK->isVisible());
     // The first calendar is gone before the second is awaited, or the wait
@@ -301,7 +302,7 @@ TEST_F(FormWindow, TheCalendarOpensFromTheButtonZoneAndGivesThePickedDay)
     });
     QTest::mouseClick(m.controls().FieldDate2, Qt::LeftButton, {}, button(m.controls().FieldDate2));
     EXPECT_EQ(m.controls().FieldDate2->currentText(), QStringLiteral("99"));
-    EXPECT_FALSE(m.editor().InvoiceDate2().isValid());
+    EXPECT_FALSE(m.editor().editorState().InvoiceDate2.isValid());
     EXPECT_FALSE(m.controls().DateInvoiceOK2->isVisible());
 }
 
@@ -316,7 +317,7 @@ TEST_F(FormWindow, TheCalendarOpensOnTheFieldsMonthUnderC)
     m.controls().BVCalender1->setPointerProbe([] { return BVCalender::Pointer{false, QPoint(-5000, -5000)}; });
     m.controls().FieldDate->setEditText(Forms::displayDate(QDate(2025, 7, 1)));
     EXPECT_EQ(m.controls().FieldDate->currentText(), QStringLiteral("01/07/2025"));
-    ASSERT_EQ(m.editor().InvoiceDate(), QDate(2025, 7, 1));
+    ASSERT_EQ(m.editor().editorState().InvoiceDate, QDate(2025, 7, 1));
     EXPECT_TRUE(m.controls().DateInvoiceOK->isVisible());
 
     QDate opened;
@@ -327,7 +328,7 @@ TEST_F(FormWindow, TheCalendarOpensOnTheFieldsMonthUnderC)
     });
     QTest::mouseClick(m.controls().FieldDate, Qt::LeftButton, {}, button(m.controls().FieldDate));
     EXPECT_EQ(opened, QDate(2025, 7, 1));
-    EXPECT_EQ(m.editor().InvoiceDate(), QDate(2025, 7, 9));
+    EXPECT_EQ(m.editor().editorState().InvoiceDate, QDate(2025, 7, 9));
     EXPECT_EQ(m.controls().FieldDate->currentText(), QStringLiteral("09/07/2025"));
     EXPECT_TRUE(m.controls().DateInvoiceOK->isVisible());
 }
@@ -384,7 +385,7 @@ TEST_F(FormWindow, ContractStateShowsItsDateOnlyForDatedStates)
     m.controls().PopupContract->setCurrentIndex(1);
     EXPECT_TRUE(m.controls().FieldDateContract->isHidden());
     EXPECT_TRUE(m.controls().DateContractOK->isHidden());
-    EXPECT_EQ(m.editor().ContractDate(), QDate(2025, 6, 1)) << "the hidden field keeps its date";
+    EXPECT_EQ(m.editor().editorState().ContractDate, QDate(2025, 6, 1)) << "the hidden field keeps its date";
 
     m.controls().PopupContract->setCurrentIndex(3);
     EXPECT_TRUE(m.controls().DateContractOK->isVisible());
@@ -397,34 +398,36 @@ TEST_F(FormWindow, FolderPopupSetsTheFolderColourTitleAndUnticksTheWarranty)
 {
     auto row = [&](const QString &tag) { return m.controls().PopupType->findData(tag); };
     m.controls().CheckWarranty->setChecked(true);
-    m.editor().setTypeChanged(false);
-    m.editor().setDataNotSaved(false);
+    m.editor().newRecordStarted();
+    m.editor().documentPageShown();
     m.controls().PopupType->setCurrentIndex(row(QStringLiteral("SelFolder|WA")));
-    EXPECT_EQ(m.editor().DocType(), QStringLiteral("WA"));
+    EXPECT_EQ(m.editor().editorState().DocType, QStringLiteral("WA"));
     EXPECT_EQ(m.editor().DocColor(), Pictures::folderColor(33));
     EXPECT_FALSE(m.controls().CheckWarranty->isChecked()) << "the warranty folder unticks it too";
     EXPECT_FALSE(m.controls().FieldWarranty->isEnabled());
-    EXPECT_TRUE(m.editor().TypeChanged());
-    EXPECT_TRUE(m.editor().DataNotSaved());
+    EXPECT_TRUE(m.editor().editorState().TypeChanged);
+    EXPECT_TRUE(m.editor().editorState().DataNotSaved);
     EXPECT_EQ(m.controls().TextTitle->text(), QStringLiteral("Ajouter dans Bons de garantie"));
 
     // Another folder, its own colour.
     m.controls().PopupType->setCurrentIndex(row(QStringLiteral("SelFolder|07")));
-    EXPECT_EQ(m.editor().DocType(), QStringLiteral("07"));
+    EXPECT_EQ(m.editor().editorState().DocType, QStringLiteral("07"));
     EXPECT_EQ(m.editor().DocColor(), Pictures::folderColor(66));
 
     // The new-folder row changes nothing but starts the folder window's timer.
     m.controls().CheckWarranty->setChecked(true);
     m.controls().TimerOpenWinAddFolder->stop();
     m.controls().PopupType->setCurrentIndex(row(QStringLiteral("AddNew")));
-    EXPECT_EQ(m.editor().DocType(), QStringLiteral("07"));
+    EXPECT_EQ(m.editor().editorState().DocType, QStringLiteral("07"));
     EXPECT_TRUE(m.controls().CheckWarranty->isChecked());
     EXPECT_TRUE(m.controls().TimerOpenWinAddFolder->isActive());
     EXPECT_TRUE(m.controls().TimerOpenWinAddFolder->isSingleShot());
     EXPECT_EQ(m.controls().TextTitle->text(), QStringLiteral("Ajouter dans Voiture"));
     m.controls().TimerOpenWinAddFolder->stop();
 
-    m.editor().setRecordEdit(true);
+    // A stored record on the form.
+    m.editor().SubRecordEdit(QStringLiteral("1"));
+    ASSERT_TRUE(waitForForm(m));
     m.controls().PopupType->setCurrentIndex(row(QStringLiteral("SelFolder|IN")));
     EXPECT_EQ(m.controls().TextTitle->text(), QStringLiteral("Modifier"));
 }
@@ -442,10 +445,10 @@ TEST_F(FormWindow, WarrantyBoxDurationMenuAndLabel)
         {"24", "2 ans"},       {"30", "30 mois"}, {"36", "3 ans"},
     };
     for (const auto &[months, label] : typed) {
-        m.editor().setDataNotSaved(false);
+        m.editor().documentPageShown();
         m.controls().FieldWarranty->setEditText(QString::fromUtf8(months));
         EXPECT_EQ(m.controls().LabelMonth->text(), QString::fromUtf8(label)) << months;
-        EXPECT_TRUE(m.editor().DataNotSaved());
+        EXPECT_TRUE(m.editor().editorState().DataNotSaved);
     }
     m.controls().CheckWarranty->setChecked(false);
     EXPECT_FALSE(m.controls().FieldWarranty->isEnabled());
@@ -454,7 +457,11 @@ TEST_F(FormWindow, WarrantyBoxDurationMenuAndLabel)
     EXPECT_EQ(m.controls().FieldWarranty->currentText(), QStringLiteral("36"));
 
     // A press at width - 20 or further left is the field's own.
-    EXPECT_FALSE(m.editor().FieldWarranty_MouseDown(m.controls().FieldWarranty->width() - 20, 10));
+    FormDrive::clickAt(m.controls().FieldWarranty, QPoint(m.controls().FieldWarranty->width() - 20, 10));
+    EXPECT_EQ(qobject_cast<QMenu *>(QApplication::activePopupWidget()), nullptr) << "no duration menu";
+    // What the box itself opened closes.
+    if (QWidget *own = QApplication::activePopupWidget())
+        own->close();
 
     // The menu: choosing "2 ans" writes 24 months.
     const TestWait::LoopDeadline deadline;
@@ -512,22 +519,22 @@ TEST_F(FormWindow, DetailNoteOpensWithTextAndTheFormScrollsByEightPixels)
     QApplication::sendEvent(m.controls().PopupType, &overPopup);
     EXPECT_EQ(m.controls().PopupType->currentIndex(), folder);
     EXPECT_EQ(m.controls().ScrollAdd->value(), 2);
-    EXPECT_FALSE(m.editor().CanvasScroll_MouseWheel(0, 0, 0, -3));
+    EXPECT_FALSE(FormDrive::wheel(m.controls().CanvasScroll, -3));
     EXPECT_EQ(m.controls().ScrollAdd->value(), 0) << "never past the top";
     EXPECT_EQ(m.controls().FieldCompany->y(), top);
 
     // Over the note: the form only while the note has no focus.
     m.controls().FieldCompany->setFocus();
-    m.editor().TextAreaDetail_MouseWheel(0, 0, 0, 2);
+    FormDrive::wheel(m.controls().TextAreaDetail->viewport(), 2);
     EXPECT_EQ(m.controls().ScrollAdd->value(), 2);
     m.controls().TextAreaDetail->setFocus();
     EXPECT_TRUE(m.editor().editorState().TextAreaDetailHasFocus);
-    m.editor().TextAreaDetail_MouseWheel(0, 0, 0, 2);
+    FormDrive::wheel(m.controls().TextAreaDetail->viewport(), 2);
     EXPECT_EQ(m.controls().ScrollAdd->value(), 2);
 
     // While the calendar is shown the wheel moves nothing and is taken.
     m.controls().BVCalender1->show();
-    EXPECT_TRUE(m.editor().CanvasScroll_MouseWheel(0, 0, 0, 3));
+    EXPECT_TRUE(FormDrive::wheel(m.controls().CanvasScroll, 3));
     EXPECT_EQ(m.controls().ScrollAdd->value(), 2);
     m.controls().BVCalender1->hide();
 }
@@ -541,7 +548,6 @@ TEST_F(FormWindow, TextDraggedOverTheFormFocusesTheFieldUnderThePointer)
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.pdf"))});
     files.setText(QStringLiteral("/tmp/a.pdf"));
-    auto over = [&](QWidget *field) { return m.shell().windowRect(field).center(); };
 
     const struct { QWidget *field; QMimeData *data; QWidget *focused; } cases[] = {
         {m.controls().FieldCategory, &words, m.controls().FieldCategory},
@@ -556,17 +562,17 @@ TEST_F(FormWindow, TextDraggedOverTheFormFocusesTheFieldUnderThePointer)
     };
     for (const auto &c : cases) {
         m.controls().FieldDate2->setFocus();
-        m.editor().Event_DragOver(over(c.field).x(), over(c.field).y(), c.data);
+        FormDrive::dragOver(c.field, c.data);
         EXPECT_TRUE(focused(c.focused)) << c.field->objectName().toStdString();
     }
     m.controls().CheckWarranty->setChecked(true);
     m.controls().FieldCompany->setFocus();
-    m.editor().Event_DragOver(over(m.controls().FieldWarranty).x(), over(m.controls().FieldWarranty).y(), &digits);
+    FormDrive::dragOver(m.controls().FieldWarranty, &digits);
     EXPECT_TRUE(focused(m.controls().FieldWarranty));
 
     // Files carry their names as text: no focus change, as on another page.
     m.controls().FieldCompany->setFocus();
-    m.editor().Event_DragOver(over(m.controls().FieldAmount).x(), over(m.controls().FieldAmount).y(), &files);
+    FormDrive::dragOver(m.controls().FieldAmount, &files);
     EXPECT_TRUE(focused(m.controls().FieldCompany));
 
     // A real drag over a control reaches the handler; an empty date left so stays empty.
@@ -582,7 +588,7 @@ TEST_F(FormWindow, TextDraggedOverTheFormFocusesTheFieldUnderThePointer)
     EXPECT_EQ(m.controls().FieldDate->currentText(), QString());
 
     m.controls().MainPage->setValue(0);
-    m.editor().Event_DragOver(over(m.controls().FieldAmount).x(), over(m.controls().FieldAmount).y(), &digits);
+    FormDrive::dragOver(m.controls().FieldAmount, &digits);
     EXPECT_FALSE(focused(m.controls().FieldAmount));
 }
 
@@ -648,11 +654,11 @@ TEST_F(FormWindow, AddPageDrawingEmptyFilledAndInEditMode)
     m.controls().PopupType->setCurrentIndex(m.controls().PopupType->findData(QStringLiteral("SelFolder|IN")));
     m.editor().SubSaveCheckEnable();
     ASSERT_FALSE(m.controls().ButtonSave->isEnabled());
-    m.editor().CanvasFloppy_MouseEnter();
+    emit m.controls().CanvasFloppy->MouseEnter();
     EXPECT_TRUE(m.controls().CanvasSaveInfo->isVisible());
     EXPECT_GT(hueShare(m.controls().CanvasAddTitle->grab().toImage(), QColor(200, 30, 30)), 0.9) << "the badge in red";
     TestWait::keepShot(m.widget().grab().toImage(), QStringLiteral("editfields_add_empty.png"));
-    m.editor().CanvasFloppy_MouseExit();
+    emit m.controls().CanvasFloppy->MouseExit();
     EXPECT_FALSE(m.controls().CanvasSaveInfo->isVisible());
 
     // The document bar: its three lines and no name while nothing is selected.
@@ -693,13 +699,14 @@ TEST_F(FormWindow, AddPageDrawingEmptyFilledAndInEditMode)
     m.controls().TextAreaDetail->setPlainText(QStringLiteral("Pneus d'hiver montés."));
     m.editor().SubSaveCheckEnable();
     EXPECT_TRUE(m.controls().ButtonSave->isEnabled());
-    m.editor().CanvasFloppy_MouseEnter();
+    emit m.controls().CanvasFloppy->MouseEnter();
     EXPECT_FALSE(m.controls().CanvasSaveInfo->isVisible()) << "nothing is missing";
     EXPECT_GT(whiteInBar(), 20) << "the selected file is named";
     TestWait::keepShot(m.widget().grab().toImage(), QStringLiteral("editfields_add_filled.png"));
 
     // Edit mode: the title, and a folder change repaints the badge.
-    m.editor().setRecordEdit(true);
+    m.editor().SubRecordEdit(QStringLiteral("1"));
+    ASSERT_TRUE(waitForForm(m));
     m.controls().PopupType->setCurrentIndex(m.controls().PopupType->findData(QStringLiteral("SelFolder|WA")));
     EXPECT_EQ(m.controls().TextTitle->text(), QStringLiteral("Modifier"));
     EXPECT_GT(hueShare(m.controls().CanvasAddTitle->grab().toImage(), QColor(30, 160, 60)), 0.9) << "the badge in green";

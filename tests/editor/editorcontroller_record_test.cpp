@@ -21,6 +21,8 @@
 #include <mutex>
 #include <sys/resource.h>
 
+#include "kit/menubutton.h"
+#include "kit/button.h"
 #include "app/app.h"
 #include "app/bvmodule.h"
 #include "app/forms.h"
@@ -109,9 +111,10 @@ protected:
 
     QString scan() const { return dir.filePath(QStringLiteral("scan")); }
 
-    QString picture(const QString &name)
+    // A picture file in the scan folder, or in `folder`.
+    QString picture(const QString &name, const QString &folder = QString())
     {
-        const QString path = QDir(scan()).filePath(name);
+        const QString path = QDir(folder.isEmpty() ? scan() : folder).filePath(name);
         const QByteArray png = TestBytes::picture({.size = {40, 30}, .fill = Qt::darkYellow, .format = "PNG"});
         EXPECT_TRUE(TestBytes::writeFile(path, png));
         return path;
@@ -135,7 +138,7 @@ protected:
         m.controls().FieldCompany->setText(QStringLiteral("Garage"));
         m.controls().FieldReference->setText(QStringLiteral("F-1"));
         m.controls().FieldDate->setEditText(Forms::displayDate(QDate(2024, 3, 15)));
-        ASSERT_EQ(m.editor().InvoiceDate(), QDate(2024, 3, 15));
+        ASSERT_EQ(m.editor().editorState().InvoiceDate, QDate(2024, 3, 15));
     }
 
     // Sets or (with an empty function) removes a watcher of a save's file work.
@@ -156,9 +159,9 @@ protected:
         QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
         ticker.start(5);
         messages.clear();
-        m.editor().ButtonSave_Action();
+        emit m.controls().ButtonSave->clicked();
         if (!QTest::qWaitFor(
-                [&] { return gate.reached() > 0 || gate.onWindow() || !m.editor().editorState().saver.running(); }, 10000))
+                [&] { return gate.reached() > 0 || gate.onWindow() || !m.editor().work().saving; }, 10000))
             return testing::AssertionFailure() << "the save never came to the file";
         if (gate.onWindow())
             return testing::AssertionFailure() << "the file's work ran on the window's thread";
@@ -241,13 +244,16 @@ TEST_F(EditorWindow, LeavingAsksOnlyAboutUnsavedChanges)
         m.controls().FieldCompany->setText(QString());
         messages.clear();
         answer = QString::fromLatin1(c.answer);
-        m.editor().setDataNotSaved(c.changed);
-        m.editor().ButtonAddClose_Action();
+        if (c.changed)
+            m.editor().formEdited();
+        else
+            m.editor().documentPageShown();
+        emit m.controls().ButtonAddClose->Action();
         EXPECT_EQ(!messages.isEmpty(), c.asked) << c.name;
         EXPECT_EQ(m.controls().MainPage->Value() == 0, c.left) << c.name;
         // Leaving drops a pending merge.
         EXPECT_EQ(m.editor().RecordGroup(), !c.left) << c.name;
-        EXPECT_EQ(bool(m.editor().RecordGroupPlan()), !c.left) << c.name;
+        EXPECT_EQ(bool(m.editor().editorState().RecordGroupPlan), !c.left) << c.name;
     }
 }
 
@@ -256,8 +262,8 @@ TEST_F(EditorWindow, ClickingCancelLeavesWithoutTheQuestionEscapeAsks)
     m.widget().show();
     answer = QStringLiteral("cancel");
     m.controls().MainPage->setValue(2);
-    m.editor().setDataNotSaved(true);
-    m.controls().ButtonCancel->click();  // Escape presses the button from the keyboard
+    m.editor().formEdited();
+    emit m.controls().ButtonCancel->clicked();  // Escape presses the button from the keyboard
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(m.controls().MainPage->Value(), 2);
 
@@ -274,7 +280,7 @@ TEST_F(EditorWindow, ANewRecordKeepsTheFormWhenItsRowIsRefused)
     const QString file = picture(QStringLiteral("a.png"));
     addIntakeRow(file, QStringLiteral("SCAN"), true);
     fillRequiredFields();
-    m.editor().SubAddToDB();
+    emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("item refused")));
@@ -318,7 +324,7 @@ TEST_F(EditorWindow, ARefusedSaveShowsTheRowsFileInTheViewAgain)
         ASSERT_EQ(view->notice(), notice);
 
         messages.clear();
-        m.editor().ButtonSave_Action();
+        emit m.controls().ButtonSave->clicked();
         ASSERT_TRUE(waitForSave(m));
         ASSERT_EQ(messages.size(), 1);
         EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
@@ -351,9 +357,9 @@ TEST_F(EditorWindow, ANewRecordWhosePageFailsStoresNothingAndKeepsTheForm)
     addIntakeRow(second, QStringLiteral("SCAN"), true);
     fillRequiredFields();
     m.controls().MainPage->setValue(2);
-    m.editor().setDataNotSaved(true);
+    m.editor().formEdited();
 
-    m.editor().ButtonSave_Action();
+    emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
@@ -361,7 +367,7 @@ TEST_F(EditorWindow, ANewRecordWhosePageFailsStoresNothingAndKeepsTheForm)
     EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("text refused")));
     EXPECT_EQ(m.controls().MainPage->Value(), 2);
     EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage"));
-    EXPECT_TRUE(m.editor().DataNotSaved());
+    EXPECT_TRUE(m.editor().editorState().DataNotSaved);
     EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 2);
     EXPECT_TRUE(QFileInfo::exists(first));
     EXPECT_TRUE(QFileInfo::exists(second));
@@ -389,13 +395,13 @@ TEST_F(EditorWindow, SaveRefusesAnAmountOrASecondDateItCannotRead)
     addIntakeRow(picture(QStringLiteral("a.png")), QStringLiteral("SCAN"), true);
     fillRequiredFields();
     m.controls().FieldDate2->setEditText(QStringLiteral("14.03.2025"));
-    EXPECT_FALSE(m.editor().InvoiceDate2().isValid());
+    EXPECT_FALSE(m.editor().editorState().InvoiceDate2.isValid());
     EXPECT_FALSE(m.controls().DateInvoiceOK2->isVisible());
     m.controls().FieldAmount->setText(QStringLiteral("1,2345"));
     EXPECT_EQ(m.controls().LabelAmount->text(), Languages::text(QStringLiteral("Main.Cons_AmountUnread"), {}));
     EXPECT_NE(m.controls().FieldAmount->palette().color(QPalette::Text), QApplication::palette(m.controls().FieldAmount).color(QPalette::Text));
 
-    m.editor().ButtonSave_Action();
+    emit m.controls().ButtonSave->clicked();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.at(0).operation, QStringLiteral("Warning"));
     const QStringList lines = messages.at(0).text.split(u'\r');
@@ -418,7 +424,7 @@ TEST_F(EditorWindow, SaveRefusesAnAmountOrASecondDateItCannotRead)
     m.controls().FieldAmount->setText(QStringLiteral("1234,56"));
     EXPECT_EQ(m.controls().LabelAmount->text(), QStringLiteral("1,234.56"));
     EXPECT_EQ(m.controls().FieldAmount->palette().color(QPalette::Text), QApplication::palette(m.controls().FieldAmount).color(QPalette::Text));
-    m.editor().ButtonSave_Action();
+    emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(text(QStringLiteral("SELECT Amount FROM Item")), QStringLiteral("1234.56"));
@@ -452,7 +458,7 @@ TEST_F(EditorWindow, TypePopupFollowsTheNavigationAndStartsInTheInvoices)
     EXPECT_EQ(shown, navigation);
     EXPECT_EQ(shown.first(), QStringLiteral("Assurances"));
     EXPECT_EQ(m.controls().PopupType->currentData().toString(), QStringLiteral("SelFolder|IN"));
-    EXPECT_EQ(m.editor().DocType(), QStringLiteral("IN"));
+    EXPECT_EQ(m.editor().editorState().DocType, QStringLiteral("IN"));
 }
 
 TEST_F(EditorWindow, PreviewWarningsComeOncePerSaveAndNameTheirFiles)
@@ -466,7 +472,7 @@ TEST_F(EditorWindow, PreviewWarningsComeOncePerSaveAndNameTheirFiles)
     addIntakeRow(picture(QStringLiteral("fine.png")), QStringLiteral("SCAN"), true);
     fillRequiredFields();
 
-    m.editor().SubAddToDB();
+    emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.at(0).operation, QStringLiteral("Warning"));
@@ -500,7 +506,7 @@ TEST_F(EditorWindow, ABombPageGetsThePlaceholderPreviewMadeOutOfProcess)
     };
     const long before = peakKilobytes();
 
-    m.editor().SubAddToDB();
+    emit m.controls().ButtonSave->clicked();
     // A loaded machine draws the bomb up to its cap slowly: the save waits for it.
     ASSERT_TRUE(waitForSave(m, 120000));
     EXPECT_LT(peakKilobytes() - before, 200 * 1024) << "the bomb was drawn in this process";
@@ -518,19 +524,20 @@ TEST_F(EditorWindow, ANewRecordTakesItsSavedFilesOutOfTheList)
 {
     m.changeSettings([&](SettingsValues &s) { s.DelFilesInScanFolder = true; });
     const QString scanned = picture(QStringLiteral("scanned.png"));
-    const QString dropped = picture(QStringLiteral("dropped.png"));
+    // A dropped file comes from elsewhere; the save's next step lists the scan folder again.
+    const QString dropped = picture(QStringLiteral("dropped.png"), dir.path());
     const QString waiting = picture(QStringLiteral("waiting.png"));
     addIntakeRow(scanned, QStringLiteral("SCAN"), true);
     addIntakeRow(waiting, QStringLiteral("SCAN"), false);
     addIntakeRow(dropped, QStringLiteral("DRAG"), true);
     fillRequiredFields();
     m.controls().BVTags1->setValue(QStringLiteral("Auto</tags>Été"));
-    m.editor().setDataNotSaved(true);
+    m.editor().formEdited();
 
-    m.editor().SubAddToDB();
+    emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_FALSE(m.editor().DataNotSaved());
+    EXPECT_FALSE(m.editor().editorState().DataNotSaved);
     ASSERT_EQ(m.controls().ListScan->topLevelItemCount(), 1);
     EXPECT_EQ(m.controls().ListScan->topLevelItem(0)->text(1), waiting);
     EXPECT_FALSE(QFileInfo::exists(scanned));
@@ -589,7 +596,7 @@ TEST_F(EditorWindow, AfterAScanFolderSaveThePreviewShowsTheSelectedIntakeRow)
         ASSERT_TRUE(QTest::qWaitFor([&] { return panelColour() == saved; }, 10000)) << panelColour().toStdString();
 
         fillRequiredFields();
-        m.editor().ButtonSave_Action();
+        emit m.controls().ButtonSave->clicked();
         ASSERT_TRUE(waitForSave(m));
         ASSERT_TRUE(waitForList(m));
         ASSERT_EQ(list->ListCount(), 2);
@@ -635,18 +642,18 @@ TEST_F(EditorWindow, AnEditedRecordGoesThroughTheFormAndBack)
     m.editor().SubEditMerge(stored.id, {}, [](Database &) { return true; });
     ASSERT_TRUE(waitForForm(m)); // the merged pages are written aside
     EXPECT_TRUE(m.editor().RecordGroup());
-    EXPECT_TRUE(m.editor().RecordEdit());
-    EXPECT_FALSE(m.editor().DataNotSaved());
+    EXPECT_TRUE(m.editor().editorState().RecordEdit);
+    EXPECT_FALSE(m.editor().editorState().DataNotSaved);
     EXPECT_EQ(m.controls().MainPage->Value(), 2);
     EXPECT_EQ(m.controls().PopupType->currentData().toString(), QStringLiteral("SelFolder|DO"));
     EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage"));
     EXPECT_EQ(m.controls().FieldDate->currentText(), Forms::displayDate(QDate(2021, 3, 4)));
-    EXPECT_EQ(m.editor().InvoiceDate(), QDate(2021, 3, 4));
+    EXPECT_EQ(m.editor().editorState().InvoiceDate, QDate(2021, 3, 4));
     EXPECT_EQ(m.controls().FieldAmount->text(), Forms::amountDisplay(-12.5));
     EXPECT_EQ(m.controls().LabelMonth->text(), QStringLiteral("2 ans"));
     EXPECT_EQ(m.controls().PopupCurrency->currentText(), QStringLiteral("EUR"));
     EXPECT_EQ(m.controls().PopupContract->currentIndex(), 4);
-    EXPECT_EQ(m.editor().ContractDate(), QDate(2022, 1, 31));
+    EXPECT_EQ(m.editor().editorState().ContractDate, QDate(2022, 1, 31));
     EXPECT_EQ(m.controls().TextAreaDetail->toPlainText(), QStringLiteral("line\nbreak"));
     ASSERT_EQ(m.controls().ListScan->topLevelItemCount(), 2);
     EXPECT_EQ(m.controls().ListScan->topLevelItem(0)->text(2), QStringLiteral("CACHE"));
@@ -654,12 +661,12 @@ TEST_F(EditorWindow, AnEditedRecordGoesThroughTheFormAndBack)
     EXPECT_TRUE(m.controls().ButtonSave->isEnabled());
 
     // The folder pop-up's change rule sets the folder code from the row.
-    m.editor().PopupType_Change();
-    EXPECT_EQ(m.editor().DocType(), QStringLiteral("DO"));
+    emit m.controls().PopupType->currentIndexChanged(m.controls().PopupType->currentIndex());
+    EXPECT_EQ(m.editor().editorState().DocType, QStringLiteral("DO"));
     m.controls().FieldCompany->setText(QStringLiteral("Garage Neuf"));
     m.controls().ListScan->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
-    m.editor().setChangeRecordScan(true);
-    m.controls().ButtonSave->click();
+    m.editor().scanRowsChanged();
+    emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
 
     EXPECT_TRUE(messages.isEmpty());
@@ -762,7 +769,7 @@ TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
         EXPECT_TRUE(waitForPages(m)) << "the pages listed";
         m.controls().FieldReference->setText(c.reference);
         m.controls().FieldDate->setEditText(Forms::displayDate(c.date));
-        ASSERT_EQ(m.editor().InvoiceDate(), c.date);
+        ASSERT_EQ(m.editor().editorState().InvoiceDate, c.date);
         {
             std::lock_guard lock(mutex);
             statements.clear();
@@ -773,7 +780,7 @@ TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
         QList<QList<qint64>> told;
         const QMetaObject::Connection news = QObject::connect(
             &m.session(), &ArchiveSession::recordsChanged, [&told](const QList<qint64> &ids) { told.append(ids); });
-        m.editor().ButtonSave_Action();
+        emit m.controls().ButtonSave->clicked();
         ASSERT_TRUE(waitForSave(m));
         ASSERT_TRUE(waitForList(m));
         ASSERT_TRUE(waitForPreview(m)); // the preview is read off the window's thread
@@ -839,8 +846,8 @@ TEST_F(EditorWindow, AnEditedRecordKeepsItsPageOrder)
 
     m.controls().ListScan->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
     m.controls().ListScan->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
-    m.editor().setChangeRecordScan(true);
-    m.controls().ButtonSave->click();
+    m.editor().scanRowsChanged();
+    emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(text(QStringLiteral("SELECT group_concat(FileName, ',') FROM (SELECT FileName FROM Scan WHERE ItemID=? "
@@ -887,9 +894,9 @@ TEST_F(EditorWindow, TextsTooLongToEditAreShownCutAndSavedWhole)
     EXPECT_FALSE(m.controls().FieldCompany->toolTip().isEmpty());
 
     m.controls().FieldReference->setText(QStringLiteral("F-2"));
-    m.editor().setDataNotSaved(true);
+    m.editor().formEdited();
     messages.clear();
-    m.editor().ButtonSave_Action();
+    emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}) == name);
@@ -897,7 +904,7 @@ TEST_F(EditorWindow, TextsTooLongToEditAreShownCutAndSavedWhole)
     EXPECT_EQ(text(QStringLiteral("SELECT Info FROM Item WHERE ID=?"), {id}), QStringLiteral("F-2"));
 
     // A new record's form edits every field again.
-    m.editor().SubClearForm(QDate::currentDate());
+    m.editor().newRecordStarted();
     EXPECT_FALSE(m.controls().FieldCompany->isReadOnly());
     EXPECT_FALSE(m.controls().TextAreaDetail->isReadOnly());
 }
@@ -942,10 +949,10 @@ TEST_F(EditorWindow, ASaveOverAChangeMadeElsewhereWaitsForTheUsersChoice)
                                           stored.id}));
         ASSERT_TRUE(TestSql::commit(copyA));
         m.controls().FieldCompany->setText(QStringLiteral("Garage B"));
-        m.editor().setDataNotSaved(true);
+        m.editor().formEdited();
         messages.clear();
         answer = QString::fromLatin1(c.answer);
-        m.editor().ButtonSave_Action();
+        emit m.controls().ButtonSave->clicked();
         ASSERT_TRUE(waitForSave(m)) << c.answer;
         ASSERT_TRUE(waitForForm(m)) << c.answer; // "no" reads the record again
         ASSERT_FALSE(messages.isEmpty()) << c.answer;
@@ -960,7 +967,7 @@ TEST_F(EditorWindow, ASaveOverAChangeMadeElsewhereWaitsForTheUsersChoice)
     EXPECT_TRUE(waitForPages(m)) << "the pages listed";
     m.controls().FieldCompany->setText(QStringLiteral("Garage C"));
     messages.clear();
-    m.editor().ButtonSave_Action();
+    emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(text(name, {id}), QStringLiteral("Garage C"));
@@ -983,23 +990,23 @@ TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
     ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("UPDATE Config SET Value=Value")));
     ASSERT_TRUE(TestSql::inTransaction(holder));
 
-    m.controls().ButtonSave->click();
-    ASSERT_TRUE(m.editor().editorState().saver.running());
+    emit m.controls().ButtonSave->clicked();
+    ASSERT_TRUE(m.editor().work().saving);
     bool windowThreadRan = false;
     QTimer::singleShot(0, &m.widget(), [&] { windowThreadRan = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return windowThreadRan; }, 2000));
-    EXPECT_TRUE(m.editor().editorState().saver.running());
+    EXPECT_TRUE(m.editor().work().saving);
     EXPECT_TRUE(m.widget().isEnabled());
     const QString company = m.controls().FieldCompany->text();
     QTest::keyClicks(m.controls().FieldCompany, QStringLiteral("xyz"));
     EXPECT_EQ(m.controls().FieldCompany->text(), company);
     QTest::mouseClick(m.controls().ButtonCancel, Qt::LeftButton);
     EXPECT_EQ(m.controls().MainPage->Value(), 2);
-    EXPECT_TRUE(m.editor().editorState().saver.running());
+    EXPECT_TRUE(m.editor().work().saving);
     EXPECT_EQ(m.controls().ButtonSave->text(), QStringLiteral("Enregistrement…"));
     EXPECT_EQ(m.widget().cursor().shape(), Qt::BusyCursor);
     TestWait::keepShot(m.widget().grab().toImage(), QStringLiteral("editor_saving.png"));
-    m.editor().ButtonSave_Action();  // a second save is not started
+    emit m.controls().ButtonSave->clicked();  // a second save is not started
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("0"));
 
     ASSERT_TRUE(TestSql::commit(holder));
@@ -1033,16 +1040,16 @@ TEST_F(EditorWindow, SavingARecordDeletedMeanwhileKeepsTheFormAndStampsNothing)
     ASSERT_TRUE(TestSql::commit(other));
 
     m.controls().FieldCompany->setText(QStringLiteral("Garage Neuf"));
-    m.editor().setChangeRecordScan(true);
-    m.editor().setDataNotSaved(true);
-    m.editor().ButtonSave_Action();
+    m.editor().scanRowsChanged();
+    m.editor().formEdited();
+    emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
     EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("n'existe plus")));
     EXPECT_EQ(m.controls().MainPage->Value(), 2);
-    EXPECT_TRUE(m.editor().RecordEdit());
-    EXPECT_TRUE(m.editor().DataNotSaved());
+    EXPECT_TRUE(m.editor().editorState().RecordEdit);
+    EXPECT_TRUE(m.editor().editorState().DataNotSaved);
     EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage Neuf"));
     EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 2);
     EXPECT_TRUE(QFileInfo::exists(cached));
@@ -1066,27 +1073,27 @@ TEST_F(EditorWindow, ASaveAfterTheArchivesFolderWentKeepsTheFormAndARetrySaves)
     m.editor().SubRecordEdit(id);
     EXPECT_TRUE(waitForPages(m)) << "the pages listed";
     m.controls().FieldCompany->setText(QStringLiteral("Garage Neuf"));
-    m.editor().setDataNotSaved(true);
+    m.editor().formEdited();
 
     ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("DB"), QStringLiteral("DB.gone")));
     messages.clear();
-    m.editor().ButtonSave_Action();
+    emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
     EXPECT_EQ(messages.at(0).text, Languages::text(FormTexts::Cons_ArchiveUnreachable) + QStringLiteral("\r")
                                        + QDir::toNativeSeparators(file));
     EXPECT_EQ(m.controls().MainPage->Value(), 2);
-    EXPECT_TRUE(m.editor().RecordEdit());
-    EXPECT_TRUE(m.editor().DataNotSaved());
+    EXPECT_TRUE(m.editor().editorState().RecordEdit);
+    EXPECT_TRUE(m.editor().editorState().DataNotSaved);
     EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage Neuf"));
 
     ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("DB.gone"), QStringLiteral("DB")));
     messages.clear();
-    m.editor().ButtonSave_Action();
+    emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
     EXPECT_EQ(messages.size(), 0);
-    EXPECT_FALSE(m.editor().RecordEdit());
+    EXPECT_FALSE(m.editor().editorState().RecordEdit);
     TestSql::Connection saved(file);
     ASSERT_TRUE(TestSql::connect(saved));
     auto name = TestSql::select(saved, QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id});
@@ -1117,7 +1124,7 @@ TEST_F(LockedArchive, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
         list->setSelected(list->LastIndex(), true);
     };
     const auto save = [&] {
-        m.editor().ButtonSave_Action();
+        emit m.controls().ButtonSave->clicked();
         ASSERT_TRUE(waitForSave(m));
     };
     // The errors shown; the trash's question comes first.
@@ -1160,13 +1167,13 @@ TEST_F(LockedArchive, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
              m.editor().SubRecordEdit(id);
              EXPECT_TRUE(waitForPages(m)) << "the pages listed";
              m.controls().FieldCompany->setText(QStringLiteral("Garage Neuf"));
-             m.editor().setDataNotSaved(true);
+             m.editor().formEdited();
          },
          save, [&] { return text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}) == QStringLiteral("Garage Neuf"); },
          [&] {
              EXPECT_EQ(m.controls().MainPage->Value(), 2);
-             EXPECT_TRUE(m.editor().RecordEdit());
-             EXPECT_TRUE(m.editor().DataNotSaved());
+             EXPECT_TRUE(m.editor().editorState().RecordEdit);
+             EXPECT_TRUE(m.editor().editorState().DataNotSaved);
              EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage Neuf"));
          },
          true},
@@ -1236,7 +1243,7 @@ TEST_F(EditorWindow, ASaveTheDiskRefusesSaysWhyAndLeavesTheFileAsItWas)
         messages.clear();
         {
             const FaultyDisk disk(c.faults);
-            m.editor().ButtonSave_Action();
+            emit m.controls().ButtonSave->clicked();
             ASSERT_TRUE(waitForSave(m));
         }
         ASSERT_EQ(messages.size(), 1);
@@ -1278,7 +1285,7 @@ TEST_F(EditorWindow, ASaveTheArchivesOwnRuleRefusesIsToldInWordsAndTheFormStays)
          [&] {
              m.editor().SubRecordEdit(id);
              ASSERT_TRUE(waitForPages(m));
-             m.editor().setDataNotSaved(true);
+             m.editor().formEdited();
          }},
     };
     for (const Case &c : cases) {
@@ -1286,7 +1293,7 @@ TEST_F(EditorWindow, ASaveTheArchivesOwnRuleRefusesIsToldInWordsAndTheFormStays)
         c.prepare();
         m.controls().FieldCompany->setText(tooLong);
         messages.clear();
-        m.editor().ButtonSave_Action();
+        emit m.controls().ButtonSave->clicked();
         ASSERT_TRUE(waitForSave(m));
         ASSERT_EQ(messages.size(), 1);
         EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
@@ -1350,7 +1357,7 @@ TEST_F(EditorWindow, ARecordIsAddedAndEditedUnderTheCLocale)
     QTest::keyClicks(m.controls().FieldDate, QStringLiteral("14.03.2025"));
     EXPECT_EQ(m.controls().FieldDate->currentText(), QStringLiteral("14/03/2025"));
     ASSERT_TRUE(m.controls().ButtonSave->isEnabled());
-    m.controls().ButtonSave->click();
+    emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
     const QString id = text(QStringLiteral("SELECT MAX(ID) FROM Item"));
     EXPECT_EQ(text(QStringLiteral("SELECT ItemDate FROM Item WHERE ID=?"), {id}), QStringLiteral("2025-03-14"));
@@ -1358,13 +1365,13 @@ TEST_F(EditorWindow, ARecordIsAddedAndEditedUnderTheCLocale)
     m.editor().SubRecordEdit(id);
     EXPECT_TRUE(waitForPages(m)) << "the pages listed";
     EXPECT_EQ(m.controls().FieldDate->currentText(), QStringLiteral("14/03/2025"));
-    EXPECT_EQ(m.editor().InvoiceDate(), QDate(2025, 3, 14));
+    EXPECT_EQ(m.editor().editorState().InvoiceDate, QDate(2025, 3, 14));
     EXPECT_TRUE(m.controls().ButtonSave->isEnabled());
     m.controls().FieldDate->setFocus();
     m.controls().FieldDate->lineEdit()->selectAll();
     QTest::keyClicks(m.controls().FieldDate, QStringLiteral("150325"));
     EXPECT_EQ(m.controls().FieldDate->currentText(), QStringLiteral("15/03/2025"));
-    m.controls().ButtonSave->click();
+    emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(text(QStringLiteral("SELECT ItemDate FROM Item WHERE ID=?"), {id}), QStringLiteral("2025-03-15"));
@@ -1413,18 +1420,19 @@ TEST_F(EditorWindow, TheStoredPagesAreWrittenOffTheWindowsThreadForTheFormThatAs
 
     m.editor().SubRecordEdit(id);
     EXPECT_EQ(m.controls().MainPage->Value(), 2) << "the form shows at once";
-    EXPECT_TRUE(m.editor().pagesListing());
+    EXPECT_TRUE(m.editor().work().pagesListing);
     EXPECT_EQ(cachedRows(), 0);
-    m.editor().setDataNotSaved(true);
-    m.editor().SubSaveToDB();
-    EXPECT_FALSE(m.editor().editorState().saver.running()) << "no save without the stored pages";
+    m.editor().formEdited();
+    // Save's click, whatever the button shows meanwhile.
+    emit m.controls().ButtonSave->clicked();
+    EXPECT_FALSE(m.editor().work().saving) << "no save without the stored pages";
     EXPECT_TRUE(waitForPages(m));
     EXPECT_EQ(cachedRows(), 1);
 
     // Left meanwhile: nothing is listed on a form that went on.
     m.editor().SubRecordEdit(id);
-    m.editor().setDataNotSaved(false);
-    m.editor().ButtonAddClose_Action();
+    m.editor().documentPageShown();
+    emit m.controls().ButtonAddClose->Action();
     ASSERT_EQ(m.controls().MainPage->Value(), 0);
     EXPECT_TRUE(waitForPages(m));
     EXPECT_EQ(cachedRows(), 0);
@@ -1459,8 +1467,8 @@ TEST_F(EditorWindow, TheFormsRecordIsReadOffTheWindowsThread)
 
     // Left before the answer: the form stays empty and lists no page.
     m.editor().SubRecordEdit(garage);
-    m.editor().setDataNotSaved(false);
-    m.editor().ButtonAddClose_Action();
+    m.editor().documentPageShown();
+    emit m.controls().ButtonAddClose->Action();
     ASSERT_EQ(m.controls().MainPage->Value(), 0);
     EXPECT_TRUE(waitForPages(m));
     EXPECT_TRUE(m.controls().FieldCompany->text().isEmpty());
@@ -1503,7 +1511,7 @@ TEST_F(EditorWindow, TheViewShowsTheRecordsPageWhileTheSaveReadsItsFiles)
             ASSERT_TRUE(waitForForm(m));
             ASSERT_EQ(m.controls().ListScan->topLevelItemCount(), 1);
             // A page set that changed is written anew, from its file.
-            m.editor().setChangeRecordScan(true);
+            m.editor().scanRowsChanged();
         } else {
             addIntakeRow(picture(QStringLiteral("a.png")), QStringLiteral("SCAN"), true);
         }
@@ -1545,7 +1553,7 @@ TEST_F(EditorWindow, NothingTypedBeforeTheRecordArrivesIsLostOrSavedOverIt)
 
     m.editor().SubRecordEdit(garage);
     // No event ran since: the record is still being read.
-    ASSERT_TRUE(m.editor().pagesListing());
+    ASSERT_TRUE(m.editor().work().pagesListing);
     EXPECT_FALSE(m.controls().FieldCompany->isEnabled());
     QTest::keyClicks(m.controls().FieldCompany, QStringLiteral("typed"));
     QTest::keyClicks(m.controls().TextAreaDetail, QStringLiteral("typed"));
@@ -1555,7 +1563,7 @@ TEST_F(EditorWindow, NothingTypedBeforeTheRecordArrivesIsLostOrSavedOverIt)
     ASSERT_TRUE(waitForForm(m));
     EXPECT_TRUE(m.controls().FieldCompany->isEnabled());
     EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage"));
-    EXPECT_FALSE(m.editor().DataNotSaved());
+    EXPECT_FALSE(m.editor().editorState().DataNotSaved);
     QTest::keyClicks(m.controls().FieldCompany, QStringLiteral(" typed"));
     EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage typed"));
     EXPECT_TRUE(messages.isEmpty());
@@ -1578,7 +1586,7 @@ TEST_F(EditorWindow, ASaveDeletesItsScanFilesOffTheWindowsThread)
             ASSERT_FALSE(id.isEmpty());
             m.editor().SubRecordEdit(id);
             ASSERT_TRUE(waitForForm(m));
-            m.editor().setChangeRecordScan(true);
+            m.editor().scanRowsChanged();
         }
         const QString file = picture(QStringLiteral("scanned.png"));
         addIntakeRow(file, QStringLiteral("SCAN"), true);

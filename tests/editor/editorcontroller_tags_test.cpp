@@ -22,6 +22,8 @@
 #include <mutex>
 #include <thread>
 
+#include "kit/menubutton.h"
+#include "kit/button.h"
 #include "app/bvmodule.h"
 #include "archive/archivesession.h"
 #include "archive/schema.h"
@@ -33,6 +35,7 @@
 #include "doclist/docrow.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
+#include "common/formdrive.h"
 #include "editor/editorstate.h"
 #include "editor/recordstore.h"
 #include "editor/wintags.h"
@@ -185,7 +188,7 @@ protected:
     // The suggestions and company reads run off the window's thread.
     void readsEnded()
     {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !m.editor().suggestionsReading() && !m.editor().companyReading(); }));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !m.editor().work().suggestions && !m.editor().work().company; }));
     }
 
     // Enough records that a read over them reaches its connection's checks.
@@ -600,9 +603,15 @@ TEST_F(TagsWindow, NoFocusFrameBesideTheFirstTag)
 
 TEST_F(TagsWindow, TheTagFieldTakesSuggestionsByKeys)
 {
-    m.editor().FieldCompany_GotFocus();
+    // A key of the tag field: true when the form took it.
+    const auto tagKey = [this](QChar key) {
+        bool consumed = false;
+        emit m.controls().BVTags1->KeyDown(QString(key), consumed);
+        return consumed;
+    };
+    FormDrive::focusIn(m.controls().FieldCompany);
     ASSERT_EQ(m.editor().editorState().FieldType, "Company");
-    m.editor().BVTags1_GotFocus();
+    emit m.controls().BVTags1->GotFocus();
     EXPECT_EQ(m.editor().editorState().FieldType, "Tags");
     EXPECT_TRUE(m.controls().BVSearchResult1->isVisibleTo(m.controls().CanvasScroll));
     EXPECT_EQ(popupRows(), (QStringList{"car", "carpet", "x", "y"}));
@@ -610,46 +619,52 @@ TEST_F(TagsWindow, TheTagFieldTakesSuggestionsByKeys)
     EXPECT_EQ(m.controls().BVSearchResult1->width(), m.controls().BVTags1->width() + 10);
 
     m.controls().BVTags1->newItem = QStringLiteral("car");
-    m.editor().BVTags1_TextChange(m.controls().BVTags1->newItem);
+    emit m.controls().BVTags1->TextChange(m.controls().BVTags1->newItem);
     EXPECT_EQ(popupRows(), (QStringList{"car", "carpet"}));
-    EXPECT_TRUE(m.editor().BVTags1_KeyDown(QString(QChar(31))));
-    EXPECT_TRUE(m.editor().BVTags1_KeyDown(QString(QChar(31))));
-    EXPECT_TRUE(m.editor().BVTags1_KeyDown(QString(QChar(13))));
+    EXPECT_TRUE(tagKey(QChar(31)));
+    EXPECT_TRUE(tagKey(QChar(31)));
+    EXPECT_TRUE(tagKey(QChar(13)));
     EXPECT_EQ(m.controls().BVTags1->Value(), "carpet");
     EXPECT_EQ(m.controls().BVTags1->newItem, "");
     EXPECT_TRUE(m.controls().BVSearchResult1->isVisibleTo(m.controls().CanvasScroll)) << "the list stays for the next tag";
-    EXPECT_TRUE(m.editor().BVTags1_KeyDown(QString(QChar(27))));
+    EXPECT_TRUE(tagKey(QChar(27)));
     EXPECT_FALSE(m.controls().BVSearchResult1->isVisibleTo(m.controls().CanvasScroll));
-    EXPECT_FALSE(m.editor().BVTags1_KeyDown(QString(QChar(13)))) << "with the list hidden the field's own rules apply";
+    EXPECT_FALSE(tagKey(QChar(13))) << "with the list hidden the field's own rules apply";
 }
 
 TEST_F(TagsWindow, TypingACompanyOffersItAndTakingItFillsTheForm)
 {
     m.controls().SwitchDataAnalysis->Value(true);
-    m.editor().FieldCompany_GotFocus();
+    FormDrive::focusIn(m.controls().FieldCompany);
     m.controls().FieldCompany->setText(QStringLiteral("gar"));
     readsEnded();
     EXPECT_EQ(popupRows(), (QStringList{"Garage du Lac"}));
     EXPECT_TRUE(m.controls().BVSearchResult1->isVisibleTo(m.controls().CanvasScroll));
-    EXPECT_TRUE(m.editor().FieldCompany_KeyDown(QString(QChar(31))));
-    EXPECT_TRUE(m.editor().FieldCompany_KeyDown(QString(QChar(13))));
+    QTest::keyClick(m.controls().FieldCompany, Qt::Key_Down);
+    EXPECT_EQ(m.controls().BVSearchResult1->ListIndex(), 0);
+    QTest::keyClick(m.controls().FieldCompany, Qt::Key_Return);
+    EXPECT_FALSE(m.controls().BVSearchResult1->isVisibleTo(m.controls().CanvasScroll));
     readsEnded();
     EXPECT_EQ(m.controls().FieldCompany->text(), "Garage du Lac");
     EXPECT_EQ(m.controls().FieldReference->text(), "F-2") << "from the newest record";
     EXPECT_EQ(m.controls().FieldCategory->currentText(), "Entretien");
-    EXPECT_EQ(m.editor().DocType(), "WA");
-    EXPECT_TRUE(m.editor().TypeChanged());
+    EXPECT_EQ(m.editor().editorState().DocType, "WA");
+    EXPECT_TRUE(m.editor().editorState().TypeChanged);
 
-    // A folder chosen on the form stays when the company is taken again.
-    m.controls().PopupType->setCurrentIndex(m.controls().PopupType->findData(QStringLiteral("SelFolder|IN")));
-    m.controls().FieldReference->setText(QString());
-    m.editor().SubAutoCompleteCategory();
+    // A folder chosen on the form stays when the company is taken again:
+    // chosen while the company's records are read, before they fill the form.
+    m.controls().FieldCompany->setText(QStringLiteral("gar"));
     readsEnded();
-    EXPECT_EQ(m.editor().DocType(), "IN");
+    QTest::keyClick(m.controls().FieldCompany, Qt::Key_Down);
+    QTest::keyClick(m.controls().FieldCompany, Qt::Key_Return);
+    ASSERT_TRUE(m.editor().work().company);
+    m.controls().PopupType->setCurrentIndex(m.controls().PopupType->findData(QStringLiteral("SelFolder|IN")));
+    readsEnded();
+    EXPECT_EQ(m.editor().editorState().DocType, "IN");
     EXPECT_EQ(m.controls().FieldReference->text(), "F-2");
 
     // References are offered among the company's records only.
-    m.editor().FieldReference_GotFocus();
+    FormDrive::focusIn(m.controls().FieldReference);
     m.controls().FieldReference->setText(QStringLiteral("-"));
     readsEnded();
     EXPECT_EQ(popupRows(), (QStringList{"F-1", "F-2"}));
@@ -674,7 +689,7 @@ TEST_F(TagsWindow, CompanyDetectionFillsTheFormFromThePageText)
     EXPECT_EQ(m.controls().FieldCompany->text(), "Boulangerie");
     EXPECT_EQ(m.controls().FieldReference->text(), "B-1");
     EXPECT_EQ(m.controls().FieldCategory->currentText(), "Pain");
-    EXPECT_EQ(m.editor().DocType(), "IN");
+    EXPECT_EQ(m.editor().editorState().DocType, "IN");
 
     // The same page again leaves what the user typed.
     m.controls().FieldCompany->setText(QStringLiteral("typed"));
@@ -703,7 +718,7 @@ TEST_F(TagsWindow, SuggestionsAreReadAsideAndOnlyTheFieldsCurrentTextGetsRows)
     addCompanies(300);
     m.changeSettings([&](SettingsValues &s) { s.DisplaySearchList = false; });
     holdReads();
-    m.editor().FieldCompany_GotFocus();
+    FormDrive::focusIn(m.controls().FieldCompany);
     m.controls().FieldCompany->setText(QStringLiteral("boul"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return held.load(); }));
     EXPECT_TRUE(windowAnswers()) << "the window's thread does not wait on the read";
@@ -815,6 +830,10 @@ TEST_F(TagsWindow, CompanyDetectionReadsTheFilesTextAside)
 
 TEST_F(TagsWindow, TheCategoryMenuOpensWithTheArchivesCategoriesOnceRead)
 {
+    // The presses land where the form shows the field.
+    m.controls().MainPage->setValue(2);
+    m.widget().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m.widget()));
     const TestWait::LoopDeadline deadline;
     const auto menuOpen = [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; };
     QStringList captions;
@@ -827,8 +846,10 @@ TEST_F(TagsWindow, TheCategoryMenuOpensWithTheArchivesCategoriesOnceRead)
         }
         QTest::keyClick(menu, Qt::Key_Return);
     });
-    EXPECT_FALSE(m.editor().FieldCategory_MouseDown(m.controls().FieldCategory->width() - 20, 5)) << "the field's own part";
-    EXPECT_TRUE(m.editor().FieldCategory_MouseDown(m.controls().FieldCategory->width() - 5, 5));
+    // The field's own part opens nothing.
+    FormDrive::clickAt(m.controls().FieldCategory, QPoint(m.controls().FieldCategory->width() - 20, 5));
+    EXPECT_TRUE(captions.isEmpty()) << "the field's own part";
+    QTest::mouseClick(m.controls().FieldCategory, Qt::LeftButton, {}, QPoint(m.controls().FieldCategory->width() - 5, 5));
     ASSERT_TRUE(QTest::qWaitFor([this] { return m.controls().FieldCategory->currentText() == QStringLiteral("Pain"); }));
     captions.sort();
     EXPECT_EQ(captions, (QStringList{"Auto", "Entretien", "Pain"}));
@@ -864,7 +885,7 @@ TEST_F(TagsWindow, ASaveBringingATagNameKeepsTheActiveTagRowsListAndTheScroll)
     m.editor().SubRecordEdit(QString::number(carpet));
     EXPECT_TRUE(waitForPages(m)) << "the pages listed";
     m.controls().BVTags1->setValue(QStringLiteral("carpet</tags>aaa-neu"));
-    m.editor().ButtonSave_Action();
+    emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
     ASSERT_TRUE(tagsRead());
     ASSERT_TRUE(waitForList(m));
@@ -959,13 +980,13 @@ TEST_F(TagsWindow, ASavedNewTagAndCategoryShowEverywhereAndApplyKeepsThem)
             m.editor().SubRecordEdit(QString::number(car));
             EXPECT_TRUE(waitForPages(m)) << "the pages listed";
         } else {
-            m.editor().ButtonAdd_Action();
+            emit m.controls().ButtonAdd->Action();
             m.controls().FieldCompany->setText(QStringLiteral("Garage"));
             m.controls().FieldReference->setText(QStringLiteral("N-1"));
         }
         m.controls().BVTags1->setValue(QStringLiteral("car</tags>") + tag);
         m.controls().FieldCategory->setEditText(category);
-        m.editor().ButtonSave_Action();
+        emit m.controls().ButtonSave->clicked();
         ASSERT_TRUE(waitForSave(m));
         ASSERT_TRUE(waitForList(m));
         ASSERT_TRUE(messages.isEmpty()) << messages.first().text.toStdString();
@@ -1013,7 +1034,7 @@ TEST_F(TagsWindow, TheNamesAreReadAsideAndTheTagWindowWaitsForThem)
         EXPECT_TRUE(waitForPages(m)) << "the pages listed";
         m.controls().BVTags1->setValue(tags);
         m.controls().FieldReference->setText(reference);
-        m.editor().ButtonSave_Action();
+        emit m.controls().ButtonSave->clicked();
         ASSERT_TRUE(waitForSave(m));
     };
     struct Case
@@ -1080,11 +1101,11 @@ TEST_F(TagsWindow, TheNamesAreReadAsideAndTheTagWindowWaitsForThem)
 TEST_F(TagsWindow, TheTagFieldOffersTheNamesOnceRead)
 {
     holdNameReads();
-    m.editor().BVTags1_GotFocus();
+    emit m.controls().BVTags1->GotFocus();
     m.editor().SubDBTagRename(QStringLiteral("auto"), QStringLiteral("car"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return held.load(); }));
     m.controls().BVTags1->newItem = QStringLiteral("au");
-    m.editor().BVTags1_TextChange(m.controls().BVTags1->newItem);
+    emit m.controls().BVTags1->TextChange(m.controls().BVTags1->newItem);
     EXPECT_FALSE(m.controls().BVSearchResult1->isVisibleTo(m.controls().CanvasScroll));
 
     released = true;

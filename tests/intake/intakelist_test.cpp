@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include "app/forms.h"
+#include "common/formdrive.h"
 #include "common/listwait.h"
 #include "common/windowstate.h"
 #include "common/testsql.h"
@@ -409,7 +410,7 @@ protected:
         m.controls().FieldCompany->setText(QStringLiteral("Garage"));
         m.controls().FieldReference->setText(QStringLiteral("F-1"));
         m.controls().FieldDate->setEditText(Forms::displayDate(QDate(2024, 2, 1)));
-        ASSERT_EQ(m.editor().InvoiceDate(), QDate(2024, 2, 1));
+        ASSERT_EQ(m.editor().editorState().InvoiceDate, QDate(2024, 2, 1));
     }
 };
 
@@ -455,9 +456,7 @@ TEST_F(IntakeMainTest, TheResetEmptiesTheFormForANewRecord)
     ASSERT_TRUE(m.intake().DicScanPath().contains(old));
     ASSERT_TRUE(QFile::remove(old));
     fillForm();
-    m.editor().setRecordEdit(true);
-    m.editor().setDataNotSaved(true);
-    m.editor().setTypeChanged(true);
+    m.editor().formEdited();
     // Rows reordered by hand.
     emit list->DragReorderRows(0);
     ASSERT_TRUE(m.intake().intakeState().ListScanManualSort);
@@ -465,13 +464,31 @@ TEST_F(IntakeMainTest, TheResetEmptiesTheFormForANewRecord)
     EXPECT_TRUE(m.controls().FieldCompany->text().isEmpty());
     EXPECT_TRUE(m.controls().FieldReference->text().isEmpty());
     EXPECT_TRUE(m.controls().FieldDate->currentText().isEmpty());
-    EXPECT_FALSE(m.editor().InvoiceDate().isValid());
-    EXPECT_FALSE(m.editor().RecordEdit());
-    EXPECT_FALSE(m.editor().DataNotSaved());
-    EXPECT_FALSE(m.editor().TypeChanged());
+    EXPECT_FALSE(m.editor().editorState().InvoiceDate.isValid());
+    EXPECT_FALSE(m.editor().editorState().RecordEdit);
+    EXPECT_FALSE(m.editor().editorState().DataNotSaved);
+    EXPECT_FALSE(m.editor().editorState().TypeChanged);
     EXPECT_FALSE(m.intake().intakeState().ListScanManualSort);
     EXPECT_EQ(list->ListCount(), 0);
     EXPECT_TRUE(m.intake().DicScanPath().isEmpty());
+
+    // A stored record on the form, changed: the reset ends its edit too.
+    ASSERT_TRUE(FormDrive::editStoredRecord(m, dir.filePath(QStringLiteral("test.kartovexdb"))));
+    fillForm();
+    m.editor().formEdited();
+    // Another folder chosen on the form.
+    QComboBox *folders = m.controls().PopupType;
+    for (int i = 0; i < folders->count(); ++i) {
+        if (i != folders->currentIndex() && folders->itemData(i).toString().startsWith(QStringLiteral("SelFolder|"))) {
+            folders->setCurrentIndex(i);
+            break;
+        }
+    }
+    ASSERT_TRUE(m.editor().editorState().TypeChanged);
+    m.intake().SubReadScanList(true);
+    EXPECT_FALSE(m.editor().editorState().RecordEdit);
+    EXPECT_FALSE(m.editor().editorState().DataNotSaved);
+    EXPECT_FALSE(m.editor().editorState().TypeChanged);
 }
 
 TEST_F(IntakeMainTest, ThePollAppendsAndNeverMovesTheSelection)
@@ -592,29 +609,36 @@ TEST_F(IntakeMainTest, ThePollLeavesTheRowsThatStayWhereTheUserSeesThem)
     EXPECT_EQ(change.count(), 0);
 }
 
-TEST_F(IntakeMainTest, PickedFilesAreTickedUpToTwo)
+// Each case in a window of its own: the form's page set starts unchanged.
+struct PickedCase
 {
-    const struct {
-        int count;
-        bool ticked;
-    } cases[] = {{1, true}, {2, true}, {3, false}};
-    for (const auto &c : cases) {
-        m.intake().SubReadScanList(true);
-        answer.clear();
-        for (int i = 0; i < c.count; ++i)
-            answer << write(picked, QStringLiteral("p%1-%2.pdf").arg(c.count).arg(i));
-        m.editor().setChangeRecordScan(false);
-        pick();
-        ASSERT_EQ(list->ListCount(), c.count);
-        EXPECT_EQ(list->CheckedCount(), c.ticked ? c.count : 0) << c.count;
-        EXPECT_EQ(list->Cell(list->ListIndex(), 1), answer.last()) << c.count;
-        EXPECT_EQ(list->Cell(0, 2), QStringLiteral("DRAG"));
-        EXPECT_TRUE(m.editor().ChangeRecordScan());
-        EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, list->CheckedCount());
-    }
+    int count;
+    bool ticked;
+};
+class IntakePickedFiles : public IntakeMainTest, public ::testing::WithParamInterface<PickedCase>
+{
+};
+
+TEST_P(IntakePickedFiles, AreTickedUpToTwo)
+{
+    const PickedCase c = GetParam();
+    m.intake().SubReadScanList(true);
+    answer.clear();
+    for (int i = 0; i < c.count; ++i)
+        answer << write(picked, QStringLiteral("p%1-%2.pdf").arg(c.count).arg(i));
+    ASSERT_FALSE(m.editor().editorState().ChangeRecordScan);
+    pick();
+    ASSERT_EQ(list->ListCount(), c.count);
+    EXPECT_EQ(list->CheckedCount(), c.ticked ? c.count : 0) << c.count;
+    EXPECT_EQ(list->Cell(list->ListIndex(), 1), answer.last()) << c.count;
+    EXPECT_EQ(list->Cell(0, 2), QStringLiteral("DRAG"));
+    EXPECT_TRUE(m.editor().editorState().ChangeRecordScan);
+    EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, list->CheckedCount());
     EXPECT_EQ(asked.last().kind, Dialogs::Kind::OpenFiles);
     EXPECT_TRUE(asked.last().filter.contains(QStringLiteral("*.pdf")));
 }
+INSTANTIATE_TEST_SUITE_P(Counts, IntakePickedFiles,
+                         ::testing::Values(PickedCase{1, true}, PickedCase{2, true}, PickedCase{3, false}));
 
 // A sound PDF picked whose text alone goes over the bounds (200,000 pages)
 // is listed with its preview, and said in true words: its text could not be
@@ -820,13 +844,13 @@ TEST_F(IntakeMainTest, DropsOnTheWindowResetTheAddPageFirst)
     // The lone scan-folder file was taken by the reset itself.
     EXPECT_EQ(ticks(*list), (QStringList{"x", "x", "x"}));
     EXPECT_EQ(list->Cell(list->ListIndex(), 1), two);
-    EXPECT_TRUE(m.editor().DataNotSaved());
+    EXPECT_TRUE(m.editor().editorState().DataNotSaved);
 
     // A drop of a listed file adds nothing but marks the form.
-    m.editor().setDataNotSaved(false);
+    m.editor().documentPageShown();
     m.intake().Event_DropObject({one});
     EXPECT_EQ(list->ListCount(), 3);
-    EXPECT_TRUE(m.editor().DataNotSaved());
+    EXPECT_TRUE(m.editor().editorState().DataNotSaved);
 }
 
 TEST_F(IntakeMainTest, DropsAreIgnoredWhileTheListIsDraggedOutOrWithoutAFile)
@@ -871,7 +895,12 @@ TEST_F(IntakeMainTest, ADoubleClickMakesTheRowTheOnlyTickedOne)
     EXPECT_EQ(ticks(*list), (QStringList{"-", "x", "-"}));
 }
 
-TEST_F(IntakeMainTest, EveryChangeOfTicksOrRowsUpdatesSaveFlagAndCount)
+// Each change in a window of its own: the form's page set starts unchanged.
+class IntakeRowChange : public IntakeMainTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(IntakeRowChange, UpdatesSaveFlagAndCount)
 {
     fillForm();
     const std::function<void()> actions[] = {
@@ -884,32 +913,31 @@ TEST_F(IntakeMainTest, EveryChangeOfTicksOrRowsUpdatesSaveFlagAndCount)
         [&] { emit list->DragReorderRows(0); },
         [&] { emit list->CellAction(0, 0); },
     };
-    int index = 0;
-    for (const auto &act : actions) {
-        list->DeleteAllRows();
-        // Counted while the list is empty: the rows below are not counted yet.
-        m.intake().SubCountSelectedScan();
-        ASSERT_EQ(m.intake().intakeState().TotalSelectedScan, 0);
-        list->AddRow(row(QStringLiteral("a.pdf"), QStringLiteral("SCAN"), true));
-        list->AddRow(row(QStringLiteral("b.pdf")));
-        list->AddRow(row(QStringLiteral("c.pdf")));
-        list->setListIndex(1);
-        m.editor().setChangeRecordScan(false);
-        m.controls().ButtonSave->setEnabled(false);
-        act();
-        EXPECT_TRUE(m.editor().ChangeRecordScan()) << index;
-        EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, list->CheckedCount()) << index;
-        EXPECT_EQ(m.controls().ButtonSave->isEnabled(), list->CheckedCount() > 0) << index;
-        ++index;
-    }
+    const int index = GetParam();
+    list->DeleteAllRows();
+    // Counted while the list is empty: the rows below are not counted yet.
+    m.intake().SubCountSelectedScan();
+    ASSERT_EQ(m.intake().intakeState().TotalSelectedScan, 0);
+    list->AddRow(row(QStringLiteral("a.pdf"), QStringLiteral("SCAN"), true));
+    list->AddRow(row(QStringLiteral("b.pdf")));
+    list->AddRow(row(QStringLiteral("c.pdf")));
+    list->setListIndex(1);
+    ASSERT_FALSE(m.editor().editorState().ChangeRecordScan);
+    m.controls().ButtonSave->setEnabled(false);
+    actions[index]();
+    EXPECT_TRUE(m.editor().editorState().ChangeRecordScan) << index;
+    EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, list->CheckedCount()) << index;
+    EXPECT_EQ(m.controls().ButtonSave->isEnabled(), list->CheckedCount() > 0) << index;
 }
+// Space, double click, select all, select none, remove, delete, reorder, a tick's click.
+INSTANTIATE_TEST_SUITE_P(Changes, IntakeRowChange, ::testing::Range(0, 8));
 
 TEST_F(IntakeMainTest, ATickOfALoneRowIsNoChangeOfPages)
 {
     list->AddRow(row(QStringLiteral("a.pdf")));
     list->setCellCheck(0, true);
     m.intake().ListScan_CellAction(0, 0);
-    EXPECT_FALSE(m.editor().ChangeRecordScan());
+    EXPECT_FALSE(m.editor().editorState().ChangeRecordScan);
     EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, 1);
 }
 
@@ -1304,7 +1332,7 @@ TEST_F(IntakeBadge, CountsTheTickedPagesAfterACancelledEditAndAMerge)
     EXPECT_TRUE(waitForPages(m)) << "the pages listed";
     ASSERT_EQ(m.intake().scanList()->CheckedCount(), 3);
     EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, 3);
-    m.editor().ButtonCancel_Action();
+    emit m.controls().ButtonCancel->clicked();
 
     for (const char *id : {"2", "3"}) {
         m.controls().BVListItems->AddRow(QStringLiteral("IN"));

@@ -1,4 +1,7 @@
 #include "app/app.h"
+#include "common/formdrive.h"
+#include "editor/editorstate.h"
+#include <QTemporaryDir>
 #include "app/bvmodule.h"
 #include "doclist/bvlistbox.h"
 #include "editor/bveditlabel.h"
@@ -518,17 +521,18 @@ TEST(MainWindow, EditorFlagsLastUntilTheListPageIsShown)
 {
     ShownMain w;
     Main &m = w.m;
-    m.editor().setRecordEdit(true);   // a stored record loaded into the form
-    m.editor().setDataNotSaved(true);
+    QTemporaryDir dir;
+    ASSERT_TRUE(FormDrive::editStoredRecord(m, dir.filePath(QStringLiteral("test.kartovexdb"))));
+    m.editor().formEdited();
     m.controls().MainPage->setValue(2);
     EXPECT_TRUE(m.controls().ButtonDelete->isEnabled());
     EXPECT_FALSE(m.controls().ButtonDBOption->isEnabled());
     m.controls().MainPage->setValue(1);
-    EXPECT_TRUE(m.editor().RecordEdit());
-    EXPECT_TRUE(m.editor().DataNotSaved());
+    EXPECT_TRUE(m.editor().editorState().RecordEdit);
+    EXPECT_TRUE(m.editor().editorState().DataNotSaved);
     m.controls().MainPage->setValue(0);
-    EXPECT_FALSE(m.editor().RecordEdit());
-    EXPECT_FALSE(m.editor().DataNotSaved());
+    EXPECT_FALSE(m.editor().editorState().RecordEdit);
+    EXPECT_FALSE(m.editor().editorState().DataNotSaved);
 }
 
 // Making and showing the window reads no picture through an image plug-in:

@@ -217,19 +217,13 @@ READ_ONLY(DocListController, Var_Reference);
 READ_ONLY(DocListController, Var_Category);
 READ_ONLY(DocListController, Var_Date);
 READ_ONLY(DocListController, Var_Date2);
-READ_ONLY(EditorController, dateSep);
-READ_ONLY(EditorController, DocType);
-READ_ONLY(EditorController, RecordEdit);
+// The form's state (dateSep, DocType, RecordEdit, RecordGroupPlan, DataNotSaved,
+// the dates, ...) is read through editorState() alone.
 READ_ONLY(EditorController, RecordID);
 READ_ONLY(EditorController, RecordGroup);
-READ_ONLY(EditorController, RecordGroupPlan);
-READ_ONLY(EditorController, ChangeRecordScan);
-READ_ONLY(EditorController, DataNotSaved);
-READ_ONLY(EditorController, TypeChanged);
-READ_ONLY(EditorController, InvoiceDate);
 READ_ONLY(EditorController, Var_Tags);
 READ_ONLY(EditorController, editorState);
-READ_ONLY(EditorController, LastSelectedScan);
+READ_ONLY(EditorController, work);
 READ_ONLY(IntakeController, DicScanPath);
 READ_ONLY(IntakeController, ThreadIndexMax);
 READ_ONLY(IntakeController, ThreadIndexValue);

@@ -179,7 +179,7 @@ TEST_F(ReadOnlyArchive, EveryCommandThatWritesIsRefusedBeforeItAsksAnything)
         {"delete a folder", [&] { w.navigation().SubNavigationAction(folderRow(), QStringLiteral("DelFolder")); }},
         {"a folder's colour", [&] { w.navigation().SubNavigationAction(folderRow(), QStringLiteral("HSV|7")); }},
         {"a new folder", [&] { w.navigation().TimerOpenWinAddFolder_Action(); }},
-        {"add", [&] { w.editor().ButtonAdd_Action(); }},
+        {"add", [&] { emit w.controls().ButtonAdd->Action(); }},
         {"add (File menu)", [&] { w.menu().choose(&w.widget(), QStringLiteral("FichierAdd")); }},
         {"a file dropped on the window", [&] { w.intake().Event_DropObject({dropped}); }},
         {"edit", [&] { w.editor().SubRecordEdit(QStringLiteral("1")); }},
@@ -323,7 +323,7 @@ TEST(FileStep, CommandsThatWriteAreOffWhileARestoresFileStepRuns)
     const Command commands[] = {
         {"empty the trash", [&] { w.navigation().SubConfirmEmptyTrash(); }},
         {"the Delete key", [&] { w.navigation().SubRemoveSelection(); }},
-        {"add", [&] { w.editor().ButtonAdd_Action(); }},
+        {"add", [&] { emit w.controls().ButtonAdd->Action(); }},
         {"a file dropped on the window", [&] { w.intake().Event_DropObject({dropped}); }},
         {"a category (context menu)", [&] { w.editor().SubUpdateCategory(QStringLiteral("Auto")); }},
         {"merge", [&] { w.docList().SubGroupItems(); }},

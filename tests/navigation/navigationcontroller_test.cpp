@@ -325,7 +325,7 @@ TEST(NavigationBranches, TheCategoriesFollowTheirLastRecordIntoTheTrashAndOut)
     NavFixture::Messages yes;
     // Record 2 is the only one of "Cat's".
     selectListRecords(t.m, {2});
-    t.m.editor().setRecordID("2");
+    t.m.editor().removalAsked("2");
     t.m.navigation().SubConfirmDel();
     ASSERT_TRUE(waitForList(t.m));
     ASSERT_EQ(count(t.m.session().connection(), "SELECT ToDel FROM Item WHERE ID=2"), 1);
@@ -707,7 +707,7 @@ TEST(NavigationTrash, MovingToTheTrashAsksAndWritesInOneRun)
 
     // One selected row: the record named by RecordID.
     selectListRecords(t.m, {3});
-    t.m.editor().setRecordID("4");
+    t.m.editor().removalAsked("4");
     t.m.navigation().SubConfirmDel();
     ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(yes.shown.last().title, "Voulez-vous réellement supprimer cet enregistrement?");
@@ -821,7 +821,7 @@ TEST(NavigationTrash, ACommittedRunToldByTheSessionReloadsTheList)
         t.m.controls().BVListItems->setListIndex(0);
         for (qint64 r = 0; r < t.m.controls().BVListItems->ListCount(); ++r)
             t.m.controls().BVListItems->setSelected(r, true);
-        t.m.editor().setRecordID(QString::number(c.selected[0]));
+        t.m.editor().removalAsked(QString::number(c.selected[0]));
         QList<QList<qint64>> told;
         QObject::connect(&t.m.session(), &ArchiveSession::recordsChanged,
                          [&told](const QList<qint64> &ids) { told << ids; });
@@ -1109,7 +1109,7 @@ TEST(NavigationTrash, ARunWaitingForAnotherCopysLockHoldsNoWindow)
     EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE ToDel AND ID IN (1,2)"), 2);
 
     selectListRecords(t.m, {3});
-    t.m.editor().setRecordID("3");
+    t.m.editor().removalAsked("3");
     TestSql::Connection holder(t.a.path);
     ASSERT_TRUE(TestSql::connect(holder));
     ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("UPDATE Config SET Value=Value")));

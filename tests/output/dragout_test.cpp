@@ -169,7 +169,7 @@ TEST(DragOut, DroppedFilesAreNotTakenInDuringTheDrag)
     QVector<bool> takenIn;
     DragOut::setStarter([&](const DragOut::Drag &) {
         f.m.intake().Event_DropObject({dropped});
-        takenIn << f.m.editor().DataNotSaved();
+        takenIn << f.m.editor().editorState().DataNotSaved;
     });
     f.m.output().BVListItems_DragDocument(0, 0);
     f.settle();
