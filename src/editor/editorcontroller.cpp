@@ -936,6 +936,7 @@ void EditorController::SubLeaveForm()
 {
     m_editorState->RecordEdit = false;
     m_editorState->DataNotSaved = false;
+    m_editorState->ChangeRecordScan = false;
     m_editorState->LastSelectedScan.clear();
 }
 

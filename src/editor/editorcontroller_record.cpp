@@ -493,6 +493,8 @@ void EditorController::SubRecordEdit(const QString &id)
     m_editorState->RecordID = id;
     m_editorState->RecordEdit = true;
     m_editorState->DataNotSaved = false;
+    // A change of pages made on the record shown before is not this one's.
+    m_editorState->ChangeRecordScan = false;
 
     SubClearForm(QDate::currentDate());
     ports.intake->SubClearScanRows();

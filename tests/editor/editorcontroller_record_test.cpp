@@ -28,6 +28,7 @@
 #include "app/forms.h"
 #include "archive/archivesession.h"
 #include "archive/writerun.h"
+#include "intake/intakelist.h"
 #include "common/windowstate.h"
 #include "common/archivebuilder.h"
 #include "common/faultydisk.h"
@@ -854,6 +855,48 @@ TEST_F(EditorWindow, AnEditedRecordKeepsItsPageOrder)
                                   "ORDER BY Page)"),
                    {id}),
               QStringLiteral("ticket.png,garage.png"));
+}
+
+// A change of the page set made on one record is not carried to the next
+// record opened: saving that one keeps its pages and their text as stored.
+TEST_F(EditorWindow, APageChangeLeftOnOneRecordIsNotSavedWithTheNext)
+{
+    QStringList ids;
+    for (const char *company : {"Garage", "Banque"}) {
+        QVector<IntakeRow> pages;
+        for (const char *name : {"un.png", "deux.png"})
+            pages.append({true, QString::fromLatin1(company) + QString::fromLatin1(name),
+                          picture(QString::fromLatin1(company) + QString::fromLatin1(name)), QStringLiteral("SCAN"), 0,
+                          QStringLiteral("image/png")});
+        const RecordStore::NewRecord stored = RecordStore::addRecord(
+            m.session().connection(),
+            RecordRules::itemRow(RecordForm{.docType = QStringLiteral("IN"), .company = QString::fromLatin1(company)},
+                                 QDateTime(QDate(2024, 5, 2), QTime(8, 0))),
+            pages, RecordStore::PageSources());
+        ASSERT_EQ(stored.stage, RecordStore::NewRecord::Done);
+        for (const IntakeRow &page : pages)
+            QFile::remove(page.path);
+        ids << QString::number(stored.id);
+    }
+    const QString pagesOf = QStringLiteral("SELECT group_concat(rowid, ',') FROM Scan WHERE ItemID=?");
+    const QString before = text(pagesOf, {ids.at(0)});
+
+    m.editor().SubRecordEdit(ids.at(1));
+    ASSERT_TRUE(waitForPages(m)) << "the first record's pages listed";
+    emit qobject_cast<IntakeList *>(m.controls().ListScan)->DragReorderRows(0);
+    ASSERT_TRUE(m.editor().editorState().ChangeRecordScan);
+    emit m.controls().ButtonCancel->clicked();
+    ASSERT_EQ(m.controls().MainPage->Value(), 0) << "the form left";
+
+    m.editor().SubRecordEdit(ids.at(0));
+    ASSERT_TRUE(waitForPages(m)) << "the second record's pages listed";
+    EXPECT_FALSE(m.editor().editorState().ChangeRecordScan);
+    m.controls().FieldReference->setText(QStringLiteral("R-2"));
+    m.editor().formEdited();
+    emit m.controls().ButtonSave->clicked();
+    ASSERT_TRUE(waitForSave(m));
+    EXPECT_EQ(text(QStringLiteral("SELECT Info FROM Item WHERE ID=?"), {ids.at(0)}), QStringLiteral("R-2"));
+    EXPECT_EQ(text(pagesOf, {ids.at(0)}), before) << "the pages were written again";
 }
 
 // A record of an archive from outside whose company and note are longer
