@@ -24,6 +24,7 @@
 #include "common/testwindow.h"
 #include "doclist/doclistcontroller.h"
 #include "doclist/doclistport.h"
+#include "doclist/listreload.h"
 #include "editor/editorcontroller.h"
 #include "editor/editorport.h"
 #include "intake/intakecontroller.h"
@@ -209,9 +210,11 @@ QSet<QString> listedMembers(const PortList &list)
 READ_ONLY(AppController, FirstRun);
 READ_ONLY(AppController, TimerOpen);
 READ_ONLY(DocListController, DefaultCurrency);
-READ_ONLY(DocListController, CurrencyTotal);
-READ_ONLY(DocListController, CurrencySel);
-READ_ONLY(DocListController, UserItemsSort);
+READ_ONLY(ListReload, CurrencyTotal);
+READ_ONLY(ListReload, CurrencySel);
+READ_ONLY(ListReload, UserItemsSort);
+READ_ONLY(ListReload, listState);
+READ_ONLY(DocListController, listReload);
 READ_ONLY(DocListController, Var_Company);
 READ_ONLY(DocListController, Var_Reference);
 READ_ONLY(DocListController, Var_Category);
