@@ -13,12 +13,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
-#include <QSlider>
-#include <QThread>
-#include <QTimer>
-#include <QTreeWidget>
 
-#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -26,23 +21,19 @@
 #include "app/settings.h"
 #include "archive/archivesession.h"
 #include "archive/quickcheck.h"
-#include "archive/readworker.h"
 #include "archive/worker.h"
 #include "doclist/categorylist.h"
 #include "archive/writerun.h"
 #include "doclist/bvinfolist.h"
 #include "doclist/bvlistbox.h"
-#include "doclist/docliststate.h"
 #include "doclist/docrow.h"
 #include "doclist/labels.h"
-#include "doclist/listfill.h"
 #include "doclist/listkeys.h"
 #include "doclist/listquery.h"
 #include "doclist/listreload.h"
 #include "doclist/listtotals.h"
 #include "doclist/rowdataquery.h"
 #include "doclist/bvrename.h"
-#include "kit/afterpaint.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"

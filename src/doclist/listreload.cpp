@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/settings.h"
 #include "archive/archiveport.h"
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
