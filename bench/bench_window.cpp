@@ -128,6 +128,7 @@
 #include "app/appcontroller.h"
 #include "archive/archivecontroller.h"
 #include "doclist/doclistcontroller.h"
+#include "doclist/listreload.h"
 #include "editor/editorcontroller.h"
 #include "intake/intakecontroller.h"
 #include "kit/windowcontrols.h"
@@ -216,7 +217,7 @@ void drawPending(Main *m)
 // batches after the first page go on being read while the user works).
 bool resultIn(Main *m)
 {
-    return !m->docList().listReadPending() && !m->navigation().countsPending() && !m->editor().tagsPending();
+    return !m->docList().listReload().listReadPending() && !m->navigation().countsPending() && !m->editor().tagsPending();
 }
 
 // Runs the event loop until `last` holds (a step the window ran at a first
@@ -445,7 +446,7 @@ public:
 private:
     void reopen()
     {
-        waitUntil([this] { return !m_main->docList().listWorkPending(); });
+        waitUntil([this] { return !m_main->docList().listReload().listWorkPending(); });
         m_main->docList().dropReaders();
         m_main->navigation().dropReaders();
         m_main->editor().dropReaders();
@@ -674,8 +675,8 @@ private:
 // stopped.
 bool listComplete(Main *m)
 {
-    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listWorkPending() && m->docList().listState().SearchOffset == 0
-           && m->controls().BVListItems->ListCount() == m->docList().listState().SearchIDs.size();
+    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listReload().listWorkPending() && m->docList().listReload().listState().SearchOffset == 0
+           && m->controls().BVListItems->ListCount() == m->docList().listReload().listState().SearchIDs.size();
 }
 
 bool writeSettings(bool passDone)
@@ -710,7 +711,7 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
     // while the window's start ends below.
     bool armed = false;
     const auto watchFirstRows = [&] {
-        if (armed || firstRows >= 0 || !m->docList().listReadPending())
+        if (armed || firstRows >= 0 || !m->docList().listReload().listReadPending())
             return;
         armed = true;
         m->docList().afterListShown([&firstRows, &m, &armed, start] {
@@ -731,7 +732,7 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
             drawPending(m.get());
             complete = nowMs() - start;
         }
-        return m->app().TimerOpenMode() == 0 && complete >= 0 && !m->docList().listWorkPending() && !m->archive().maintenancePassRunning();
+        return m->app().TimerOpenMode() == 0 && complete >= 0 && !m->docList().listReload().listWorkPending() && !m->archive().maintenancePassRunning();
     });
     const double stall = probe.stop();
     if (!started || m->archive().settings().LastOpenDB != kArchive)
@@ -830,7 +831,7 @@ struct Shown
 // it: the moment it is on screen.
 double drawnComplete(Main *m)
 {
-    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
+    waitUntil([m] { return listComplete(m) && !m->docList().listReload().listWorkPending(); });
     drawPending(m);
     return nowMs();
 }
@@ -891,7 +892,7 @@ Shown typeWord(Main *m, bool fullText, const QString &word, StatementRecorder *r
 {
     useFullTextSearch(m, fullText);
     m->controls().BVSearchField1->Text(QString());
-    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
+    waitUntil([m] { return listComplete(m) && !m->docList().listReload().listWorkPending(); });
     int typed = 0;
     Shown times;
     for (int k = 0; k < word.size(); ++k) {
@@ -964,7 +965,7 @@ void typing(benchmark::State &state, bool fullText, const QString &word)
         return;
     report(state, stalls, results, bares.drawn, bares.plainDrawn);
     reportComplete(state, completes, bares.complete, bares.plainComplete);
-    state.counters["rows"] = double(m->docList().listState().SearchIDs.size());
+    state.counters["rows"] = double(m->docList().listReload().listState().SearchIDs.size());
     state.counters["statements"] = double(statements.complete.size());
 }
 
@@ -986,7 +987,7 @@ void memoryOfRun(benchmark::State &state, Main *m, const std::function<void()> &
 {
     std::vector<double> befores, peaks, ends, stalls, endStalls, seconds, ownBefores, ownPeaks, ownEnds;
     for (auto _ : state) {
-        waitUntil([m] { return !m->docList().listWorkPending(); });
+        waitUntil([m] { return !m->docList().listReload().listWorkPending(); });
         const double before = OwnMemory::statusMb("VmRSS");
         const double ownBefore = OwnMemory::nowMb();
         resetPeak();
@@ -997,7 +998,7 @@ void memoryOfRun(benchmark::State &state, Main *m, const std::function<void()> &
         const double began = nowMs();
         start();
         started = true;
-        const bool done = waitUntil([&] { return ended() && !m->docList().listWorkPending(); }, 1800000, 10);
+        const bool done = waitUntil([&] { return ended() && !m->docList().listReload().listWorkPending(); }, 1800000, 10);
         const double took = nowMs() - began;
         stalls.push_back(probe.stop());
         endStalls.push_back(probe.longestAfter());
@@ -1102,7 +1103,7 @@ static int startChild(int argc, char **argv)
     figures.ended = nowMs() - launched;
     if (!m)
         return 1;
-    waitUntil([&m] { return !m->archive().archiveBusy() && !m->docList().listWorkPending(); });
+    waitUntil([&m] { return !m->archive().archiveBusy() && !m->docList().listReload().listWorkPending(); });
     figures.launchStall = whole.stop();
     // A start that waited past a cap gives no figures.
     if (g_gaveUp > 0)
@@ -1190,7 +1191,7 @@ BENCHMARK(BM_Typing_FullText)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 Shown clickFolder(Main *m, const QString &code, StatementRecorder *recorder = nullptr)
 {
     const int row = m->navigation().navigationList()->findRow(NavRows::CellCode, code);
-    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
+    waitUntil([m] { return listComplete(m) && !m->docList().listReload().listWorkPending(); });
     Shown times;
     if (recorder)
         recorder->start();
@@ -1218,7 +1219,7 @@ static void BM_FolderClick(benchmark::State &state)
     }
     useFullTextSearch(m, false);
     m->controls().BVSearchField1->Text(QString());
-    waitUntil([m] { return !m->docList().listWorkPending(); });
+    waitUntil([m] { return !m->docList().listReload().listWorkPending(); });
     const QStringList codes{QStringLiteral("IN"), QStringLiteral("RE")};
     const QString code = codes[int(state.range(0))];
     const QString other = codes[1 - int(state.range(0))];
@@ -1249,7 +1250,7 @@ static void BM_FolderClick(benchmark::State &state)
     report(state, stalls, results, bares.drawn, bares.plainDrawn);
     reportComplete(state, completes, bares.complete, bares.plainComplete);
     batches.report(state);
-    state.counters["rows"] = double(m->docList().listState().SearchIDs.size());
+    state.counters["rows"] = double(m->docList().listReload().listState().SearchIDs.size());
     state.counters["statements"] = double(statements.complete.size());
 }
 BENCHMARK(BM_FolderClick)->ArgName("documents")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
@@ -1277,7 +1278,7 @@ static Main *wholeListWindow(benchmark::State &state, bool fullText)
 // reload up to each.
 Shown reloadWhole(Main *m, StatementRecorder *recorder = nullptr)
 {
-    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
+    waitUntil([m] { return listComplete(m) && !m->docList().listReload().listWorkPending(); });
     Shown times;
     if (recorder)
         recorder->start();
@@ -1353,9 +1354,9 @@ static void BM_FullTextEmptyField(benchmark::State &state)
     BatchTimes batches;
     m->docList().dropReaders();
     m->docList().SubReadItem();
-    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
-    bareRead(mapped, m->docList().listQueryInput());
-    bareRead(plain, m->docList().listQueryInput());
+    waitUntil([m] { return listComplete(m) && !m->docList().listReload().listWorkPending(); });
+    bareRead(mapped, m->docList().listReload().listQueryInput());
+    bareRead(plain, m->docList().listReload().listQueryInput());
     std::vector<double> stalls, results, bares, plains;
     for (auto _ : state) {
         StallProbe probe;
@@ -1370,7 +1371,7 @@ static void BM_FullTextEmptyField(benchmark::State &state)
         results.push_back(shown);
         state.SetIterationTime(shown / 1000.0);
         waitUntil([m] { return listComplete(m); });
-        const ListQuery::Input input = m->docList().listQueryInput();
+        const ListQuery::Input input = m->docList().listReload().listQueryInput();
         const OnProcessor on(batches.listProcessor());
         bares.push_back(bareRead(mapped, input));
         plains.push_back(bareRead(plain, input));
@@ -1381,7 +1382,7 @@ static void BM_FullTextEmptyField(benchmark::State &state)
     if (caseFailed(state, gaveUp))
         return;
     report(state, stalls, results, bares, plains);
-    state.counters["rows"] = double(m->docList().listState().SearchIDs.size());
+    state.counters["rows"] = double(m->docList().listReload().listState().SearchIDs.size());
 }
 BENCHMARK(BM_FullTextEmptyField)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -1419,7 +1420,7 @@ Shown saveEdit(Main *m, qint64 row, const QString &reference, StatementRecorder 
         recorder->stop();
     drawPending(m);
     times.drawn = nowMs();
-    waitUntil([m] { return !m->docList().listWorkPending(); });
+    waitUntil([m] { return !m->docList().listReload().listWorkPending(); });
     if (counted)
         *counted = nowMs();
     return times;
@@ -1452,7 +1453,7 @@ static void BM_Save(benchmark::State &state)
     // The default sort (document date): an edited reference keeps the row in place.
     m->docList().SubClearUserSort();
     m->navigation().ListDB_CellClick(m->navigation().navigationList()->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
-    waitUntil([m] { return !m->docList().listWorkPending(); });
+    waitUntil([m] { return !m->docList().listReload().listWorkPending(); });
     constexpr qint64 row = 3;
     int n = 0;
     const QStringList statements = statementsOf(m, [&](StatementRecorder *recorder) {
@@ -1505,7 +1506,7 @@ static void BM_SearchMenu_TenArchives(benchmark::State &state)
     const bool fullText = state.range(0) == 1;
     useFullTextSearch(m, fullText);
     m->controls().BVSearchField1->Text(typed);
-    waitUntil([m] { return !m->docList().listWorkPending(); });
+    waitUntil([m] { return !m->docList().listReload().listWorkPending(); });
 
     std::vector<double> stalls, shownTimes, filledTimes, bares;
     for (auto _ : state) {
@@ -1572,7 +1573,7 @@ static void BM_SearchMenu_TenArchives(benchmark::State &state)
     for (const QString &link : std::as_const(links))
         QFile::remove(link);
     m->controls().BVSearchField1->Text(QString());
-    waitUntil([m] { return !m->docList().listWorkPending(); });
+    waitUntil([m] { return !m->docList().listReload().listWorkPending(); });
     if (caseFailed(state, gaveUp))
         return;
     report(state, stalls, filledTimes, bares);
@@ -1608,7 +1609,7 @@ static void BM_Reindex_Memory(benchmark::State &state)
             state.SkipWithError("no KARTOVEX_BENCH_PAGES folder of PDF files");
             return;
         }
-        waitUntil([m] { return !m->archive().archiveBusy() && !m->docList().listWorkPending(); }, 1800000, 10);
+        waitUntil([m] { return !m->archive().archiveBusy() && !m->docList().listReload().listWorkPending(); }, 1800000, 10);
         TestSql::Connection archive(QDir(App::DBPath).filePath(kArchive));
         bool written = TestSql::connect(archive);
         for (qsizetype i = 0; written && i < files.size(); ++i) {
@@ -1627,7 +1628,7 @@ static void BM_Reindex_Memory(benchmark::State &state)
         // The pages of the first 5,000 records become letters the toolkit
         // wrote, its font embedded: the PDF library reads them, in the text
         // program.
-        waitUntil([m] { return !m->archive().archiveBusy() && !m->docList().listWorkPending(); }, 1800000, 10);
+        waitUntil([m] { return !m->archive().archiveBusy() && !m->docList().listReload().listWorkPending(); }, 1800000, 10);
         TestSql::Connection archive(QDir(App::DBPath).filePath(kArchive));
         const QByteArray letter = TestBytes::pdf({QStringLiteral("Facture 2024-118\nGarage du Lac\nVidange et "
                                                                  "pneumatiques\nMontant 412,50 EUR")});

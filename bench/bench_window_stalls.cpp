@@ -46,6 +46,7 @@
 #include "archive/archivecontroller.h"
 #include "archive/archivesession.h"
 #include "archive/database.h"
+#include "kit/menubutton.h"
 #include "kit/bvmsg.h"
 #include "platform/dialogs.h"
 #include "platform/fileops.h"
@@ -62,6 +63,7 @@
 #include "navigation/navrows.h"
 #include "search/bvsearchfield.h"
 #include "doclist/doclistcontroller.h"
+#include "doclist/listreload.h"
 #include "kit/windowcontrols.h"
 #include "navigation/navigationcontroller.h"
 #include "search/searchcontroller.h"
@@ -108,8 +110,8 @@ void setCounters(benchmark::State &state, const std::vector<double> &stalls, con
 // The list of every record, all its rows in, nothing read any more.
 bool wholeListShown(Main *m)
 {
-    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listWorkPending()
-           && m->controls().BVListItems->ListCount() == m->docList().listState().SearchIDs.size();
+    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listReload().listWorkPending()
+           && m->controls().BVListItems->ListCount() == m->docList().listReload().listState().SearchIDs.size();
 }
 
 } // namespace
@@ -126,7 +128,7 @@ static void BM_Stall_PreviewRowsScrolledToTheEnd(benchmark::State &state)
     m->navigation().ListDB_CellClick(m->navigation().navigationList()->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
     runUntil([m] { return wholeListShown(m); });
     BVListBox *list = m->controls().BVListItems;
-    m->docList().ButtonViewTable_Action();
+    emit m->controls().ButtonViewTable->Action();
     list->setListIndex(-1);
     QWidget *canvas = list->focusProxy();
     std::vector<double> stalls, passes, lastPages;
@@ -157,7 +159,7 @@ static void BM_Stall_PreviewRowsScrolledToTheEnd(benchmark::State &state)
         lastPages.push_back(drawn - end);
         state.SetIterationTime((end - start) / 1000.0);
     }
-    m->docList().ButtonViewlist_Action();
+    emit m->controls().ButtonViewlist->Action();
     setCounters(state, stalls, "pass_ms", passes);
     state.counters["last_page_ms"] = middle(lastPages);
     state.counters["page_downs"] = double(pages);
@@ -183,7 +185,7 @@ static void BM_Stall_SearchMenuOverTenArchives(benchmark::State &state)
     const QString typed = lastReference(other);
     useFullTextSearch(m, false);
     m->controls().BVSearchField1->Text(typed);
-    runUntil([m] { return !m->docList().listWorkPending(); });
+    runUntil([m] { return !m->docList().listReload().listWorkPending(); });
 
     std::vector<double> stalls, filledTimes;
     for (auto _ : state) {
@@ -219,7 +221,7 @@ static void BM_Stall_SearchMenuOverTenArchives(benchmark::State &state)
     for (const QString &link : std::as_const(links))
         QFile::remove(link);
     m->controls().BVSearchField1->Text(QString());
-    runUntil([m] { return !m->docList().listWorkPending(); });
+    runUntil([m] { return !m->docList().listReload().listWorkPending(); });
     setCounters(state, stalls, "menu_filled_ms", filledTimes);
 }
 BENCHMARK(BM_Stall_SearchMenuOverTenArchives)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -237,7 +239,7 @@ int navRow(Main *m, const QString &code, const QString &caption = {})
     return -1;
 }
 
-bool navigationQuiet(Main *m) { return !m->navigation().countsPending() && !m->docList().listWorkPending(); }
+bool navigationQuiet(Main *m) { return !m->navigation().countsPending() && !m->docList().listReload().listWorkPending(); }
 
 // Another archive as large as the open one, in the archive folder (made
 // once): the target of a copy or the partner of a synchronisation.

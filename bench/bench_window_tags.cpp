@@ -34,6 +34,7 @@
 #include "benchdata.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/doclistcontroller.h"
+#include "doclist/listreload.h"
 #include "doclist/docliststate.h"
 #include "editor/editorcontroller.h"
 #include "editor/wintags.h"
@@ -76,8 +77,8 @@ double stallOf(LatenessProbe &probe)
 bool allShownAndSelected(Main *m)
 {
     BVListBox *list = m->controls().BVListItems;
-    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listWorkPending()
-           && !m->session().writingAside() && list->ListCount() == m->docList().listState().SearchIDs.size()
+    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listReload().listWorkPending()
+           && !m->session().writingAside() && list->ListCount() == m->docList().listReload().listState().SearchIDs.size()
            && list->SelCount() == list->ListCount();
 }
 
@@ -91,8 +92,8 @@ bool selectEveryRecord(Main *m)
     NavList *nav = m->navigation().navigationList();
     m->navigation().ListDB_CellClick(nav->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
     if (!runUntil([m] {
-            return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listWorkPending()
-                   && m->controls().BVListItems->ListCount() == m->docList().listState().SearchIDs.size();
+            return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listReload().listWorkPending()
+                   && m->controls().BVListItems->ListCount() == m->docList().listReload().listState().SearchIDs.size();
         }, 120000))
         return false;
     QKeyEvent keys(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("a"));

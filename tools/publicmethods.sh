@@ -4,11 +4,12 @@
 # the project's root), a class it defines and the count the class stays under.
 #   tools/publicmethods.sh [project root]     (default: this project)
 # It reads the header's text, so it counts what the class itself declares in
-# its public sections (and its signals): constructors, the destructor,
+# its public sections: constructors, the destructor,
 # operators, static functions, overrides of a base's virtual functions and
 # functions with a body in the class; it leaves out nested types and what
 # they declare, data members (a std::function member too), friends, using
-# declarations, deleted functions and Qt's macros (Q_OBJECT, Q_PROPERTY, ...).
+# declarations, deleted functions, Qt's signals (the class's own news, which
+# no other class calls) and Qt's macros (Q_OBJECT, Q_PROPERTY, ...).
 # What it cannot see: members a macro declares, and what the class inherits
 # without declaring it again. A class it cannot find fails the row.
 set -euo pipefail
@@ -101,7 +102,7 @@ public_functions() {
           else if (c == ":" && substr(line, i + 1, 1) != ":" && substr(line, i - 1, 1) != ":" &&
                    trim(buf) ~ /^(public|protected|private|signals|Q_SIGNALS)([ \t]+(slots|Q_SLOTS))?$/) {
             split(trim(buf), words, /[ \t]+/)
-            access = (words[1] == "signals" || words[1] == "Q_SIGNALS") ? "public" : words[1]
+            access = (words[1] == "signals" || words[1] == "Q_SIGNALS") ? "signals" : words[1]
             buf = ""
           } else buf = buf c
         }

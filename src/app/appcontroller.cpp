@@ -1,20 +1,15 @@
 // The main window's start-up, its settings file and its shutdown.
 
-#include <algorithm>
 #include <utility>
 
 #include <QApplication>
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QLabel>
-#include <QSlider>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
 
 #include "app/app.h"
@@ -24,8 +19,6 @@
 #include "archive/backup.h"
 #include "archive/notapplied.h"
 #include "archive/archivesession.h"
-#include "archive/tagdictionary.h"
-#include "archive/windbpatherror.h"
 #include "archive/writerun.h"
 #include "kit/bvmsg.h"
 #include "kit/closerequest.h"
@@ -36,7 +29,6 @@
 #include "editor/editorport.h"
 #include "intake/indexworker.h"
 #include "intake/intakeport.h"
-#include "kit/windowcontrols.h"
 #include "kit/windowshell.h"
 #include "navigation/navigationport.h"
 #include "output/outputport.h"

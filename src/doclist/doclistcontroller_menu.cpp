@@ -8,10 +8,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 
-#include <mutex>
 #include <optional>
 
-#include "app/bvmodule.h"
 #include "archive/archivenames.h"
 #include "archive/archivesession.h"
 #include "archive/writerun.h"
@@ -19,7 +17,6 @@
 #include "doclist/contextmenu.h"
 #include "doclist/docrow.h"
 #include "doclist/recordmerge.h"
-#include "editor/editorstate.h"
 #include "kit/bvmodule_draw.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"

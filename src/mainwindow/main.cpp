@@ -162,7 +162,6 @@ Main::Main(QWidget *parent)
     output().SubConnectPrintShare();
     connect(ui.ButtonDBOption, &MenuButton::Action, this, [this] { archive().ButtonDBOption_Action(ui.ButtonDBOption); });
     AddMenuHandlers();
-    connect(m_session.get(), &ArchiveSession::recordsChanged, m_docList.get(), &DocListController::SubRecordsChanged);
     connect(m_session.get(), &ArchiveSession::categoriesChanged, m_navigation.get(),
             &NavigationController::SubCategoriesChanged);
     connect(m_session.get(), &ArchiveSession::foldersChanged, this, [this] {

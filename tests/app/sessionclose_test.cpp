@@ -32,6 +32,7 @@
 #include "archive/windbpatherror.h"
 #include "archive/writerun.h"
 #include "archive/worker.h"
+#include "common/listcontrols.h"
 #include "common/archivebuilder.h"
 #include "common/heldindexrebuild.h"
 #include "common/heldreads.h"
@@ -90,13 +91,18 @@ protected:
     }
 
     // The signal arrives while `open` waits in its dialog (`meanwhile` runs
-    // just before it); true when the caller of the dialog returned while the
-    // window was still there and the window then closed through its normal
-    // path (the settings written).
-    bool closesOnSignalWhile(int signal, const std::function<void()> &open, const std::function<void()> &meanwhile = {})
+    // just before it; `shown`, when given, tells the dialog is up, behind a
+    // menu that led to it); true when the caller of the dialog returned while
+    // the window was still there and the window then closed through its
+    // normal path (the settings written).
+    bool closesOnSignalWhile(int signal, const std::function<void()> &open, const std::function<void()> &meanwhile = {},
+                             const std::function<bool()> &dialogShown = {})
     {
         const bool shown = window->isVisible();
-        TestWait::when(&signalOwner, [] { return QThread::currentThread()->loopLevel() > 0; }, [signal, meanwhile] {
+        const auto waiting = [dialogShown] {
+            return QThread::currentThread()->loopLevel() > 0 && (!dialogShown || dialogShown());
+        };
+        TestWait::when(&signalOwner, waiting, [signal, meanwhile] {
             if (meanwhile)
                 meanwhile();
             ::kill(::getpid(), signal);
@@ -155,10 +161,13 @@ TEST_F(SessionClose, TheRenamePopOverEndsAndTheHeadingStays)
     const QString heading = window->controls().BVListItems->Heading(2);
     bool openWhenAsked = false;
 
-    EXPECT_TRUE(closesOnSignalWhile(SIGINT, [&] {
-        window->docList().SubHeaderMenuAction(2, 100, 15, QStringLiteral("Rename"));
-        EXPECT_EQ(window->controls().BVListItems->Heading(2), heading);
-    }, [&] { openWhenAsked = popover->isVisible(); }));
+    EXPECT_TRUE(closesOnSignalWhile(
+        SIGINT,
+        [&] {
+            ListControls::headerMenu(*window, 2, QStringLiteral("Rename"));
+            EXPECT_EQ(window->controls().BVListItems->Heading(2), heading);
+        },
+        [&] { openWhenAsked = popover->isVisible(); }, [popover] { return popover->isVisible(); }));
     EXPECT_TRUE(openWhenAsked);
 }
 

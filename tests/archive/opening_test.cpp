@@ -38,6 +38,7 @@
 #include "archive/writerun.h"
 #include "archive/worker.h"
 #include "archivefixtures.h"
+#include "common/listcontrols.h"
 #include "common/archivebuilder.h"
 #include "common/faultydisk.h"
 #include "common/heldindexrebuild.h"
@@ -47,6 +48,7 @@
 #include "messagelog.h"
 #include "common/listwait.h"
 #include "kit/languages.h"
+#include "doclist/labels.h"
 #include "kit/menubutton.h"
 #include "common/testwindow.h"
 #include <QMainWindow>
@@ -1541,8 +1543,8 @@ TEST_F(Opening, AReadOnlyArchiveSaysSoOnceAndRefusesEveryWriteInThoseWords)
         EXPECT_TRUE(main->settings().LastIndexUpdate.isEmpty());
 
         const std::pair<const char *, std::function<void()>> commands[] = {
-            {"the list's captions", [this] { main->docList().SubDBSaveLabel(); }},
-            {"the hidden columns", [this] { main->docList().SubDBSaveHideColumn(); }},
+            {"the list's captions", [this] { main->docList().SubDBSaveLabel(Labels::Company, main->docList().Var_Company()); }},
+            {"the hidden columns", [this] { ListControls::headerMenu(*main, 2, QStringLiteral("Hide7")); }},
         };
         for (const auto &[name, command] : commands) {
             SCOPED_TRACE(name);

@@ -51,7 +51,7 @@ inline void useCaptions(TestWindow &m, std::initializer_list<std::pair<Labels::F
     for (const auto &[field, caption] : captions)
         stored[size_t(field)] = caption;
     ASSERT_TRUE(Labels::save(db, stored));
-    m.docList().SubDBReadLabel();
+    m.docList().SubInit();
 }
 
 // The editor's tag names hold `name`, which the archive no longer holds: a

@@ -15,6 +15,7 @@
 
 #include "app/app.h"
 #include "archive/archivesession.h"
+#include "common/listcontrols.h"
 #include "common/windowstate.h"
 #include "common/temparchive.h"
 #include "common/heldstep.h"
@@ -22,6 +23,7 @@
 #include "mainwindow/mainmenu.h"
 #include "common/listwait.h"
 #include "common/testsql.h"
+#include "doclist/labels.h"
 #include "doclist/archivedump.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -395,8 +397,8 @@ TEST_F(MenuWindow, CancelAndOtherCommandsLeaveEveryRowAsItWas)
     ASSERT_TRUE(waitForForm(m));
     ASSERT_TRUE(m.editor().RecordGroup());
     // Unrelated commands that commit while the merge waits.
-    m.docList().SubDBSaveLabel();
-    m.docList().SubDBSaveHideColumn();
+    m.docList().SubDBSaveLabel(Labels::Company, m.docList().Var_Company());
+    ListControls::headerMenu(m, 2, QStringLiteral("Hide7"));
     ASSERT_TRUE(waitForWrites(m));
     EXPECT_EQ(dumpRecords(m.session().connection()), before);
     emit m.controls().ButtonCancel->clicked();

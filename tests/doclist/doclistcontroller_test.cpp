@@ -26,6 +26,7 @@
 #include "common/temparchive.h"
 #include "common/listwait.h"
 #include "common/testbytes.h"
+#include "common/listcontrols.h"
 #include "common/testsql.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/bvlistbox_test_support.h"
@@ -49,11 +50,14 @@
 #include "search/bvsearchfield.h"
 #include "viewer/bvpreview.h"
 #include "doclist/doclistcontroller.h"
+#include "doclist/listreload.h"
 #include "editor/editorcontroller.h"
 #include "kit/windowcontrols.h"
 #include "navigation/navigationcontroller.h"
 
 namespace {
+
+using namespace ListControls;
 
 // A main window on a fixture archive, its list wired, no navigation row
 // marked (all data), IN and RE counting in totals.
@@ -97,7 +101,7 @@ struct DocMain
         waitForList(m); // the first page
         while (m.controls().TimerUpdateSearch->isActive() && ticks < 1000) {
             waitForList(m); // the next batch, read ahead
-            m.docList().TimerUpdateSearch_Action();
+            tick(m);
             ++ticks;
         }
         return ticks;
@@ -120,16 +124,16 @@ TEST(DocListMain, BatchesLoadEveryRecordOnceWithTotalsOfCountedFolders)
             records << r;
         }
         d.a.add(records);
-        d.m.docList().BVListItems_HeaderPressed(1, false);
+        clickHeading(d.m, 1, false);
         ASSERT_TRUE(QTest::qWaitFor([&] { return d.m.controls().BVListItems->ListCount() > 0; }, 10000));
         EXPECT_EQ(d.m.controls().BVListItems->ListCount(), std::min(count, 1250)) << count;
-        EXPECT_EQ(d.m.docList().listState().SearchOffset, 1250);
+        EXPECT_EQ(d.m.docList().listReload().listState().SearchOffset, 1250);
         EXPECT_TRUE(d.m.controls().TimerUpdateSearch->isActive());
 
         d.m.controls().BVListItems->setNewWidth(false);
         d.loadAll();
         EXPECT_FALSE(d.m.controls().TimerUpdateSearch->isActive());
-        EXPECT_EQ(d.m.docList().listState().SearchOffset, 0);
+        EXPECT_EQ(d.m.docList().listReload().listState().SearchOffset, 0);
         EXPECT_TRUE(d.m.controls().BVListItems->NewWidth()) << "the widths follow the whole list";
 
         QSet<QString> ids;
@@ -141,7 +145,7 @@ TEST(DocListMain, BatchesLoadEveryRecordOnceWithTotalsOfCountedFolders)
         }
         EXPECT_EQ(ids.size(), count) << "every record exactly once";
         EXPECT_EQ(d.m.controls().BVListItems->ListCount(), count);
-        EXPECT_DOUBLE_EQ(d.m.docList().CurrencyTotal().value("EUR"), expected) << count;
+        EXPECT_DOUBLE_EQ(d.m.docList().listReload().CurrencyTotal().value("EUR"), expected) << count;
     }
 }
 
@@ -172,7 +176,7 @@ TEST(DocListMain, SearchFieldTextFiltersAndHostileTextHarmsNothing)
 
     // A printable key in the list goes to the search field.
     d.m.controls().BVSearchField1->Text("");
-    EXPECT_TRUE(d.m.docList().BVListItems_KeyDown("g"));
+    EXPECT_TRUE(keyInList(d.m, Qt::Key_G, "g"));
     EXPECT_EQ(d.m.controls().BVSearchField1->Text(), "g");
 }
 
@@ -199,7 +203,7 @@ TEST(DocListMain, SelectionIsKeptAcrossReloadsInAnotherOrder)
         r.amount = i;
         ids << d.a.add(r);
     }
-    d.m.docList().BVListItems_HeaderPressed(1, false);
+    clickHeading(d.m, 1, false);
     ASSERT_TRUE(waitForList(d.m));
     d.loadAll();
 
@@ -216,7 +220,7 @@ TEST(DocListMain, SelectionIsKeptAcrossReloadsInAnotherOrder)
     d.m.controls().BVListItems->setSelected(d.rowOf(ids[5]), true);
     d.m.controls().BVListItems->setSelected(d.rowOf(ids[7]), true);
     const QStringList before = d.selectedIDs();
-    d.m.docList().BVListItems_HeaderPressed(1, true);
+    clickHeading(d.m, 1, true);
     ASSERT_TRUE(waitForList(d.m));
     EXPECT_EQ(d.m.controls().BVListItems->Cell(0, DocRow::CellCompany), "j");
     EXPECT_EQ(d.selectedIDs(), before);
@@ -263,7 +267,7 @@ TEST(DocListMain, RecordButtonsFollowTheSelectionAfterDeletesAndEmptySearches)
     ASSERT_TRUE(waitForPreview(d.m));
     EXPECT_EQ(d.m.controls().TextPage->text(), "Document 1/1");
     d.m.controls().BVListItems->setSelected(d.rowOf(ids[1]), true);
-    d.m.docList().BVListItems_Change();
+    selectionChanged(d.m);
     EXPECT_EQ(state(), two);
 
     // The two selected records go to the trash: the rest shows, none selected.
@@ -306,16 +310,16 @@ TEST(DocListMain, SelectionSumsAddTheStoredAmounts)
     ASSERT_TRUE(waitForList(d.m));
 
     d.m.controls().BVListItems->setListIndex(d.rowOf(first));
-    EXPECT_EQ(d.m.docList().CurrencySel(), (QMap<QString, double>{{"CHF", 1234.567}}));
+    EXPECT_EQ(d.m.docList().listReload().CurrencySel(), (QMap<QString, double>{{"CHF", 1234.567}}));
     d.m.controls().BVListItems->setSelected(d.rowOf(second), true);
     d.m.controls().BVListItems->setSelected(d.rowOf(third), true);
-    d.m.docList().BVListItems_Change();
-    ASSERT_EQ(d.m.docList().CurrencySel().size(), 2);
-    EXPECT_DOUBLE_EQ(d.m.docList().CurrencySel().value("CHF"), 1234.571);
-    EXPECT_DOUBLE_EQ(d.m.docList().CurrencySel().value("USD"), 7);
+    selectionChanged(d.m);
+    ASSERT_EQ(d.m.docList().listReload().CurrencySel().size(), 2);
+    EXPECT_DOUBLE_EQ(d.m.docList().listReload().CurrencySel().value("CHF"), 1234.571);
+    EXPECT_DOUBLE_EQ(d.m.docList().listReload().CurrencySel().value("USD"), 7);
     EXPECT_TRUE(d.m.controls().ButtonDelete->isEnabled());
     EXPECT_FALSE(d.m.controls().ButtonEdit->isEnabled());
-    EXPECT_EQ(d.m.docList().CurrencyTotal(), (QMap<QString, double>{{"CHF", 1234.571}}));
+    EXPECT_EQ(d.m.docList().listReload().CurrencyTotal(), (QMap<QString, double>{{"CHF", 1234.571}}));
 }
 
 // A saved record's row rewritten in place takes its new amount into the
@@ -332,7 +336,7 @@ TEST(DocListMain, SavedRowInPlaceCarriesItsNewAmountIntoTheSums)
     }
     d.m.docList().SubReadItem();
     ASSERT_TRUE(waitForList(d.m));
-    ASSERT_DOUBLE_EQ(d.m.docList().CurrencyTotal().value("EUR"), 70.0);
+    ASSERT_DOUBLE_EQ(d.m.docList().listReload().CurrencyTotal().value("EUR"), 70.0);
     const qint64 middle = ids.at(1);
     const int row = d.rowOf(middle);
     ASSERT_NE(row, -1);
@@ -340,22 +344,22 @@ TEST(DocListMain, SavedRowInPlaceCarriesItsNewAmountIntoTheSums)
 
     ASSERT_TRUE(TestSql::exec(d.a.db, "UPDATE Item SET Amount=25 WHERE ID=?", {middle}));
     ASSERT_TRUE(TestSql::commit(d.a.db));
-    d.m.docList().SubReadSavedItem(QString::number(middle));
+    d.m.session().announce(ArchiveSession::Records, {middle});
     ASSERT_EQ(d.rowOf(middle), row); // rewritten where it was, not reloaded
-    EXPECT_DOUBLE_EQ(d.m.docList().CurrencyTotal().value("EUR"), 75.0);
-    EXPECT_EQ(d.m.docList().CurrencySel(), (QMap<QString, double>{{"EUR", 25.0}}));
+    EXPECT_DOUBLE_EQ(d.m.docList().listReload().CurrencyTotal().value("EUR"), 75.0);
+    EXPECT_EQ(d.m.docList().listReload().CurrencySel(), (QMap<QString, double>{{"EUR", 25.0}}));
 
     for (qint64 r = 0; r < d.m.controls().BVListItems->ListCount(); ++r)
         d.m.controls().BVListItems->setSelected(r, true);
-    d.m.docList().BVListItems_Change();
-    EXPECT_EQ(d.m.docList().CurrencySel(), (QMap<QString, double>{{"EUR", 75.0}}));
+    selectionChanged(d.m);
+    EXPECT_EQ(d.m.docList().listReload().CurrencySel(), (QMap<QString, double>{{"EUR", 75.0}}));
 }
 
 // The count and the totals of the status line, as the list's selection
 // says they should read.
 QString selectionLine(TestWindow &m)
 {
-    return ListTotals::line(m.controls().BVListItems->SelCount(), m.controls().BVListItems->ListCount(), m.docList().CurrencyTotal(), m.docList().CurrencySel(),
+    return ListTotals::line(m.controls().BVListItems->SelCount(), m.controls().BVListItems->ListCount(), m.docList().listReload().CurrencyTotal(), m.docList().listReload().CurrencySel(),
                             m.docList().DefaultCurrency(), std::nullopt)
         .text;
 }
@@ -370,7 +374,7 @@ TEST(DocListMain, PlainClickInsideAMultipleSelectionLeavesThatRowAndSaysSo)
         r.amount = amount;
         ids << d.a.add(r);
     }
-    d.m.docList().BVListItems_HeaderPressed(1, false);
+    clickHeading(d.m, 1, false);
     d.loadAll();
     d.m.widget().show();
     QWidget *canvas = d.m.controls().BVListItems->childAt(10, 100);
@@ -386,7 +390,7 @@ TEST(DocListMain, PlainClickInsideAMultipleSelectionLeavesThatRowAndSaysSo)
 
     click(1, {});
     EXPECT_EQ(d.selectedIDs(), QStringList{QString::number(ids[1])});
-    EXPECT_EQ(d.m.docList().CurrencySel(), (QMap<QString, double>{{"EUR", 20.0}}));
+    EXPECT_EQ(d.m.docList().listReload().CurrencySel(), (QMap<QString, double>{{"EUR", 20.0}}));
     EXPECT_EQ(d.m.controls().LabelInfo->text(), selectionLine(d.m));
     EXPECT_TRUE(d.m.controls().LabelInfo->text().contains(Languages::totalsCaption(1, 1))) << d.m.controls().LabelInfo->text();
     EXPECT_TRUE(d.m.controls().ButtonEdit->isEnabled());
@@ -416,14 +420,14 @@ TEST(DocListMain, ReloadKeepsTheSumsOfASelectionInTwoCurrencies)
         d.m.docList().SubReadItem();
         d.loadAll();
         d.m.controls().BVListItems->model().keyDown("a", false, true);
-        ASSERT_EQ(d.m.docList().CurrencySel(), sums) << count;
+        ASSERT_EQ(d.m.docList().listReload().CurrencySel(), sums) << count;
         const QString before = d.m.controls().LabelInfo->text();
 
         d.m.controls().BVSearchField1->Text("garage");
         d.m.docList().SubReadItem();
         d.loadAll();
         ASSERT_EQ(d.m.controls().BVListItems->SelCount(), count);
-        EXPECT_EQ(d.m.docList().CurrencySel(), sums) << count;
+        EXPECT_EQ(d.m.docList().listReload().CurrencySel(), sums) << count;
         EXPECT_EQ(d.m.controls().LabelInfo->text(), before) << count;
         EXPECT_FALSE(d.m.controls().PopupCurrencyInfo->isHidden()) << count;
         EXPECT_TRUE(d.m.controls().ButtonDelete->isEnabled());
@@ -492,7 +496,7 @@ struct BatchedMain : DocMain
     {
         const QStringList ids = idsBy(ListQuery::headerSort(column, descending));
         hold.emplace(ids.value(int(ListQuery::FirstPage)).toLongLong());
-        m.docList().BVListItems_HeaderPressed(column, descending);
+        clickHeading(m, column, descending);
         return ids;
     }
     std::optional<BatchHold> hold;
@@ -514,10 +518,10 @@ TEST(DocListMain, BatchesReadSideBySideAreListedInTheirOrder)
     BatchedMain d;
     const QStringList expected = d.reloadHoldingFirstBatch(1, false);
     ASSERT_EQ(expected.size(), BatchedMain::Count);
-    const auto &batches = d.m.docList().listState().Batches;
+    const auto &batches = d.m.docList().listReload().listState().Batches;
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.hold->held() && batches.size() >= 2 && batches[1]; }, 10000))
         << "the second batch is read while the first is held";
-    d.m.docList().TimerUpdateSearch_Action();
+    tick(d.m);
     EXPECT_EQ(d.m.controls().BVListItems->ListCount(), ListQuery::FirstPage) << "nothing listed before its turn";
     d.hold->release();
     d.loadAll();
@@ -532,7 +536,7 @@ TEST(DocListMain, ABatchOfAnOlderReloadNeverReachesTheNewList)
     ASSERT_EQ(d.reloadHoldingFirstBatch(1, false).size(), BatchedMain::Count);
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.hold->held(); }, 10000));
     const QString descending = ListQuery::headerSort(1, true);
-    d.m.docList().BVListItems_HeaderPressed(1, true);
+    clickHeading(d.m, 1, true);
     d.hold->release();
     d.loadAll();
     EXPECT_EQ(d.listedIds(), d.idsBy(descending));
@@ -554,15 +558,15 @@ TEST(DocListMain, TotalsLineFollowsALongFillAtAReadersPace)
     EXPECT_TRUE(firstPage.contains(Languages::totalsCaption(0, ListQuery::FirstPage))) << firstPage;
     const qint64 tick = ListQuery::TickBatches * ListQuery::BatchSize;
     // The batches read meanwhile wait for the loader's ticks.
-    d.m.docList().TimerUpdateSearch_Action();
+    ListControls::tick(d.m);
     EXPECT_EQ(d.m.controls().BVListItems->ListCount(), ListQuery::FirstPage + tick);
     EXPECT_EQ(d.m.controls().LabelInfo->text(), firstPage) << "written again too soon";
     now += ListTotals::Pace::Period;
-    d.m.docList().TimerUpdateSearch_Action();
+    ListControls::tick(d.m);
     EXPECT_TRUE(d.m.controls().LabelInfo->text().contains(Languages::totalsCaption(0, ListQuery::FirstPage + 2 * tick)))
         << d.m.controls().LabelInfo->text();
     EXPECT_TRUE(d.m.controls().TimerUpdateSearch->isActive());
-    d.m.docList().TimerUpdateSearch_Action();
+    ListControls::tick(d.m);
     EXPECT_FALSE(d.m.controls().TimerUpdateSearch->isActive());
     EXPECT_TRUE(d.m.controls().LabelInfo->text().contains(Languages::totalsCaption(0, count))) << d.m.controls().LabelInfo->text();
 }
@@ -582,7 +586,7 @@ TEST(DocListMain, ListEndsAsSoonAsItsLastBatchesAreRead)
             d.loadAll();
         }
         EXPECT_FALSE(d.m.controls().TimerUpdateSearch->isActive()) << batches;
-        EXPECT_EQ(d.m.docList().listState().SearchOffset, 0) << batches;
+        EXPECT_EQ(d.m.docList().listReload().listState().SearchOffset, 0) << batches;
         EXPECT_EQ(d.m.controls().BVListItems->ListCount(), count) << batches;
     }
 }
@@ -646,16 +650,16 @@ TEST(DocListMain, AnAmountThatIsNoFiniteNumberCountsAsNone)
         d.m.docList().SubReadItem();
         ASSERT_TRUE(waitForList(d.m));
         ASSERT_EQ(d.m.controls().BVListItems->ListCount(), 3);
-        EXPECT_EQ(d.m.docList().CurrencyTotal(), (QMap<QString, double>{{"EUR", 7}}));
+        EXPECT_EQ(d.m.docList().listReload().CurrencyTotal(), (QMap<QString, double>{{"EUR", 7}}));
         EXPECT_EQ(d.m.controls().LabelInfo->text(),
                   Languages::totalsCaption(0, 3) + " " + Forms::amountDisplay(7) + " EUR");
         EXPECT_EQ(d.m.controls().BVListItems->Cell(d.rowOf(odd), DocRow::CellAmount), Forms::amountDisplay(0));
         for (qint64 row = 0; row < 3; ++row)
             d.m.controls().BVListItems->setSelected(row, true);
-        d.m.docList().BVListItems_Change();
-        EXPECT_EQ(d.m.docList().CurrencySel(), (QMap<QString, double>{{"EUR", 7}}));
+        selectionChanged(d.m);
+        EXPECT_EQ(d.m.docList().listReload().CurrencySel(), (QMap<QString, double>{{"EUR", 7}}));
         d.m.controls().BVListItems->setListIndex(d.rowOf(odd));
-        EXPECT_EQ(d.m.docList().CurrencySel(), (QMap<QString, double>{{"EUR", 0}}));
+        EXPECT_EQ(d.m.docList().listReload().CurrencySel(), (QMap<QString, double>{{"EUR", 0}}));
     }
 }
 
@@ -813,7 +817,9 @@ TEST(DocListMain, TheRowDataConnectionClosesOffTheWindowsThread)
         std::lock_guard<std::mutex> lock(mutex);
         counting = true;
     }
-    d.m.docList().sessionClosed();
+    // The session's news of a close, the window's own connection left open:
+    // the file's closes counted here are the list's alone.
+    emit d.m.session().closed();
     const bool closed = QTest::qWaitFor(
         [&] {
             std::lock_guard<std::mutex> lock(mutex);
@@ -834,12 +840,12 @@ TEST(DocListMain, HeaderMenuHidesColumnsAndRenamesCaptions)
     EXPECT_EQ(d.m.controls().BVListItems->Heading(5), "Date 2");
     EXPECT_EQ(d.m.controls().BVListItems->Heading(6), "Montant");
 
-    d.m.docList().SubHeaderMenuAction(2, 100, 15, "Hide7");
+    headerMenu(d.m, 2, "Hide7");
 
     ASSERT_TRUE(waitForWrites(d.m));
     EXPECT_TRUE(d.m.controls().BVListItems->HideColumn(7));
     EXPECT_EQ(HiddenColumns::read(d.m.session().connection()), (HiddenColumns::Flags{false, false, true, false}));
-    d.m.docList().SubHeaderMenuAction(2, 100, 15, "Hide3");
+    headerMenu(d.m, 2, "Hide3");
     ASSERT_TRUE(waitForWrites(d.m));
     const auto entries = HeaderMenu::entries({d.m.controls().BVListItems->HideColumn(3), d.m.controls().BVListItems->HideColumn(5),
                                               d.m.controls().BVListItems->HideColumn(7), d.m.controls().BVListItems->HideColumn(8)},
@@ -847,23 +853,23 @@ TEST(DocListMain, HeaderMenuHidesColumnsAndRenamesCaptions)
     EXPECT_TRUE(entries[2].checked);
     EXPECT_FALSE(entries[3].checked);
     EXPECT_TRUE(entries[4].checked);
-    d.m.docList().SubHeaderMenuAction(2, 100, 15, "Hide7");
+    headerMenu(d.m, 2, "Hide7");
     ASSERT_TRUE(waitForWrites(d.m));
     EXPECT_FALSE(d.m.controls().BVListItems->HideColumn(7));
     EXPECT_TRUE(d.m.controls().BVListItems->HideColumn(3));
 
     // The same caption in other letters stores nothing.
-    d.m.docList().SubHeaderRename(1, "FOURNISSEUR");
+    renameHeading(d.m, 1, "FOURNISSEUR");
     ASSERT_TRUE(waitForWrites(d.m));
     EXPECT_EQ(d.m.docList().Var_Company(), "Fournisseur");
-    d.m.docList().SubHeaderRename(3, "Rubrique");
+    renameHeading(d.m, 3, "Rubrique");
     ASSERT_TRUE(waitForWrites(d.m));
     EXPECT_EQ(d.m.controls().BVListItems->Heading(3), "Rubrique");
     EXPECT_EQ(d.m.controls().LabelCategory->Value(), "Rubrique");
     EXPECT_EQ(Labels::read(d.m.session().connection())[Labels::Category], "Rubrique");
     EXPECT_EQ(HeaderMenu::entries({}, d.m.docList().Var_Category(), d.m.docList().Var_Date2())[2].text, "Masquer la colonne Rubrique");
     // An empty caption brings the built-in one back.
-    d.m.docList().SubHeaderRename(3, "");
+    renameHeading(d.m, 3, "");
     ASSERT_TRUE(waitForWrites(d.m));
     EXPECT_EQ(d.m.controls().BVListItems->Heading(3), "Catégorie");
 
@@ -891,7 +897,7 @@ TEST(DocListMain, ARefusedCaptionOrColumnWriteIsShownAndTheStoredOnesStay)
                                     "Value = 'Rubrique' OR (Name = '#HideColumn' AND Value LIKE '%true%')",
                                     "settings are read-only"));
 
-    d.m.docList().SubHeaderRename(3, "Rubrique");
+    renameHeading(d.m, 3, "Rubrique");
 
     ASSERT_TRUE(waitForWrites(d.m));
     ASSERT_EQ(shown.size(), 1);
@@ -901,7 +907,7 @@ TEST(DocListMain, ARefusedCaptionOrColumnWriteIsShownAndTheStoredOnesStay)
     EXPECT_EQ(d.m.controls().BVListItems->Heading(3), "Catégorie");
     EXPECT_EQ(d.m.docList().Var_Category(), "Catégorie");
 
-    d.m.docList().SubHeaderMenuAction(2, 100, 15, "Hide7");
+    headerMenu(d.m, 2, "Hide7");
 
     ASSERT_TRUE(waitForWrites(d.m));
     ASSERT_EQ(shown.size(), 2);
@@ -935,7 +941,7 @@ TEST(DocListMain, ViewButtonsSetModeHeightAndSlider)
 {
     DocMain d;
     d.m.controls().SliderSizeM1->setValue(200);
-    d.m.docList().ButtonViewTable_Action();
+    QTest::mouseClick(d.m.controls().ButtonViewTable, Qt::LeftButton);
     EXPECT_EQ(d.m.controls().BVListItems->DisplayMode(), 1);
     EXPECT_EQ(d.m.controls().BVListItems->RowHeight(), 200);
     EXPECT_FALSE(d.m.controls().SliderSizeM1->isHidden());
@@ -943,13 +949,13 @@ TEST(DocListMain, ViewButtonsSetModeHeightAndSlider)
     EXPECT_TRUE(d.m.controls().ButtonViewTable->state().Selected);
     EXPECT_FALSE(d.m.controls().ButtonViewlist->state().Selected);
 
-    d.m.docList().ButtonViewGrid_Action();
+    QTest::mouseClick(d.m.controls().ButtonViewGrid, Qt::LeftButton);
     EXPECT_EQ(d.m.controls().BVListItems->DisplayMode(), 2);
     EXPECT_EQ(d.m.controls().BVListItems->RowHeight(), d.m.controls().SliderSizeM2->value());
     EXPECT_TRUE(d.m.controls().SliderSizeM1->isHidden());
     EXPECT_FALSE(d.m.controls().SliderSizeM2->isHidden());
 
-    d.m.docList().ButtonViewlist_Action();
+    QTest::mouseClick(d.m.controls().ButtonViewlist, Qt::LeftButton);
     EXPECT_EQ(d.m.controls().BVListItems->DisplayMode(), 0);
     EXPECT_EQ(d.m.controls().BVListItems->RowHeight(), 20);
     EXPECT_TRUE(d.m.controls().SliderSizeM1->isHidden());

@@ -17,6 +17,7 @@
 #include "common/testwindow.h"
 #include "search/bvsearchfield.h"
 #include "doclist/doclistcontroller.h"
+#include "doclist/listreload.h"
 #include "kit/windowcontrols.h"
 
 namespace {
@@ -101,7 +102,7 @@ TEST(ListReload, ANewerReloadStopsTheRunningOneWhoseRowsAreNeverShown)
     d.reload();
     ASSERT_TRUE(held(d));
     // The window answers while the query runs.
-    EXPECT_TRUE(d.m.docList().listWorkPending());
+    EXPECT_TRUE(d.m.docList().listReload().listWorkPending());
     d.m.controls().BVSearchField1->Text("beta");
     d.reload();
     released = true;
@@ -111,7 +112,7 @@ TEST(ListReload, ANewerReloadStopsTheRunningOneWhoseRowsAreNeverShown)
     for (const QStringList &shown : std::as_const(d.companies))
         EXPECT_EQ(shown, QStringList({"beta"})) << "only the newest reload reached the list";
     EXPECT_EQ(d.m.controls().BVListItems->ListCount(), 300);
-    EXPECT_EQ(d.m.docList().listState().SearchIDs.size(), 300);
+    EXPECT_EQ(d.m.docList().listReload().listState().SearchIDs.size(), 300);
 }
 
 TEST(ListReload, ABurstOfReloadsShowsOnlyTheLastText)

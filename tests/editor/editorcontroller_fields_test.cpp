@@ -594,7 +594,7 @@ TEST_F(FormWindow, TextDraggedOverTheFormFocusesTheFieldUnderThePointer)
 
 TEST_F(FormWindow, RenamedCaptionsAreStoredUnlessBlankOrTheDefault)
 {
-    m.docList().SubDBReadLabel();
+    m.docList().SubInit();
     ASSERT_EQ(m.controls().LabelCompany->Value(), QStringLiteral("Fournisseur"));
     auto rename = [&](BVEditLabel *caption, const QString &typed) {
         caption->SubEdit();
@@ -650,7 +650,7 @@ double hueShare(const QImage &image, const QColor &colour)
 TEST_F(FormWindow, AddPageDrawingEmptyFilledAndInEditMode)
 {
     // Empty: Save disabled, the save icon's panel lists what is missing.
-    m.docList().SubDBReadLabel();
+    m.docList().SubInit();
     m.controls().PopupType->setCurrentIndex(m.controls().PopupType->findData(QStringLiteral("SelFolder|IN")));
     m.editor().SubSaveCheckEnable();
     ASSERT_FALSE(m.controls().ButtonSave->isEnabled());

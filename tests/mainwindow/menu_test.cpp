@@ -517,7 +517,7 @@ TEST(MainMenuWindow, TheCategorySubmenuCarriesTheFieldsCaption)
     MainMenu &bar = t.m.menu();
     const QAction *category = bar.item(QStringLiteral("FichierCategory"));
     ASSERT_NE(category, nullptr);
-    t.m.docList().SubDBReadLabel();
+    t.m.docList().SubInit();
     EXPECT_FALSE(t.m.docList().Var_Category().isEmpty());
     EXPECT_EQ(category->text(), t.m.docList().Var_Category());
 

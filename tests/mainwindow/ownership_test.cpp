@@ -24,6 +24,7 @@
 #include "common/testwindow.h"
 #include "doclist/doclistcontroller.h"
 #include "doclist/doclistport.h"
+#include "doclist/listreload.h"
 #include "editor/editorcontroller.h"
 #include "editor/editorport.h"
 #include "intake/intakecontroller.h"
@@ -209,9 +210,11 @@ QSet<QString> listedMembers(const PortList &list)
 READ_ONLY(AppController, FirstRun);
 READ_ONLY(AppController, TimerOpen);
 READ_ONLY(DocListController, DefaultCurrency);
-READ_ONLY(DocListController, CurrencyTotal);
-READ_ONLY(DocListController, CurrencySel);
-READ_ONLY(DocListController, UserItemsSort);
+READ_ONLY(ListReload, CurrencyTotal);
+READ_ONLY(ListReload, CurrencySel);
+READ_ONLY(ListReload, UserItemsSort);
+READ_ONLY(ListReload, listState);
+READ_ONLY(DocListController, listReload);
 READ_ONLY(DocListController, Var_Company);
 READ_ONLY(DocListController, Var_Reference);
 READ_ONLY(DocListController, Var_Category);
@@ -351,13 +354,12 @@ struct Declared
     QString name;
     QString access;
 };
-QList<Declared> declaredMembers(const QString &path, const QString &name)
+// Qt's signals are the class's events, not calls on it: their access is
+// "signals".
+QList<Declared> declaredMembersIn(QString text, const QString &name)
 {
-    QFile file(QStringLiteral(KARTOVEX_SOURCE_DIR "/") + path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromUtf8(file.readAll());
     text.remove(QRegularExpression(QStringLiteral("//[^\n]*")));
+    text.remove(QRegularExpression(QStringLiteral("\\bQ_OBJECT\\b")));
     const QRegularExpressionMatch head =
         QRegularExpression(QStringLiteral("\\bclass\\s+%1\\b[^;{]*\\{").arg(name)).match(text);
     if (!head.hasMatch())
@@ -369,7 +371,8 @@ QList<Declared> declaredMembers(const QString &path, const QString &name)
     const auto end = [&] {
         QString s = statement.trimmed();
         statement.clear();
-        static const QRegularExpression label(QStringLiteral("^(public|protected|private)\\s*:"));
+        static const QRegularExpression label(
+            QStringLiteral("^(public|protected|private|signals|Q_SIGNALS)(?:\\s+(?:slots|Q_SLOTS))?\\s*:"));
         for (QRegularExpressionMatch m = label.match(s); m.hasMatch(); m = label.match(s)) {
             access = m.captured(1);
             s = s.mid(m.capturedLength()).trimmed();
@@ -398,6 +401,14 @@ QList<Declared> declaredMembers(const QString &path, const QString &name)
     return found;
 }
 
+QList<Declared> declaredMembers(const QString &path, const QString &name)
+{
+    QFile file(QStringLiteral(KARTOVEX_SOURCE_DIR "/") + path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return declaredMembersIn(QString::fromUtf8(file.readAll()), name);
+}
+
 // Every member WindowShell declares is in the list the build checks above,
 // or among those left for now, which it still declares (once one goes, it
 // leaves that list too). And DialogOwner offers nothing but its making.
@@ -421,6 +432,47 @@ TEST(Ownership, EveryMemberOfTheShellIsCheckedAndTheDialogOwnerOpensNothing)
     for (const Declared &member : owner)
         EXPECT_TRUE(member.access != QLatin1String("public") || member.name == QLatin1String("DialogOwner"))
             << "DialogOwner::" << member.name.toStdString() << " hands out what it holds";
+}
+
+// A controller's public section holds the calls that others make on it
+// (its port's among them): fewer than sixty. The handlers of its own controls,
+// which those controls raise, and its steps are private. Each row names a
+// controller's header under src/ and its class.
+struct PublicCalls
+{
+    const char *header;
+    const char *name;
+};
+constexpr PublicCalls controllersPublicCalls[] = {
+    {"doclist/doclistcontroller.h", "DocListController"},
+    {"editor/editorcontroller.h", "EditorController"},
+};
+constexpr qsizetype PublicCallsLimit = 60;
+
+qsizetype publicCalls(const QList<Declared> &members)
+{
+    return std::count_if(members.begin(), members.end(), [](const Declared &m) { return m.access == QLatin1String("public"); });
+}
+
+TEST(Ownership, ControllersDeclareFewerThanSixtyPublicCalls)
+{
+    // Planted: sixty public calls among a signal, private steps, inline
+    // bodies and a comment naming a section are counted as sixty.
+    QString planted = QStringLiteral("class Planted : public FolderController<X>, public PlantedPort\n{\n    Q_OBJECT\n\npublic:\n"
+                                     "    Planted();\n    ~Planted() override;\n"
+                                     "    int inlined() const { if (x) { return 1; } return 0; }\n");
+    for (int i = 0; i < 57; ++i)
+        planted += QStringLiteral("    void call%1(qint64 row, const QString &text) override;  // private: not a label\n").arg(i);
+    planted += QStringLiteral("signals:\n    void told();\nprivate:\n    void step();\n    int m_x = 0;\n};\n");
+    EXPECT_EQ(publicCalls(declaredMembersIn(planted, QStringLiteral("Planted"))), PublicCallsLimit);
+
+    for (const PublicCalls &controller : controllersPublicCalls) {
+        const QList<Declared> members = declaredMembers(QLatin1String(controller.header), QLatin1String(controller.name));
+        ASSERT_FALSE(members.isEmpty()) << controller.header;
+        EXPECT_LT(publicCalls(members), PublicCallsLimit)
+            << controller.name << " declares " << publicCalls(members)
+            << " public member functions: make those its own controls raise private, or move a part into a class of its own";
+    }
 }
 
 // The company detection's text joins its file's row wherever the row is,

@@ -25,6 +25,7 @@
 #include "common/windowstate.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/doclistcontroller.h"
+#include "doclist/listreload.h"
 #include "editor/editorcontroller.h"
 #include "editor/wintags.h"
 #include "editor/tagruns.h"
@@ -148,7 +149,7 @@ bool commandEnded(TestWindow &m)
 {
     return QTest::qWaitFor(
         [&m] {
-            return !m.session().writingAside() && Worker::running() == 0 && !m.docList().listWorkPending()
+            return !m.session().writingAside() && Worker::running() == 0 && !m.docList().listReload().listWorkPending()
                    && tagWindowShown();
         },
         60000);

@@ -1,5 +1,6 @@
 #include "archive/archivesession.h"
 #include "archive/laststamp.h"
+#include "common/listcontrols.h"
 #include "common/windowstate.h"
 #include "common/listwait.h"
 #include "archive/writerun.h"
@@ -171,7 +172,7 @@ TEST(NavigationList, CategoriesRowKeepsOneCaption)
     NavMain t;
     const auto caption = [&t] { return t.cell(t.row("CAT"), CellCaption); };
     EXPECT_EQ(caption(), "Catégories");
-    t.m.docList().SubDBReadLabel();
+    t.m.docList().SubInit();
     EXPECT_EQ(caption(), "Catégories");
     t.m.navigation().SubDBReadBook();
     EXPECT_EQ(caption(), "Catégories");
@@ -775,7 +776,7 @@ TEST(NavigationTrash, AFailedRunShowsTheErrorAndCommitsNothing)
     EXPECT_EQ(yes.shown[1].title, "L'erreur suivante s'est produite lors de la dernière opération:");
     EXPECT_TRUE(yes.shown[1].text.contains("kept"));
     // Record 1 was flagged before the failure and is back; a later commit keeps it so.
-    t.m.docList().SubDBSaveHideColumn();
+    ListControls::headerMenu(t.m, 2, QStringLiteral("Hide7"));
     ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(count(t.m.session().connection(), "SELECT ToDel FROM Item WHERE ID=1"), 0);
     EXPECT_EQ(count(t.m.session().connection(), "SELECT ToDel FROM Item WHERE ID=2"), 0);

@@ -17,6 +17,7 @@
 #include "app/settings.h"
 #include "archive/archivesession.h"
 #include "archive/worker.h"
+#include "common/listcontrols.h"
 #include "common/archivebuilder.h"
 #include "common/testsql.h"
 #include "doclist/bvlistbox.h"
@@ -33,6 +34,7 @@
 #include "app/appcontroller.h"
 #include "archive/archivecontroller.h"
 #include "doclist/doclistcontroller.h"
+#include "doclist/listreload.h"
 #include "kit/windowcontrols.h"
 #include "search/searchcontroller.h"
 
@@ -164,7 +166,7 @@ TEST_F(SearchWindow, EveryKeystrokeReloadsTheListFromItsFirstPage)
             main->docList().afterListShown([&] {
                 firstPages << main->controls().BVListItems->ListCount();
                 loading << (main->controls().TimerUpdateSearch->isActive()
-                            && main->docList().listState().SearchOffset == 1250);
+                            && main->docList().listReload().listState().SearchOffset == 1250);
             });
         }
     };
@@ -207,7 +209,7 @@ TEST_F(SearchWindow, ClearButtonEmptiesTheTextAndResetsSelectionAndSort)
         writer.add(r);
         ASSERT_TRUE(writer.commit());
     }
-    main->docList().BVListItems_HeaderPressed(1, true);
+    ListControls::clickHeading(*main, 1, true);
     field->Text("garage");
     ASSERT_TRUE(waitForList(*main));
     ASSERT_TRUE(waitFor([this] { return !main->controls().TimerUpdateSearch->isActive(); }));
@@ -216,7 +218,7 @@ TEST_F(SearchWindow, ClearButtonEmptiesTheTextAndResetsSelectionAndSort)
 
     QTest::mouseClick(field->CanvasDelete, Qt::LeftButton, {}, QPoint(8, 8));
     EXPECT_EQ(field->Text(), "");
-    EXPECT_TRUE(main->docList().UserItemsSort().isEmpty());
+    EXPECT_TRUE(main->docList().listReload().UserItemsSort().isEmpty());
     ASSERT_TRUE(waitForList(*main));
     ASSERT_TRUE(waitFor([this] { return !main->controls().TimerUpdateSearch->isActive(); }));
     // Both records listed again by the default sort, and none selected.

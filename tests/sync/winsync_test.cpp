@@ -43,6 +43,7 @@
 #include "common/writewords.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/doclistcontroller.h"
+#include "doclist/listreload.h"
 #include "navigation/navigationcontroller.h"
 #include "navigation/navlist.h"
 #include "navigation/navrows.h"
@@ -388,7 +389,7 @@ TEST(WinSync, ARunIntoTheOpenArchiveIsToldAndTheWindowFollows)
     s.m.editor().SubDBReadTags();
     ASSERT_TRUE(waitForList(s.m));
     ASSERT_EQ(s.m.controls().BVListItems->ListCount(), 2);
-    ASSERT_EQ(s.m.docList().CurrencyTotal(), (QMap<QString, double>{{"EUR", 25}}));
+    ASSERT_EQ(s.m.docList().listReload().CurrencyTotal(), (QMap<QString, double>{{"EUR", 25}}));
     QStringList news;
     ArchiveSession &session = s.m.session();
     QObject::connect(&session, &ArchiveSession::recordsChanged, &session, [&news] { news << "records"; });
@@ -407,7 +408,7 @@ TEST(WinSync, ARunIntoTheOpenArchiveIsToldAndTheWindowFollows)
     EXPECT_EQ(news, (QStringList{"categories", "folders", "records", "tags"}));
 
     EXPECT_EQ(s.m.controls().BVListItems->ListCount(), 3);
-    EXPECT_EQ(s.m.docList().CurrencyTotal(), (QMap<QString, double>{{"EUR", 37.5}}));
+    EXPECT_EQ(s.m.docList().listReload().CurrencyTotal(), (QMap<QString, double>{{"EUR", 37.5}}));
     EXPECT_TRUE(s.m.controls().BVListItems->dicIcon().contains("AV")) << "the new folder's records have its picture";
     NavList *nav = s.m.navigation().navigationList();
     const int folder = nav->findRow(NavRows::CellCode, "AV");

@@ -50,7 +50,7 @@ public:
     using Port::portCall;
 
 signals:
-    void changed(int value);
+    void changed(int value);             // a signal: not counted
 
 protected:
     void guarded();
@@ -81,7 +81,7 @@ public:
 CPP
 
 # class, the count the check must find
-cases='Plain 9
+cases='Plain 8
 Open 1
 Templated 1'
 
