@@ -1640,18 +1640,31 @@ static void BM_Reindex_Memory(benchmark::State &state)
         }
     }
     BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
-    // The window's rebuild, which also tells from its thread when the run
-    // itself ended: the end step on the window's thread comes after that.
-    // An opening starts the run only once its check of the file is done, so
-    // the case ends with the run's own end, not before its start.
-    auto runEnded = std::make_shared<std::atomic<bool>>(false);
-    m->intake().useIndexRun(std::make_shared<IndexWorker>(
-        [m](const IndexRebuild::Result &result) { m->intake().ThreadDocIndex_End(result); },
-        [runEnded](const IndexRebuild::Options &options) {
-            const IndexRebuild::Result result = IndexRebuild::run(options);
-            runEnded->store(true);
-            return result;
-        }));
+    // The window's own rebuild. Each run has a folder of its own, which its
+    // thread removes at the run's end, before the end step on the window's
+    // thread: a new folder tells that this case's run began (an opening
+    // starts it only once its check of the file is done, so the case ends
+    // with the run's own end, not before its start), and its removal that
+    // the run's thread ended.
+    struct RunFolder
+    {
+        std::mutex mutex;
+        QString before;
+        QString seen;
+    };
+    auto runFolder = std::make_shared<RunFolder>();
+    const auto newRunSeen = [m, runFolder] {
+        const IntakeState &intake = m->intake().intakeState();
+        const QString folder = intake.IndexRun ? intake.IndexRun->workFolder() : QString();
+        std::lock_guard lock(runFolder->mutex);
+        if (folder != runFolder->before)
+            runFolder->seen = folder;
+        return !runFolder->seen.isEmpty();
+    };
+    const auto runEnded = [runFolder] {
+        std::lock_guard lock(runFolder->mutex);
+        return !runFolder->seen.isEmpty() && !QFileInfo::exists(runFolder->seen);
+    };
     WinPrefs *prefs = atOpening ? nullptr : WinPrefs::instance(m->preferences());
     std::atomic<bool> maintaining{false};
     bool refused = false;
@@ -1660,8 +1673,13 @@ static void BM_Reindex_Memory(benchmark::State &state)
     waitUntil([m] { return !m->archive().archiveBusy(); }, 1800000, 10);
     if (prefs)
         prefs->CheckDocIndex->setChecked(true);
-    memoryOfRun(state, m, [m, atOpening, runEnded, prefs, &maintaining, &refused] {
-        runEnded->store(false);
+    memoryOfRun(state, m, [m, atOpening, runFolder, prefs, &maintaining, &refused] {
+        {
+            const IntakeState &intake = m->intake().intakeState();
+            std::lock_guard lock(runFolder->mutex);
+            runFolder->before = intake.IndexRun ? intake.IndexRun->workFolder() : QString();
+            runFolder->seen.clear();
+        }
         if (!atOpening) {
             prefs->ButtonVacuum_Action();
             maintaining = prefs->maintenanceRunning();
@@ -1674,11 +1692,11 @@ static void BM_Reindex_Memory(benchmark::State &state)
                 return;
         }
         m->archive().SubDBOpen(kArchive);
-    }, [m, runEnded, prefs, &maintaining, &refused] {
+    }, [m, newRunSeen, runEnded, prefs, &maintaining, &refused] {
         if (prefs)
             maintaining = prefs->maintenanceRunning();
-        return refused || (!maintaining && runEnded->load() && rebuildEnded(m));
-    }, [runEnded] { return runEnded->load(); });
+        return refused || (!maintaining && newRunSeen() && runEnded() && rebuildEnded(m));
+    }, runEnded);
     if (refused)
         state.SkipWithError("the preferences refused the run");
     if (state.range(0) >= 2) {

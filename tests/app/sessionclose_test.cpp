@@ -18,6 +18,8 @@
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -503,11 +505,12 @@ TEST_F(PendingRebuild, ASessionCloseCancelsTheRebuildWhichTheNextOpeningStartsAg
 {
     // The run's first page waits for its cancel, so the close always finds
     // the rebuild under way, however fast the machine.
-    holdRebuildsAtTheirFirstPage(window->intake());
+    std::optional<RebuildsHeldAtTheirFirstPage> held(std::in_place);
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(window->archive().indexRebuildRunning()) << "the opening starts the rebuild the archive waits for";
     window->app().requestSessionClose();
     ASSERT_TRUE(TestWait::until([this] { return window.isNull(); }));
+    held.reset();
     EXPECT_TRUE(QFile::exists(settingsFile()));
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM DocIndex")), 0) << "a cancel writes nothing";
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'")), 1);
@@ -542,7 +545,7 @@ TEST_F(PendingRebuild, TheUsersQuitDuringARebuildStopsItAndTheNextOpeningResumes
         ASSERT_TRUE(TestSql::exec(db, QStringLiteral("UPDATE Config SET Value='reindex' WHERE Name='IndexRebuild'")));
         ASSERT_TRUE(TestSql::commit(db));
     }
-    holdRebuildsAtTheirFirstPage(window->intake());
+    std::optional<RebuildsHeldAtTheirFirstPage> held(std::in_place);
     QVector<BVMsg::Shown> shown;
     BVMsg::setScript([&shown](const BVMsg::Shown &m) {
         shown.append(m);
@@ -555,6 +558,7 @@ TEST_F(PendingRebuild, TheUsersQuitDuringARebuildStopsItAndTheNextOpeningResumes
     QTimer::singleShot(0, window, [this, &closed] { closed = window->close(); });
     ASSERT_TRUE(TestWait::until([this] { return window.isNull(); }));
     EXPECT_TRUE(closed);
+    held.reset();
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM DocIndex")), 0) << "a cancel writes nothing";
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'")), 1);
 

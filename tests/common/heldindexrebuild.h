@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -9,6 +10,7 @@
 
 #include "intake/indexworker.h"
 #include "intake/intakestate.h"
+#include "common/standinprograms.h"
 #include "common/testwindow.h"
 #include <QMainWindow>
 #include "intake/intakecontroller.h"
@@ -53,19 +55,21 @@ private:
     std::shared_ptr<std::atomic<bool>> m_gate = std::make_shared<std::atomic<bool>>(false);
 };
 
-// The window's next rebuilds run as usual but wait at their first page until
-// they are cancelled: a cut, a kill or a quit always lands mid-run.
-inline void holdRebuildsAtTheirFirstPage(IntakeController &intake)
+// While this lives, the window's rebuilds run as usual but wait at their
+// first page until they are cancelled: the text program, a stand-in here
+// (standinprograms.h), takes the page and never answers, so a cut, a kill or
+// a quit always lands mid-run. Make it before the rebuild starts, on an
+// archive with a PDF page; `parentFolder` holds the stand-in.
+//   RebuildsHeldAtTheirFirstPage held;
+//   main->archive().SubDBOpen("KartovexDB");   // its rebuild stays under way
+class RebuildsHeldAtTheirFirstPage
 {
-    intake.useIndexRun(std::make_shared<IndexWorker>(
-        [&intake](const IndexRebuild::Result &result) { intake.ThreadDocIndex_End(result); },
-        [](IndexRebuild::Options options) {
-            options.textProgram.clear();
-            options.extract = [cancel = options.cancel](const QByteArray &) {
-                while (!cancel->load())
-                    QThread::msleep(1);
-                return QString();
-            };
-            return IndexRebuild::run(options);
-        }));
-}
+public:
+    explicit RebuildsHeldAtTheirFirstPage(const QString &parentFolder = QDir::tempPath()) : m_programs(parentFolder)
+    {
+        m_programs.add(QStringLiteral("kartovex-pdftext"), "read -r n\nexec sleep 600");
+    }
+
+private:
+    StandInPrograms m_programs;
+};

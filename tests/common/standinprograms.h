@@ -20,6 +20,13 @@ class StandInPrograms
 {
 public:
     StandInPrograms() { ChildProgram::setFolder(m_dir.path()); }
+    // The scripts in a folder made inside `parentFolder`: a process killed
+    // before its end leaves them there, not in the system's temporary folder.
+    explicit StandInPrograms(const QString &parentFolder)
+        : m_dir(parentFolder + QStringLiteral("/programs-XXXXXX"))
+    {
+        ChildProgram::setFolder(m_dir.path());
+    }
     ~StandInPrograms() { ChildProgram::setFolder(QStringLiteral(KARTOVEX_PROGRAMS_DIR)); }
     StandInPrograms(const StandInPrograms &) = delete;
     StandInPrograms &operator=(const StandInPrograms &) = delete;

@@ -28,6 +28,7 @@
 #include "archive/writerun.h"
 #include "common/faultydisk.h"
 #include "common/heldindexrebuild.h"
+#include "common/standinprograms.h"
 #include "common/temparchive.h"
 #include "common/testbytes.h"
 #include "common/testsql.h"
@@ -1074,19 +1075,16 @@ TEST_F(MainRebuildTest, RefusesASecondStartAndEndsWithItsMessage)
 TEST_F(MainRebuildTest, PagesThatCouldNotBeReadAreToldAtTheEnd)
 {
     const qint64 one = archive.add(withPages({pdfShowing(QStringLiteral("Un")), pageOfSize(339), pageOfSize(339)}));
-    const QString stalling = script(QStringLiteral("stalls"),
-                                    "while read n; do\n"
-                                    "  [ \"$n\" -gt 0 ] && dd bs=\"$n\" count=1 iflag=fullblock of=/dev/null 2>/dev/null\n"
-                                    "  [ \"$n\" = 339 ] && exec sleep 600\n"
-                                    "  printf '2\\nun'\n"
-                                    "done");
-    m.intake().useIndexRun(std::make_shared<IndexWorker>(
-        [this](const IndexRebuild::Result &result) { m.intake().ThreadDocIndex_End(result); },
-        [stalling](IndexRebuild::Options options) {
-            options.textProgram = stalling;
-            options.textLimits.fileMs = 1500;
-            return IndexRebuild::run(options);
-        }));
+    // The text program the window finds: the pages of 339 bytes end it, as
+    // a page that reaches its memory cap does; a new one is started for
+    // each, which answers the empty file it is first asked.
+    StandInPrograms programs;
+    ASSERT_TRUE(programs.add(QStringLiteral("kartovex-pdftext"),
+                             "while read -r n; do\n"
+                             "  [ \"$n\" -gt 0 ] && dd bs=\"$n\" count=1 iflag=fullblock of=/dev/null 2>/dev/null\n"
+                             "  [ \"$n\" = 339 ] && kill -ABRT $$\n"
+                             "  if [ \"$n\" = 0 ]; then printf '0\\n'; else printf '2\\nun'; fi\n"
+                             "done"));
     const QLocale previous;
     for (const QString &language : {QStringLiteral("fr"), QStringLiteral("en")}) {
         SCOPED_TRACE(language.toStdString());

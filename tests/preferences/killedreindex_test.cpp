@@ -54,9 +54,9 @@ void reindexUntilKilled(const QString &support, const QString &moment)
 {
     ASSERT_TRUE(App::Event_Open(support));
     BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
+    const RebuildsHeldAtTheirFirstPage held(QFileInfo(support).path());
     TestWindow m;
     m.archive().SubDBOpen(kArchive);
-    holdRebuildsAtTheirFirstPage(m.intake());
     WinPrefs *prefs = WinPrefs::instance(m.preferences());
     ASSERT_TRUE(prefs);
     prefs->CheckDocIndex->setChecked(true);
