@@ -4,53 +4,25 @@
 // stay a small multiple of the file's size: every byte it scans is
 // counted, and the heap it takes is measured through the sanitizer's
 // allocation hooks, not taken from the reader's own count.
-#include <sanitizer/allocator_interface.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
+#include "heappeak.h"
 #include "intake/pdfplaintext.h"
-
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<std::int64_t> g_current{0};
-std::atomic<std::int64_t> g_peak{0};
-
-void onMalloc(const volatile void *, std::size_t size)
-{
-    if (!g_counting.load(std::memory_order_relaxed))
-        return;
-    const std::int64_t now = g_current.fetch_add(std::int64_t(size)) + std::int64_t(size);
-    std::int64_t peak = g_peak.load();
-    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-    }
-}
-void onFree(const volatile void *p)
-{
-    if (p && g_counting.load(std::memory_order_relaxed))
-        g_current.fetch_sub(std::int64_t(__sanitizer_get_allocated_size(const_cast<const void *>(p))));
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
+    HeapPeak::install();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray pdf = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    g_current = 0;
-    g_peak = 0;
-    g_counting = true;
+    HeapPeak::start();
     const PdfPlainText::Reading reading = PdfPlainText::read(pdf);
-    g_counting = false;
-    const std::int64_t heap = g_peak.load();
+    const std::int64_t heap = HeapPeak::stop();
     const PdfPlainText::Budget budget = PdfPlainText::Budget::of(pdf.size());
     const PdfPlainText::Stats &spent = reading.stats;
     if (spent.unpackedBytes > budget.unpackedBytes || spent.contentBytes > budget.contentBytes

@@ -5,39 +5,18 @@
 // undefined behaviour, and give a picture within the box or none. The
 // memory is measured through the sanitizer's allocation hooks, not taken
 // from the readers' own reckoning.
-#include <sanitizer/allocator_interface.h>
-
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
+#include "heappeak.h"
 #include "kit/pictures.h"
 
 namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<std::int64_t> g_current{0};
-std::atomic<std::int64_t> g_peak{0};
-
-void onMalloc(const volatile void *, std::size_t size)
-{
-    if (!g_counting.load(std::memory_order_relaxed))
-        return;
-    const std::int64_t now = g_current.fetch_add(std::int64_t(size)) + std::int64_t(size);
-    std::int64_t peak = g_peak.load();
-    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-    }
-}
-void onFree(const volatile void *p)
-{
-    if (p && g_counting.load(std::memory_order_relaxed))
-        g_current.fetch_sub(std::int64_t(__sanitizer_get_allocated_size(const_cast<const void *>(p))));
-}
 
 // Smaller bounds than the view's, so that a reading is quick: the same
 // checks, at a scale the fuzzer can run thousands of times a minute.
@@ -56,7 +35,7 @@ const QSize kBox(256, 256);
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
+    HeapPeak::install();
     // The toolkit loads its image plug-ins once, at the first reading: not
     // a reading's own memory.
     QImageReader::supportedImageFormats();
@@ -79,12 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     buffer.open(QIODevice::ReadOnly);
     const Pictures::ReadBounds bounds = fuzzBounds();
     Pictures::ReadCount count;
-    g_current = 0;
-    g_peak = 0;
-    g_counting = true;
+    HeapPeak::start();
     const QImage picture = Pictures::readShrunk(&buffer, kBox, bounds, &count);
-    g_counting = false;
-    const std::int64_t heap = g_peak.load();
+    const std::int64_t heap = HeapPeak::stop();
     if (heap > bounds.heldBytes)
         std::abort();
     if (count.work > bounds.work)
