@@ -46,6 +46,7 @@
 #include <memory>
 #include <vector>
 
+#include "median.h"
 #include "app/app.h"
 #include "app/appcontroller.h"
 #include "app/settings.h"
@@ -68,14 +69,7 @@ using Stalls::runUntil;
 
 const QString kArchive = QStringLiteral("FirstPage.kartovexdb");
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
+using BenchFigures::median;
 
 // The letter of the benchmark archives: 30 lines in Helvetica.
 QByteArray letter()

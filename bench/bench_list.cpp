@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "median.h"
 #include "app/app.h"
 #include "benchdata.h"
 #include "common/testsql.h"
@@ -85,14 +86,7 @@ qint64 bareStatement(sqlite3 *db, const ListQuery::Statement &st, QVector<qint64
     return BenchData::bareStatement(db, st.sql, st.values, ids);
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
+using BenchFigures::median;
 
 // The case's first argument: 1 both sides map the file, 0 neither does.
 void runCase(benchmark::State &state, const Case &c)

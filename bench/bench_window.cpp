@@ -92,6 +92,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include "median.h"
 #include "kit/menubutton.h"
 #include "kit/button.h"
 #include "app/app.h"
@@ -151,14 +152,7 @@ double nowMs()
            / 1000.0;
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
+using BenchFigures::median;
 
 // The waits that gave up since the case began: a figure measured past one
 // is no figure, and the case ends with an error instead (caseFailed()).

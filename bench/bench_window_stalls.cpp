@@ -41,6 +41,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "median.h"
 #include "app/app.h"
 #include "app/settings.h"
 #include "archive/archivecontroller.h"
@@ -74,14 +75,7 @@ using Stalls::clockMs;
 using Stalls::LatenessProbe;
 using Stalls::runUntil;
 
-double middle(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t half = values.size() / 2;
-    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
-}
+using BenchFigures::median;
 
 // The case's longest stall so far without the host's stops.
 double g_ownStall = 0;
@@ -99,12 +93,12 @@ double stopped(LatenessProbe &probe)
 void setCounters(benchmark::State &state, const std::vector<double> &stalls, const char *name,
                  const std::vector<double> &times)
 {
-    state.counters["stall_ms"] = middle(stalls);
+    state.counters["stall_ms"] = median(stalls);
     state.counters["stall_max_ms"] = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
     if (hostStopsWatched())
         state.counters["stall_own_max_ms"] = g_ownStall;
     g_ownStall = 0;
-    state.counters[name] = middle(times);
+    state.counters[name] = median(times);
 }
 
 // The list of every record, all its rows in, nothing read any more.
@@ -161,7 +155,7 @@ static void BM_Stall_PreviewRowsScrolledToTheEnd(benchmark::State &state)
     }
     emit m->controls().ButtonViewlist->Action();
     setCounters(state, stalls, "pass_ms", passes);
-    state.counters["last_page_ms"] = middle(lastPages);
+    state.counters["last_page_ms"] = median(lastPages);
     state.counters["page_downs"] = double(pages);
     state.counters["rows"] = double(list->ListCount());
 }

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "median.h"
 #include "archive/archivecontroller.h"
 #include "archive/archivesession.h"
 #include "bench_window.h"
@@ -53,13 +54,7 @@ using Stalls::clockMs;
 using Stalls::LatenessProbe;
 using Stalls::runUntil;
 
-double middle(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using BenchFigures::median;
 
 double longest(const std::vector<double> &values)
 {
@@ -212,15 +207,15 @@ static void BM_Stall_TagWindow_AllSelected(benchmark::State &state)
         window->close();
         ++round;
     }
-    state.counters["open_stall_ms"] = middle(openStalls);
+    state.counters["open_stall_ms"] = median(openStalls);
     state.counters["open_stall_max_ms"] = longest(openStalls);
-    state.counters["reload_stall_ms"] = middle(reloadStalls);
+    state.counters["reload_stall_ms"] = median(reloadStalls);
     state.counters["reload_stall_max_ms"] = longest(reloadStalls);
     state.counters["open_busy_max_ms"] = longest(openBusy);
     state.counters["reload_busy_max_ms"] = longest(reloadBusy);
-    state.counters["open_ms"] = middle(opened);
-    state.counters["write_ms"] = middle(landed);
-    state.counters["shown_ms"] = middle(shown);
+    state.counters["open_ms"] = median(opened);
+    state.counters["write_ms"] = median(landed);
+    state.counters["shown_ms"] = median(shown);
 }
 BENCHMARK(BM_Stall_TagWindow_AllSelected)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -258,10 +253,10 @@ static void BM_Stall_Category_AllSelected(benchmark::State &state)
         shown.push_back(end - start);
         state.SetIterationTime((end - start) / 1000.0);
     }
-    state.counters["stall_ms"] = middle(stalls);
+    state.counters["stall_ms"] = median(stalls);
     state.counters["stall_max_ms"] = longest(stalls);
     state.counters["busy_max_ms"] = longest(busy);
-    state.counters["write_ms"] = middle(landed);
-    state.counters["shown_ms"] = middle(shown);
+    state.counters["write_ms"] = median(landed);
+    state.counters["shown_ms"] = median(shown);
 }
 BENCHMARK(BM_Stall_Category_AllSelected)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
