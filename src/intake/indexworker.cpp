@@ -620,8 +620,7 @@ void removeLeftovers(const QString &cachesFolder)
 
 } // namespace IndexRebuild
 
-IndexWorker::IndexWorker(Ended ended, Rebuild rebuild)
-    : m_ended(std::move(ended)), m_rebuild(std::move(rebuild)), m_worker(std::make_unique<Worker>(nullptr))
+IndexWorker::IndexWorker(Ended ended) : m_ended(std::move(ended)), m_worker(std::make_unique<Worker>(nullptr))
 {
 }
 
@@ -663,9 +662,9 @@ bool IndexWorker::startRun(const QString &archivePath, const QString &parentFold
     options.value = value;
     m_workFolder = options.workFolder;
     m_worker->start(
-        [rebuild = m_rebuild, options, folder, cancel = m_cancel](const Worker::Cancel &) mutable {
+        [options, folder, cancel = m_cancel](const Worker::Cancel &) mutable {
             options.cancel = cancel.get();
-            const IndexRebuild::Result result = rebuild(options);
+            const IndexRebuild::Result result = IndexRebuild::run(options);
             // The store can be as large as the archive's text: it goes here,
             // not on the window's thread. What the run freed is then handed
             // back to the system (glibc keeps a thread's freed memory

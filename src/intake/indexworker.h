@@ -133,10 +133,8 @@ class IndexWorker
 {
 public:
     using Ended = std::function<void(const IndexRebuild::Result &)>;
-    using Rebuild = std::function<IndexRebuild::Result(const IndexRebuild::Options &)>;
 
-    // `rebuild` does the run (tests give one they hold).
-    explicit IndexWorker(Ended ended, Rebuild rebuild = IndexRebuild::run);
+    explicit IndexWorker(Ended ended);
     // Stops a run still going on and waits for it.
     ~IndexWorker();
     IndexWorker(const IndexWorker &) = delete;
@@ -160,7 +158,6 @@ public:
 
 private:
     Ended m_ended;
-    Rebuild m_rebuild;
     std::shared_ptr<std::atomic<bool>> m_cancel = std::make_shared<std::atomic<bool>>(false);
     QString m_workFolder;
     std::unique_ptr<Worker> m_worker;

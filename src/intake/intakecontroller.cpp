@@ -343,8 +343,6 @@ void IntakeController::stopRebuild()
         m_intakeState->IndexRun->stop();
 }
 
-void IntakeController::useIndexRun(std::shared_ptr<IndexWorker> run) { m_intakeState->IndexRun = std::move(run); }
-
 void IntakeController::SubConnectIntake()
 {
     if (property(kConnected).toBool())
@@ -720,7 +718,7 @@ bool IntakeController::ThreadDocIndex_Start(bool userAsked)
     // The end step runs on the window's thread, also after a failed run.
     if (!m_intakeState->IndexRun)
         m_intakeState->IndexRun =
-            std::make_shared<IndexWorker>([this](const IndexRebuild::Result &result) { ThreadDocIndex_End(result); });
+            std::make_unique<IndexWorker>([this](const IndexRebuild::Result &result) { ThreadDocIndex_End(result); });
     if (m_intakeState->IndexRun->running())
         return false;
     // A poll before the worker counts its pages must not read the run as ended.

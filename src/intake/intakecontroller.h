@@ -13,7 +13,6 @@
 #include "kit/windowcontroller.h"
 #include "platform/result.h"
 
-class IndexWorker;
 class IntakeList;
 class QPainter;
 struct IntakeRow;
@@ -68,9 +67,6 @@ public:
     // The sort, the ticks counted and the text-index rebuild
     // (intake/intakestate.h), to read.
     const IntakeState &intakeState() const { return *m_intakeState; }
-    // The worker the rebuilds run on; without one, the first rebuild makes
-    // its own.
-    void useIndexRun(std::shared_ptr<IndexWorker> run);
     // Connects the intake list, its buttons and badge, the poll, the window's
     // and the document view's drops and the worker's end; once, after the
     // controls are made (a second call does nothing).

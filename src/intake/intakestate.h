@@ -25,7 +25,7 @@ struct IntakeState
     // taken down reach no window.
     std::unique_ptr<QObject> RowsWatch = std::make_unique<QObject>();
     // The text-index rebuild (IntakeController::ThreadDocIndex_Start).
-    std::shared_ptr<IndexWorker> IndexRun;
+    std::unique_ptr<IndexWorker> IndexRun;
     // The picked files being read off the window's thread
     // (IntakeController::ButtonAddScan_Action): every path of the picks not
     // yet listed, in order, the reading (a Worker of the controller) and its

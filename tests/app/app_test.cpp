@@ -467,10 +467,16 @@ TEST_F(MainAppTest, AShownWindowOpensItsArchiveWhetherItIsDrawnOrNot)
 TEST_F(MainAppTest, ACloseDuringARebuildStopsItInsteadOfBeingRefused)
 {
     EXPECT_FALSE(window->app().Event_CancelClose(false));
+    const QString file = root.filePath(QStringLiteral("pages.kartovexdb"));
+    ASSERT_TRUE(ArchiveBuilder().write(file));
+    ASSERT_TRUE(addPdfRecord(file));
+    window->session().setFile(file);
+    ASSERT_TRUE(window->session().open());
     HeldIndexRebuild rebuild(*window);
     ASSERT_TRUE(window->intake().ThreadDocIndex_Running());
     EXPECT_FALSE(window->app().Event_CancelClose(true));
     EXPECT_FALSE(window->intake().ThreadDocIndex_Running());
+    EXPECT_EQ(firstNumberIn(file, QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'")), 1);
 }
 
 TEST_F(MainAppTest, ZipFilesAndSharedCopies)

@@ -584,6 +584,7 @@ TEST_F(ArchiveWindows, ShowOpensTheArchiveFolderAndNoSwitchDuringAnIndexRebuild)
     ArchiveFixtures::write(Kind::V41, inDB("Beta.kartovexdb"));
     main->controls().ButtonDBOption->setEnabled(true);
     DesktopCalls desktop;
+    ASSERT_TRUE(addPdfRecord(inDB("Alpha.kartovexdb")));
     HeldIndexRebuild rebuild(*main);
 
     answerNextMenu("Beta");
@@ -628,6 +629,7 @@ TEST_F(ArchiveWindows, CommandsNeedingTheFileAreOffWhileTheIndexIsRebuilt)
         QStringList barOn;
         QStringList databaseMenuOff;
     };
+    ASSERT_TRUE(addPdfRecord(inDB("Alpha.kartovexdb")));
     const Phase phases[] = {
         {true,
          {"FichierEmptyTrash"},
@@ -750,6 +752,7 @@ TEST_F(FolderWindows, FolderWindowDefaultHoldsEvenAfterCancel)
 TEST_F(ArchiveWindows, FolderWindowKeysAndIndexRebuild)
 {
     chooserAnswer = {mine()};
+    ASSERT_TRUE(addPdfRecord(inDB("Alpha.kartovexdb")));
     HeldIndexRebuild rebuild(*main);
     WinDBPath *w = WinDBPath::instance(main->archive());
     w->Event_Open();

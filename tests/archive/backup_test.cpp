@@ -1254,12 +1254,14 @@ TEST_F(BackupRestore, ARestoreCutOffBetweenItsRenamesIsFinishedOrUndoneAtStart)
 
 TEST_F(BackupRestore, NothingIsCopiedWhileTheTextIndexIsRebuilt)
 {
-    const QByteArray before = bytes(archive());
+    ASSERT_TRUE(addPdfRecord(archive()));
     answer = {otherArchive("other.kartovexdb", "other")};
     HeldIndexRebuild rebuild(*main);
+    // The rebuild marked the archive before its first page.
+    const QByteArray before = bytes(archive());
     backup();
     restore();
-    ASSERT_TRUE(rebuild.release());
+    ASSERT_TRUE(rebuild.cancel());
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(bytes(archive()), before);

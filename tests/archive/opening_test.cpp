@@ -59,6 +59,7 @@
 #include "archive/bvupdate.h"
 #include "doclist/doclistcontroller.h"
 #include "intake/intakecontroller.h"
+#include "intake/intakestate.h"
 #include "kit/windowcontrols.h"
 #include "navigation/navigationcontroller.h"
 #include "output/outputcontroller.h"
@@ -409,7 +410,7 @@ TEST_F(Opening, APassTellsItsNewsThroughTheSession)
 
 TEST_F(Opening, NoSwitchWhileTheTextIndexIsRebuilt)
 {
-    fixture(Kind::V41, "first.kartovexdb");
+    ASSERT_TRUE(addPdfRecord(fixture(Kind::V41, "first.kartovexdb")));
     main->archive().SubDBOpen("first");
     ASSERT_EQ(main->settings().LastOpenDB, "first.kartovexdb");
     HeldIndexRebuild rebuild(*main);

@@ -1151,6 +1151,7 @@ TEST_F(MainRebuildTest, CtrlPeriodCancelsTheRunFromAnyWindowAndIsTaken)
     };
     EXPECT_EQ(press(Qt::ControlModifier), 1) << "no rebuild runs";
 
+    archive.add(withPages({pdfShowing(QStringLiteral("Un"))}));
     HeldIndexRebuild rebuild(m);
     ASSERT_TRUE(m.intake().ThreadDocIndex_Running());
     EXPECT_EQ(press(Qt::NoModifier), 2);

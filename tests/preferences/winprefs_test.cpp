@@ -328,7 +328,13 @@ TEST(WinPrefs, AReindexTheMaintenanceNeverReachedIsNotToldAsInterrupted)
 // to beep.
 TEST(WinPrefs, TheDatabaseButtonsWaitForARunningRebuild)
 {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Pages.kartovexdb"));
+    ASSERT_TRUE(ArchiveBuilder().write(file));
+    ASSERT_TRUE(addPdfRecord(file));
     PrefsMain p;
+    p.m.session().setFile(file);
+    ASSERT_TRUE(p.m.session().open());
     HeldIndexRebuild rebuild(p.m);
     WinPrefs *w = WinPrefs::instance(p.m.preferences());
     ASSERT_TRUE(w);
