@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -26,9 +27,10 @@
 // in the program's process), of pages whose font is embedded (font:0) or is
 // Helvetica, not embedded (font:1, as generated invoices are, read by the
 // plain reader in the program; font:2 written as a printer driver writes
-// PostScript out as PDF), and with the extraction left out (a stand-in),
-// which leaves the reading of the pages, the text store and the final
-// replacement of DocIndex.
+// PostScript out as PDF), and with the extraction left out (a stand-in of
+// the program that reads no page and answers one text to each), which
+// leaves the reading of the pages, their way through the pipes, the text
+// store and the final replacement of DocIndex.
 namespace {
 
 constexpr int kPagesPerRecord = 2;
@@ -95,14 +97,13 @@ public:
         writer.commit();
     }
 
-    // The text taken by `program`, or by `extract` in its stead.
-    IndexRebuild::Result rebuild(const QString &program, const std::function<QString(const QByteArray &)> &extract = {})
+    // The text taken by `program`.
+    IndexRebuild::Result rebuild(const QString &program)
     {
         QTemporaryDir work;
         IndexRebuild::Options options;
         options.archivePath = path;
         options.workFolder = work.path();
-        options.extract = extract;
         options.textProgram = program;
         options.maximum = &maximum;
         options.value = &value;
@@ -146,13 +147,34 @@ void BM_RebuildWithText(benchmark::State &state)
 BENCHMARK(BM_RebuildWithText)->ArgNames({"pages", "font"})->ArgsProduct({{100, 1000, 2000}, {0, 1, 2}})
     ->Args({20000, 1})->Args({20000, 2})->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// A stand-in of kartovex-pdftext in `folder` that skips each file it is given
+// and answers `text` (no quote, no backslash) to it at once; "" when it
+// cannot be written. Perl starts in a few milliseconds.
+QString answeringStandIn(const QTemporaryDir &folder, const QByteArray &text)
+{
+    const QString path = folder.filePath(QStringLiteral("answers-at-once"));
+    const QByteArray script = "#!/usr/bin/env perl\n"
+                              "binmode STDIN; binmode STDOUT; $| = 1;\n"
+                              "my $answer = \"" + QByteArray::number(text.size()) + "\\n" + text + "\";\n"
+                              "while (defined(my $n = <STDIN>)) { read(STDIN, my $file, $n); print $answer; }\n";
+    if (!TestBytes::writeFile(path, script)
+        || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return {};
+    return path;
+}
+
 void BM_RebuildWithoutText(benchmark::State &state)
 {
     const int pages = int(state.range(0));
     BenchArchive archive(pages);
-    const QString text = QStringLiteral("facture societe uvre cafe 1 234,56 eur ref lete").repeated(30);
+    const QString program =
+        answeringStandIn(archive.dir, QByteArray("facture societe uvre cafe 1 234,56 eur ref lete").repeated(30));
+    if (program.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("perl")).isEmpty()) {
+        state.SkipWithError("the stand-in of the text program needs perl");
+        return;
+    }
     for (auto _ : state) {
-        const IndexRebuild::Result result = archive.rebuild({}, [&text](const QByteArray &) { return text; });
+        const IndexRebuild::Result result = archive.rebuild(program);
         if (!result || result->outcome != IndexRebuild::Rebuilt::Done)
             state.SkipWithError(result.error().text.toUtf8().constData());
     }
@@ -188,7 +210,8 @@ void BM_Rebuild_CancelWhileListing(benchmark::State &state)
         IndexRebuild::Options options;
         options.archivePath = path;
         options.workFolder = work.path();
-        options.extract = [](const QByteArray &) { return QString(); };
+        // Not started while the pages are listed.
+        options.textProgram = PdfTextProcess::program();
         options.cancel = &cancel;
         options.maximum = &maximum;
         QElapsedTimer clock;

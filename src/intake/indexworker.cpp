@@ -247,8 +247,6 @@ private:
     int serve(const Worker::Cancel &stop)
     {
         std::optional<PdfTextProcess> program;
-        if (!m_options.extract)
-            program.emplace(m_options.textProgram, m_options.cancel, m_options.textLimits);
         for (;;) {
             std::shared_ptr<Batch> batch;
             {
@@ -269,15 +267,14 @@ private:
                 return 0;
             }
             // Nothing a job meets ends the program: what it throws fails the
-            // run, in words.
+            // run, in words. Its text program is made here too, at its first
+            // batch: its making takes memory.
             try {
-                if (program) {
-                    const int skipped = program->skipped();
-                    extract(*batch, *program, stop);
-                    batch->skipped += program->skipped() - skipped;
-                } else {
-                    standIn(*batch, stop);
-                }
+                if (!program)
+                    program.emplace(m_options.textProgram, m_options.cancel, m_options.textLimits);
+                const int skipped = program->skipped();
+                extract(*batch, *program, stop);
+                batch->skipped += program->skipped() - skipped;
             } catch (const std::bad_alloc &) {
                 batch->error = thrown(true).text;
             } catch (...) {
@@ -291,27 +288,6 @@ private:
                 changed();
             }
             m_changed.notify_all();
-        }
-    }
-
-    // Every page's text from the stand-in of the program (tests, benchmarks).
-    void standIn(Batch &batch, const Worker::Cancel &stop)
-    {
-        for (int i = 0; i < batch.pages.size(); ++i) {
-            if (stop || cancelled()) {
-                batch.cancelled = true;
-                return;
-            }
-            if (m_options.value)
-                m_options.value->fetch_add(1);
-            if (!batch.images.at(i))
-                continue;
-            QString text = m_options.extract(*batch.images.at(i));
-            release(batch, i);
-            if (!put(batch, i, std::move(text), stop)) {
-                batch.cancelled = true;
-                return;
-            }
         }
     }
 

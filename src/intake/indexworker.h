@@ -58,11 +58,6 @@ struct Options
     QString archivePath;
     // The run's own folder; it holds nothing else.
     QString workFolder;
-    // A stand-in for the text program, for tests and benchmarks: when set,
-    // it gives the folded text of every PDF page and no program is started.
-    // Called by the extraction jobs, several at a time. The program never
-    // sets it.
-    std::function<QString(const QByteArray &pdf)> extract;
     // The program that takes the text in a process of its own, and its
     // bounds: a page over them is indexed without text. "" (missing): the
     // run fails.

@@ -1,9 +1,13 @@
 #include "heapcount.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
+#include <new>
+#include <stdexcept>
 
 #include <malloc.h>
+#include <pthread.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KARTOVEX_SANITIZED_HEAP 1
@@ -45,6 +49,25 @@ void added(std::int64_t bytes)
 
 void removed(std::int64_t bytes) { g_current.fetch_sub(bytes, std::memory_order_relaxed); }
 
+// The planted fault: 0 none, else HeapCount::Fault::Kind + 1.
+std::atomic<int> g_fault{0};
+std::atomic<std::size_t> g_faultAtLeast{0};
+pthread_t g_faultSpared{};
+std::atomic<std::int64_t> g_faultHits{0};
+
+// Whether a block of `size` asked now falls to the fault of `kind` + 1.
+[[maybe_unused]] bool faulted(int kind, std::size_t size)
+{
+    if (g_fault.load(std::memory_order_acquire) != kind
+        || size < g_faultAtLeast.load(std::memory_order_relaxed) || pthread_equal(pthread_self(), g_faultSpared))
+        return false;
+    // The fault that throws does so once.
+    if (kind == 2 && !g_fault.compare_exchange_strong(kind, 0))
+        return false;
+    g_faultHits.fetch_add(1);
+    return true;
+}
+
 #ifdef KARTOVEX_SANITIZED_HEAP
 // The sanitizer owns the allocation functions: its hooks see every block.
 void onMalloc(const volatile void *, std::size_t size) { added(std::int64_t(size)); }
@@ -74,8 +97,19 @@ static void *counted(void *p)
     return p;
 }
 
-void *malloc(std::size_t size) { return counted(__libc_malloc(size)); }
-void *calloc(std::size_t n, std::size_t size) { return counted(__libc_calloc(n, size)); }
+static bool refused(std::size_t size)
+{
+    if (!faulted(1, size))
+        return false;
+    errno = ENOMEM;
+    return true;
+}
+
+void *malloc(std::size_t size) { return refused(size) ? nullptr : counted(__libc_malloc(size)); }
+void *calloc(std::size_t n, std::size_t size)
+{
+    return n != 0 && size <= ~std::size_t(0) / n && refused(n * size) ? nullptr : counted(__libc_calloc(n, size));
+}
 void free(void *p)
 {
     if (p)
@@ -84,6 +118,8 @@ void free(void *p)
 }
 void *realloc(void *p, std::size_t size)
 {
+    if (refused(size))
+        return nullptr;
     const std::int64_t before = p ? std::int64_t(malloc_usable_size(p)) : 0;
     void *moved = __libc_realloc(p, size);
     if (moved || size == 0) {
@@ -104,6 +140,22 @@ int posix_memalign(void **out, std::size_t alignment, std::size_t size)
     return 0;
 }
 }
+
+// The library's own operator new, but for the fault that throws.
+void *operator new(std::size_t size)
+{
+    if (faulted(2, size))
+        throw std::runtime_error("a fault planted in the heap");
+    for (;;) {
+        if (void *p = malloc(size ? size : 1))
+            return p;
+        const std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
+}
+void *operator new[](std::size_t size) { return ::operator new(size); }
 #endif
 
 namespace HeapCount {
@@ -116,5 +168,26 @@ void start()
 }
 
 Taken taken() { return {g_peak.load() - g_base, g_allocations.load() - g_allocationsBase}; }
+
+bool Fault::canPlant()
+{
+#ifdef KARTOVEX_SANITIZED_HEAP
+    return false;
+#else
+    return true;
+#endif
+}
+
+Fault::Fault(Kind kind, std::size_t atLeast)
+{
+    g_faultSpared = pthread_self();
+    g_faultAtLeast.store(atLeast);
+    g_faultHits.store(0);
+    g_fault.store(canPlant() ? int(kind) + 1 : 0);
+}
+
+Fault::~Fault() { g_fault.store(0); }
+
+std::int64_t Fault::hits() { return g_faultHits.load(); }
 
 } // namespace HeapCount

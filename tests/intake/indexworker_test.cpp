@@ -15,7 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
-#include <stdexcept>
+#include <functional>
 #include <thread>
 
 #include <sys/resource.h>
@@ -94,16 +94,20 @@ protected:
     std::atomic<int> maximum{0};
     std::atomic<int> value{0};
     PdfTextProcess::Limits limits{};
+    IndexRebuild::HeldBytes held{};
+    bool userAsked = false;
 
-    IndexRebuild::Result rebuild(std::function<QString(const QByteArray &)> extract = &ScanFiles::SubExtractPdfText,
-                                 const QString &textProgram = {})
+    // A run, the text taken by `textProgram` (by default the program the
+    // application runs).
+    IndexRebuild::Result rebuild(const QString &textProgram = PdfTextProcess::program())
     {
         IndexRebuild::Options options;
         options.archivePath = archivePath;
         options.workFolder = work.path();
-        options.extract = std::move(extract);
         options.textProgram = textProgram;
         options.textLimits = limits;
+        options.held = held;
+        options.userAsked = userAsked;
         options.cancel = &cancel;
         options.maximum = &maximum;
         options.value = &value;
@@ -115,8 +119,42 @@ protected:
     {
         QTemporaryDir fresh;
         work.swap(fresh);
-        return rebuild({}, textProgram);
+        return rebuild(textProgram);
     }
+
+    // A run on a thread of its own, the text taken by `textProgram`:
+    // `meanwhile` is done here once the program made the file `signal`
+    // (the program's path and `suffix`), while the run waits for it.
+    IndexRebuild::Result rebuildMeanwhile(const QString &textProgram, const QString &suffix,
+                                          const std::function<void()> &meanwhile)
+    {
+        const QString signal = textProgram + suffix;
+        QFile::remove(signal);
+        std::optional<IndexRebuild::Result> result;
+        std::thread run([&] { result = rebuild(textProgram); });
+        const bool signalled = QTest::qWaitFor([&] { return QFileInfo::exists(signal); }, 20000);
+        EXPECT_TRUE(signalled) << "the program never made " << signal.toStdString();
+        if (signalled)
+            meanwhile();
+        else
+            cancel = true;
+        run.join();
+        return std::move(*result);
+    }
+
+    // A text program that, asked its first page, makes the file ".started"
+    // beside it and takes nothing until the file ".go" is there; then it is
+    // the real program (the page waits in its input).
+    QString heldAtItsFirstPage()
+    {
+        QFile::remove(dir.filePath(QStringLiteral("held-at-first-page.go")));
+        return script(QStringLiteral("held-at-first-page"),
+                      "touch \"$0.started\"\n"
+                      "while [ ! -e \"$0.go\" ]; do sleep 0.01; done\n"
+                      "exec '" + QFile::encodeName(PdfTextProcess::program()) + '\'');
+    }
+    // Lets a program made by heldAtItsFirstPage() go on.
+    void letGo(const QString &program) { EXPECT_TRUE(TestBytes::writeFile(program + QStringLiteral(".go"), "")); }
 
     // What a run says when its text program is missing or broke its protocol.
     static QString noTextProgram()
@@ -204,13 +242,16 @@ TEST_F(IndexRebuildTest, CancelKeepsTheOldIndex)
     const qint64 one = archive.add(
         withPages({pdfShowing(QStringLiteral("Un"), QStringLiteral("old")), pdfShowing(QStringLiteral("Deux"))}));
 
-    const IndexRebuild::Result result = rebuild([this](const QByteArray &pdf) {
-        cancel = true;   // asked for while the first page is being read
-        return ScanFiles::SubExtractPdfText(pdf);
-    });
+    // One page held at a time: the second is read only once the first is
+    // answered, so no page but the first is begun before the cancel.
+    held.pages = 1;
+    const QString program = heldAtItsFirstPage();
+    // Asked for while the first page is with the program.
+    const IndexRebuild::Result result =
+        rebuildMeanwhile(program, QStringLiteral(".started"), [this] { cancel = true; });
     ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
     EXPECT_EQ(result->outcome, IndexRebuild::Rebuilt::Cancelled);
-    EXPECT_EQ(value, 1);
+    EXPECT_EQ(value, 1) << "no page begun after the cancel";
     EXPECT_EQ(index(), QStringList{QString::number(one) + QStringLiteral(":old")});
 }
 
@@ -223,7 +264,11 @@ TEST_F(IndexRebuildTest, AFullDiskIsToldInWordsThenInSQLitesOwn)
     IndexRebuild::Result result = Error(QString());
     {
         const FaultyDisk disk({.fullAt = QFileInfo(archivePath).size()});
-        result = rebuild([](const QByteArray &) { return QString(30000, u'x'); });
+        result = rebuild(script(QStringLiteral("long-texts"),
+                                "while read n; do\n"
+                                "  [ \"$n\" -gt 0 ] && dd bs=\"$n\" count=1 iflag=fullblock of=/dev/null 2>/dev/null\n"
+                                "  printf '30000\\n'; head -c 30000 /dev/zero | tr '\\0' x\n"
+                                "done"));
     }
     ASSERT_FALSE(result.ok());
     EXPECT_TRUE(result.error().text.startsWith(Languages::text(WriteFailure::Cons_ArchiveDiskFull) + "\r\r"))
@@ -231,42 +276,66 @@ TEST_F(IndexRebuildTest, AFullDiskIsToldInWordsThenInSQLitesOwn)
     EXPECT_TRUE(result.error().text.endsWith("database or disk is full")) << result.error().text.toStdString();
 }
 
-TEST_F(IndexRebuildTest, AnErrorKeepsTheOldIndexAndSaysWhy)
+// An extraction job that fails stops the run, and says so in the user's
+// words, never in the exception's own: out of memory as it takes a long
+// text, or on an exception of another kind as it makes its text program
+// (which once ended the whole program). The faults are planted in the heap
+// of the jobs' threads.
+TEST_F(IndexRebuildTest, AFailingExtractionJobKeepsTheOldIndexAndSaysWhy)
 {
+    if (!HeapCount::Fault::canPlant())
+        GTEST_SKIP() << "a sanitized build's heap is the sanitizer's: no fault can be planted in it";
     const qint64 one = archive.add(withPages({pdfShowing(QStringLiteral("Un"), QStringLiteral("old"))}));
-
-    // A failing extraction stops the run, and says so in the user's words,
-    // never in the exception's own.
+    // Answers 4 MB of text to every page.
+    const QString longText = script(QStringLiteral("long-text"),
+                                    "while read n; do\n"
+                                    "  [ \"$n\" -gt 0 ] && dd bs=\"$n\" count=1 iflag=fullblock of=/dev/null 2>/dev/null\n"
+                                    "  printf '4194304\\n'; head -c 4194304 /dev/zero | tr '\\0' x\n"
+                                    "done");
     const QString failedIndex = Languages::text(BVMsg::Cons_UpdateIndexError) + u' ';
     const struct
     {
         const char *name;
-        std::function<QString(const QByteArray &)> extract;
+        HeapCount::Fault::Kind fault;
+        std::size_t atLeast;
+        QString program;
         QString message;
     } failures[] = {
-        {"out of memory", [](const QByteArray &) -> QString { throw std::bad_alloc(); },
+        // The 4 MB of the answer are refused: Qt throws std::bad_alloc.
+        {"out of memory", HeapCount::Fault::OutOfMemory, std::size_t(1) << 20, longText,
          failedIndex + Languages::text(BVMsg::Cons_NotEnoughMemory)},
-        {"another exception", [](const QByteArray &) -> QString { throw std::runtime_error("broken page"); },
+        // The first block of 512 bytes or more that a job asks through
+        // operator new is the making of its text program's queue.
+        {"another exception", HeapCount::Fault::Throws, 512, PdfTextProcess::program(),
          failedIndex + Languages::text(IndexRebuild::Cons_Unexpected)},
     };
-    IndexRebuild::Result result = Error(QString());
     for (const auto &failure : failures) {
         SCOPED_TRACE(failure.name);
         QTemporaryDir fresh;
         work.swap(fresh);
-        result = rebuild(failure.extract);
+        IndexRebuild::Result result = Error(QString());
+        std::int64_t hits = 0;
+        {
+            const HeapCount::Fault fault(failure.fault, failure.atLeast);
+            result = rebuild(failure.program);
+            hits = HeapCount::Fault::hits();
+        }
+        EXPECT_GE(hits, 1) << "the fault was met";
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().text, failure.message);
         EXPECT_EQ(index(), QStringList{QString::number(one) + QStringLiteral(":old")});
     }
+}
+
+TEST_F(IndexRebuildTest, AnErrorKeepsTheOldIndexAndSaysWhy)
+{
+    const qint64 one = archive.add(withPages({pdfShowing(QStringLiteral("Un"), QStringLiteral("old"))}));
 
     // A failing write into the archive is rolled back whole: the new text
     // rows are refused once the old ones are deleted.
     ASSERT_TRUE(TestSql::refuseRows(archivePath, QStringLiteral("DocIndex"), QStringLiteral("OCR <> 'old'"),
                                     QStringLiteral("no new rows")));
-    QTemporaryDir again;
-    work.swap(again);
-    result = rebuild();
+    IndexRebuild::Result result = rebuild();
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.error().text.contains(QStringLiteral("no new rows"))) << result.error().text.toStdString();
     EXPECT_EQ(index(), QStringList{QString::number(one) + QStringLiteral(":old")});
@@ -291,11 +360,9 @@ TEST_F(IndexRebuildTest, ThePendingMarkGoesOnlyWithAFinishedIndex)
 
     archive.add(withPages({pdfShowing(QStringLiteral("Un")), pdfShowing(QStringLiteral("Deux"))}));
     marked();
-    const auto cancelling = [this](const QByteArray &pdf) {
-        cancel = true;
-        return ScanFiles::SubExtractPdfText(pdf);
-    };
-    EXPECT_EQ(outcome(rebuild(cancelling)), IndexRebuild::Rebuilt::Cancelled);
+    // Cancelled while the first page is with the program.
+    EXPECT_EQ(outcome(rebuildMeanwhile(heldAtItsFirstPage(), QStringLiteral(".started"), [this] { cancel = true; })),
+              IndexRebuild::Rebuilt::Cancelled);
     EXPECT_TRUE(stillMarked());
     cancel = false;
 
@@ -500,9 +567,9 @@ ArchivePage pageOfSize(qsizetype bytes)
 } // namespace
 
 // Pages of a table of sizes (many small, large scans, small pages whose
-// text is long) taken by the text program and by its stand-in: the run
-// holds their bytes and their texts within its bounds (the heap counted,
-// however many of them come together), and every text is stored whole.
+// text is long) taken by the text program: the run holds their bytes and
+// their texts within its bounds (the heap counted, however many of them
+// come together), and every text is stored whole.
 TEST_F(IndexRebuildTest, ARebuildHoldsItsPagesAndTextsWithinItsBoundsWhateverTheirSizes)
 {
     constexpr qsizetype kScan = 512 << 10;
@@ -529,9 +596,6 @@ TEST_F(IndexRebuildTest, ARebuildHoldsItsPagesAndTextsWithinItsBoundsWhateverThe
                                    "    printf '524288\\n'; head -c 524288 /dev/zero | tr '\\0' x\n"
                                    "  else printf '4\\necho'; fi\n"
                                    "done");
-    const auto standIn = [](const QByteArray &pdf) {
-        return pdf.size() == kLongTextPage ? QString(kLongText, u'x') : QStringLiteral("echo");
-    };
     const auto stored = [this] {
         QStringList rows;
         archive.db.SQLSelectEach(QStringLiteral("SELECT ItemID, length(OCR), substr(OCR,1,4) FROM DocIndex ORDER BY rowid"),
@@ -544,32 +608,21 @@ TEST_F(IndexRebuildTest, ARebuildHoldsItsPagesAndTextsWithinItsBoundsWhateverThe
     };
     // What all the scans and all the texts come to.
     constexpr qint64 kAll = qint64(kRecords / 2) * (kScan + 2 * kLongText);
-    IndexRebuild::HeldBytes held;
-    held.pages = qint64(256) << 10;
-    held.texts = qint64(256) << 10;
-    for (const bool program : {true, false}) {
-        SCOPED_TRACE(program ? "program" : "stand-in");
-        archive.db.SQLExecute(QStringLiteral("UPDATE DocIndex SET OCR='old'"));
-        ASSERT_TRUE(archive.db.Commit());
-        QTemporaryDir fresh;
-        work.swap(fresh);
-        IndexRebuild::Options options;
-        options.archivePath = archivePath;
-        options.workFolder = work.path();
-        options.textProgram = program ? answers : QString();
-        if (!program)
-            options.extract = standIn;
-        options.held = held;
-        options.cancel = &cancel;
-        HeapCount::start();
-        const IndexRebuild::Result result = IndexRebuild::run(options);
-        const HeapCount::Taken taken = HeapCount::taken();
-        ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
-        ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
-        EXPECT_EQ(stored(), expected);
-        // Less than half of that, whichever of them came together.
-        EXPECT_LT(taken.peakBytes, kAll / 2) << "bytes held at once";
-    }
+    IndexRebuild::Options options;
+    options.archivePath = archivePath;
+    options.workFolder = work.path();
+    options.textProgram = answers;
+    options.held.pages = qint64(256) << 10;
+    options.held.texts = qint64(256) << 10;
+    options.cancel = &cancel;
+    HeapCount::start();
+    const IndexRebuild::Result result = IndexRebuild::run(options);
+    const HeapCount::Taken taken = HeapCount::taken();
+    ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
+    ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
+    EXPECT_EQ(stored(), expected);
+    // Less than half of that, whichever of them came together.
+    EXPECT_LT(taken.peakBytes, kAll / 2) << "bytes held at once";
 }
 
 // Small pages that never answer (such as pages that loop in the PDF
@@ -795,8 +848,7 @@ TEST_F(IndexRebuildTest, TheTextProgramMakesWayOnlyOnceItsMemoryIsOverItsBound)
 }
 
 // Pages of many records, taken by several jobs at once, give exactly the
-// index of taking them one after another, in page order, whether the text
-// program or this process takes them.
+// index of taking them one after another, in page order.
 TEST_F(IndexRebuildTest, ParallelExtractionGivesTheIndexOfOnePageAfterAnother)
 {
     struct Shape
@@ -832,35 +884,37 @@ TEST_F(IndexRebuildTest, ParallelExtractionGivesTheIndexOfOnePageAfterAnother)
     ASSERT_EQ(expected.size(), 1 + 1 + 37 + 3 + 70 + 6);
     ASSERT_TRUE(expected.last().endsWith(QStringLiteral(":dossier 5 feuille 4")));
 
-    // Through the program, and through a stand-in of it in this process.
-    for (const QString &program : {PdfTextProcess::program(), QString()}) {
-        SCOPED_TRACE(program.toStdString());
-        QTemporaryDir fresh;
-        work.swap(fresh);
-        const IndexRebuild::Result result =
-            program.isEmpty() ? rebuild(&ScanFiles::SubExtractPdfText) : rebuild({}, program);
-        ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
-        ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
-        EXPECT_EQ(result->pages, expected.size() - 1);
-        EXPECT_EQ(value.load(), maximum.load());
-        EXPECT_EQ(index(), expected);
-        EXPECT_EQ(QDir(work.path()).entryList(QDir::Files), QStringList{QStringLiteral("index.db")});
-    }
+    const IndexRebuild::Result result = rebuild();
+    ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
+    ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
+    EXPECT_EQ(result->pages, expected.size() - 1);
+    EXPECT_EQ(value.load(), maximum.load());
+    EXPECT_EQ(index(), expected);
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::Files), QStringList{QStringLiteral("index.db")});
 }
 
 // A cancel while several batches are under way ends the run with the old
 // index whole and no page file left behind.
 TEST_F(IndexRebuildTest, ACancelAmidTheBatchesKeepsTheOldIndex)
 {
-    for (int r = 0; r < 60; ++r)
+    // A job has at most 33 pages sent and not answered: with at most four
+    // jobs, 39 answers and 132 pages sent leave pages of the 200 unbegun.
+    for (int r = 0; r < 100; ++r)
         archive.add(withPages({pdfShowing(QStringLiteral("Recto"), QStringLiteral("old")), pdfShowing(QStringLiteral("Verso"))}));
     const QStringList before = index();
-    std::atomic<int> taken{0};
-    const IndexRebuild::Result result = rebuild([&](const QByteArray &pdf) {
-        if (++taken == 40)
-            cancel = true;
-        return ScanFiles::SubExtractPdfText(pdf);
-    });
+    // Each program started logs every page it reads; once 40 were read,
+    // over all of them, each one stops answering, and the one that read the
+    // 40th makes the file ".at40".
+    const QString program = script(QStringLiteral("stops-at-40"),
+                                   "while read n; do\n"
+                                   "  [ \"$n\" -gt 0 ] && dd bs=\"$n\" count=1 iflag=fullblock of=/dev/null 2>/dev/null\n"
+                                   "  echo >> \"$0.log\"\n"
+                                   "  if [ \"$(wc -l < \"$0.log\")\" -ge 40 ]; then touch \"$0.at40\"; exec sleep 600; fi\n"
+                                   "  printf '4\\necho'\n"
+                                   "done");
+    // The cancel, not a deadline, ends the waits.
+    limits.fileMs = limits.smallFileMs = 60000;
+    const IndexRebuild::Result result = rebuildMeanwhile(program, QStringLiteral(".at40"), [this] { cancel = true; });
     ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
     EXPECT_EQ(result->outcome, IndexRebuild::Rebuilt::Cancelled);
     EXPECT_EQ(index(), before);
@@ -876,19 +930,15 @@ TEST_F(IndexRebuildTest, TheUsersRunIsMarkedBeforeItsFirstPage)
 {
     archive.add(withPages({pdfShowing(QStringLiteral("Un")), pdfShowing(QStringLiteral("Deux"))}));
     std::optional<IndexPending::Origin> atFirstPage;
-    const auto markSeen = [&](const QByteArray &pdf) {
-        if (!atFirstPage) {
-            Database other(archivePath);
-            atFirstPage = other.Connect() ? IndexPending::pending(other) : std::nullopt;
-        }
-        return ScanFiles::SubExtractPdfText(pdf);
-    };
-    IndexRebuild::Options options;
-    options.archivePath = archivePath;
-    options.workFolder = work.path();
-    options.extract = markSeen;
-    options.userAsked = true;
-    EXPECT_EQ(outcome(IndexRebuild::run(options)), IndexRebuild::Rebuilt::Done);
+    userAsked = true;
+    // Looked at while the first page waits for the program.
+    const QString program = heldAtItsFirstPage();
+    const IndexRebuild::Result result = rebuildMeanwhile(program, QStringLiteral(".started"), [&] {
+        Database other(archivePath);
+        atFirstPage = other.Connect() ? IndexPending::pending(other) : std::nullopt;
+        letGo(program);
+    });
+    EXPECT_EQ(outcome(result), IndexRebuild::Rebuilt::Done);
     EXPECT_EQ(atFirstPage, IndexPending::Origin::User);
     EXPECT_EQ(IndexPending::pending(archive.db), std::nullopt);
 }
@@ -928,13 +978,12 @@ TEST_F(IndexRebuildTest, RecordsSavedWhileItRunsKeepTheirRows)
     const qint64 deleted = archive.add(withPages({pdfShowing(QStringLiteral("Gamma"), QStringLiteral("old gamma"))}));
 
     qint64 added = 0;
-    bool saved = false;
-    const IndexRebuild::Result result = rebuild([&](const QByteArray &pdf) {
-        if (!saved) {
-            // The interface saves through its own connection meanwhile: an
-            // edited record gets new pages and text, a new record is added,
-            // another record is deleted for good.
-            saved = true;
+    const QString program = heldAtItsFirstPage();
+    // While the first page is with the program, the interface saves through
+    // its own connection: an edited record gets new pages and text, a new
+    // record is added, another record is deleted for good.
+    const IndexRebuild::Result result = rebuildMeanwhile(program, QStringLiteral(".started"), [&] {
+        {
             Database ui(archivePath);
             EXPECT_TRUE(ui.Connect());
             EXPECT_TRUE(ui.SQLExecute(QStringLiteral("DELETE FROM Scan WHERE ItemID=?"), {edited}));
@@ -958,7 +1007,7 @@ TEST_F(IndexRebuildTest, RecordsSavedWhileItRunsKeepTheirRows)
             }
             EXPECT_TRUE(ui.Commit());
         }
-        return ScanFiles::SubExtractPdfText(pdf);
+        letGo(program);
     });
     ASSERT_TRUE(result.ok()) << result.error().text.toStdString();
     ASSERT_EQ(result->outcome, IndexRebuild::Rebuilt::Done);
@@ -980,8 +1029,9 @@ TEST_F(IndexRebuildTest, WaitsForAWriteOfTheInterfaceToEnd)
     std::thread commitLater;
     std::atomic<bool> runEnded{false};
     std::atomic<bool> runWaited{false};
-    const IndexRebuild::Result result = rebuild([&](const QByteArray &pdf) {
-        if (!commitLater.joinable()) {
+    const QString program = heldAtItsFirstPage();
+    const IndexRebuild::Result result = rebuildMeanwhile(program, QStringLiteral(".started"), [&] {
+        {
             // The interface is in the middle of a write when the run ends,
             // and ends it only once the run waits for it.
             EXPECT_TRUE(ui.InsertRecord(QStringLiteral("DocIndex"),
@@ -993,7 +1043,7 @@ TEST_F(IndexRebuildTest, WaitsForAWriteOfTheInterfaceToEnd)
                 ui.Commit();
             });
         }
-        return ScanFiles::SubExtractPdfText(pdf);
+        letGo(program);
     });
     runEnded = true;
     commitLater.join();
