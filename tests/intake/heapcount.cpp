@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 
+#include <dlfcn.h>
 #include <malloc.h>
 #include <pthread.h>
 
@@ -156,6 +157,18 @@ void *operator new(std::size_t size)
     }
 }
 void *operator new[](std::size_t size) { return ::operator new(size); }
+#else
+// The sanitizer's operator new, but for the fault that throws. Only the
+// plain form: its operator delete stays the sanitizer's, which still tells
+// a block of new[] or malloc freed by delete.
+void *operator new(std::size_t size)
+{
+    if (faulted(2, size))
+        throw std::runtime_error("a fault planted in the heap");
+    using New = void *(*)(std::size_t);
+    static const New sanitizers = reinterpret_cast<New>(dlsym(RTLD_NEXT, "_Znwm"));
+    return sanitizers(size);
+}
 #endif
 
 namespace HeapCount {
@@ -169,11 +182,12 @@ void start()
 
 Taken taken() { return {g_peak.load() - g_base, g_allocations.load() - g_allocationsBase}; }
 
-bool Fault::canPlant()
+bool Fault::canPlant(Kind kind)
 {
 #ifdef KARTOVEX_SANITIZED_HEAP
-    return false;
+    return kind == Throws;
 #else
+    (void)kind;
     return true;
 #endif
 }
@@ -183,7 +197,7 @@ Fault::Fault(Kind kind, std::size_t atLeast)
     g_faultSpared = pthread_self();
     g_faultAtLeast.store(atLeast);
     g_faultHits.store(0);
-    g_fault.store(canPlant() ? int(kind) + 1 : 0);
+    g_fault.store(canPlant(kind) ? int(kind) + 1 : 0);
 }
 
 Fault::~Fault() { g_fault.store(0); }

@@ -28,8 +28,8 @@ Taken taken();
 //     do when the system has no memory left.
 //   Throws: the first such block asked through operator new throws a
 //     std::runtime_error instead; the fault is then spent.
-// Only in the plain build: a sanitized build's heap is the sanitizer's, and
-// a fault made there plants nothing (canPlant() says so).
+// A sanitized build's malloc is the sanitizer's: there only Throws can be
+// planted, and a fault of another kind plants nothing (canPlant() says so).
 class Fault
 {
 public:
@@ -39,7 +39,7 @@ public:
     Fault(const Fault &) = delete;
     Fault &operator=(const Fault &) = delete;
 
-    static bool canPlant();
+    static bool canPlant(Kind kind);
     // Blocks refused or thrown for so far.
     static std::int64_t hits();
 };

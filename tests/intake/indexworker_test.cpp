@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -283,8 +285,6 @@ TEST_F(IndexRebuildTest, AFullDiskIsToldInWordsThenInSQLitesOwn)
 // of the jobs' threads.
 TEST_F(IndexRebuildTest, AFailingExtractionJobKeepsTheOldIndexAndSaysWhy)
 {
-    if (!HeapCount::Fault::canPlant())
-        GTEST_SKIP() << "a sanitized build's heap is the sanitizer's: no fault can be planted in it";
     const qint64 one = archive.add(withPages({pdfShowing(QStringLiteral("Un"), QStringLiteral("old"))}));
     // Answers 4 MB of text to every page.
     const QString longText = script(QStringLiteral("long-text"),
@@ -309,8 +309,14 @@ TEST_F(IndexRebuildTest, AFailingExtractionJobKeepsTheOldIndexAndSaysWhy)
         {"another exception", HeapCount::Fault::Throws, 512, PdfTextProcess::program(),
          failedIndex + Languages::text(IndexRebuild::Cons_Unexpected)},
     };
+    int planted = 0;
     for (const auto &failure : failures) {
         SCOPED_TRACE(failure.name);
+        if (!HeapCount::Fault::canPlant(failure.fault)) {
+            std::cout << "[ NOT RUN  ] " << failure.name << ": a sanitized build's malloc is the sanitizer's\n";
+            continue;
+        }
+        ++planted;
         QTemporaryDir fresh;
         work.swap(fresh);
         IndexRebuild::Result result = Error(QString());
@@ -325,6 +331,7 @@ TEST_F(IndexRebuildTest, AFailingExtractionJobKeepsTheOldIndexAndSaysWhy)
         EXPECT_EQ(result.error().text, failure.message);
         EXPECT_EQ(index(), QStringList{QString::number(one) + QStringLiteral(":old")});
     }
+    EXPECT_GE(planted, 1) << "every build plants at least the exception of another kind";
 }
 
 TEST_F(IndexRebuildTest, AnErrorKeepsTheOldIndexAndSaysWhy)
