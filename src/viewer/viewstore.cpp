@@ -96,10 +96,6 @@ std::optional<qint64> recordId(const QString &cell)
 
 PageFile writeViewPage(Database &db, qint64 id, qint64 page, const QString &folder)
 {
-    // A page of megabytes is a chain of thousands of the file's pages: a
-    // reader maps them, read in place from the system's cache instead of
-    // one read of the file each.
-    db.setMapped(true);
     PageFile result;
     const auto set = db.SQLSelect(QStringLiteral("SELECT rowid,Typ,typeof(Image) FROM Scan where ItemID=? and Page=?"),
                                   {id, page});

@@ -29,7 +29,7 @@ std::optional<qint64> recordId(const QString &cell);
 // written); errorCode is the
 // platform's file error code of a failed write; readError the archive's
 // error (SQLite's code) when the page could not be read, never taken for a
-// page that is not there. A read-only connection is mapped from then on.
+// page that is not there.
 struct PageFile
 {
     bool found = false;
