@@ -89,9 +89,12 @@ int bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
     case QMetaType::Float:
         return sqlite3_bind_double(stmt, index, v.toDouble());
     case QMetaType::QByteArray: {
+        // Bound in place: a page of a hundred megabytes is not copied once
+        // more. The caller's value holds the bytes until the statement's
+        // bindings are cleared, at the end of its run.
         const QByteArray bytes = v.toByteArray();
         return sqlite3_bind_blob64(stmt, index, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
-                                   SQLITE_TRANSIENT);
+                                   SQLITE_STATIC);
     }
     case QMetaType::QDate:
         return sqlite3_bind_text(stmt, index, v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(),
