@@ -89,9 +89,12 @@ int bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
     case QMetaType::Float:
         return sqlite3_bind_double(stmt, index, v.toDouble());
     case QMetaType::QByteArray: {
+        // Bound in place: a page of a hundred megabytes is not copied once
+        // more. The caller's value holds the bytes until the statement's
+        // bindings are cleared, at the end of its run.
         const QByteArray bytes = v.toByteArray();
         return sqlite3_bind_blob64(stmt, index, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
-                                   SQLITE_TRANSIENT);
+                                   SQLITE_STATIC);
     }
     case QMetaType::QDate:
         return sqlite3_bind_text(stmt, index, v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(),
@@ -508,10 +511,15 @@ void Database::endWait()
     }
 }
 
+bool Database::stopAsked() const
+{
+    return (m_cancel && m_cancel->load(std::memory_order_relaxed)) || (m_interruptible && writersWaiting());
+}
+
 int Database::onProgress(void *self)
 {
     auto *db = static_cast<Database *>(self);
-    if ((db->m_cancel && db->m_cancel->load(std::memory_order_relaxed)) || (db->m_interruptible && writersWaiting())) {
+    if (db->stopAsked()) {
         db->m_interrupted = true;
         return 1;
     }
@@ -1006,6 +1014,49 @@ std::optional<QByteArray> Database::valueStart(const QString &table, const QStri
         return std::nullopt;
     }
     return bytes;
+}
+
+bool Database::readValue(const QString &table, const QString &column, qint64 rowid,
+                         const std::function<bool(QByteArrayView piece)> &piece, qint64 *totalBytes)
+{
+    std::lock_guard lock(m_mutex);
+    clearError();
+    if (!requireConnection())
+        return false;
+    const WaitScope waitScope{this};
+    const ReadScope readScope(m_interruptible);
+    sqlite3_blob *blob = nullptr;
+    const int opened = sqlite3_blob_open(m_db, "main", table.toUtf8().constData(), column.toUtf8().constData(), rowid,
+                                         0, &blob);
+    if (opened != SQLITE_OK) {
+        setError(opened, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        sqlite3_blob_close(blob);
+        return false;
+    }
+    // The handle holds the read lock until it closes, however this ends.
+    const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob *)> held(blob, sqlite3_blob_close);
+    const int total = sqlite3_blob_bytes(blob);
+    if (totalBytes)
+        *totalBytes = total;
+    QByteArray buffer(qsizetype(std::min<qint64>(total, ValuePieceBytes)), Qt::Uninitialized);
+    for (int at = 0; at < total;) {
+        // A save waits for no page copy; a newer job stops an older one.
+        if (stopAsked()) {
+            m_interrupted = true;
+            setError(SQLITE_INTERRUPT, QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT)));
+            return false;
+        }
+        const int size = int(std::min<qint64>(total - at, ValuePieceBytes));
+        const int read = sqlite3_blob_read(blob, buffer.data(), size, at);
+        if (read != SQLITE_OK) {
+            setError(read, QString::fromUtf8(sqlite3_errstr(read)));
+            return false;
+        }
+        if (!piece(QByteArrayView(buffer.constData(), size)))
+            return false;
+        at += size;
+    }
+    return true;
 }
 
 bool Database::textIsUtf8()

@@ -191,6 +191,17 @@ public:
     // row or column, NULL or a number.
     std::optional<QByteArray> valueStart(const QString &table, const QString &column, qint64 rowid, qint64 maxBytes,
                                          qint64 *totalBytes = nullptr);
+    // Every byte of a text or blob value, read in place a piece of at most
+    // ValuePieceBytes at a time and handed to `piece` in order, so a page of
+    // a hundred megabytes is never held whole; its whole size goes to
+    // `*totalBytes` before the first piece (a value of 0 bytes gives none).
+    // False, the error set, when the value cannot be read so (as for
+    // valueStart) or a read fails; an interruptible connection stops between
+    // two pieces where its statement would (wasInterrupted()). False without
+    // an error when `piece` gave up.
+    static constexpr qint64 ValuePieceBytes = qint64(1) << 20;
+    bool readValue(const QString &table, const QString &column, qint64 rowid,
+                   const std::function<bool(QByteArrayView piece)> &piece, qint64 *totalBytes = nullptr);
     // The file's text encoding is UTF-8 (PRAGMA encoding).
     bool textIsUtf8();
     // How the main database's `table` declares `column`: its collation and
@@ -288,6 +299,9 @@ private:
     bool open(int flags);
     static int onBusy(void *self, int attempt);
     static int onProgress(void *self);
+    // The connection's cancel is set, or, for an interruptible one, some
+    // connection waits for a lock: its read stops.
+    bool stopAsked() const;
     // Ends the connection's notice that it waits for a lock (after each call).
     void endWait();
     struct WaitScope

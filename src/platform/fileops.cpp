@@ -245,7 +245,7 @@ int makeFolder(const QString &path)
 
 namespace {
 
-int writeNewFile(const QString &path, const QByteArray &data, bool durable)
+int writeNewFile(const QString &path, const Pieces &fill, bool durable)
 {
     if (badName(path))
         return InvalidName;
@@ -256,19 +256,50 @@ int writeNewFile(const QString &path, const QByteArray &data, bool durable)
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return writeReplacing(
-        path, 0666 & ~mask, [&data](int fd) { return writeAll(fd, data.constData(), data.size()); }, durable);
+        path, 0666 & ~mask,
+        [&fill](int fd) {
+            int refused = 0;
+            const bool whole = fill([fd, &refused](const char *data, qint64 size) {
+                if (writeAll(fd, data, size))
+                    return true;
+                refused = errno;
+                return false;
+            });
+            if (whole && refused == 0)
+                return true;
+            // The code is the disk's refusal, else the fill's own stop: never
+            // none, or a part of the bytes would take the file's name.
+            errno = refused ? refused : ECANCELED;
+            return false;
+        },
+        durable);
+}
+
+Pieces whole(const QByteArray &data)
+{
+    return [&data](const Write &write) { return write(data.constData(), data.size()); };
 }
 
 } // namespace
 
 int writeFile(const QString &path, const QByteArray &data)
 {
-    return writeNewFile(path, data, true);
+    return writeNewFile(path, whole(data), true);
 }
 
 int writeScratchFile(const QString &path, const QByteArray &data)
 {
-    return writeNewFile(path, data, false);
+    return writeNewFile(path, whole(data), false);
+}
+
+int writeFile(const QString &path, const Pieces &fill)
+{
+    return writeNewFile(path, fill, true);
+}
+
+int writeScratchFile(const QString &path, const Pieces &fill)
+{
+    return writeNewFile(path, fill, false);
 }
 
 int readFile(const QString &path, QByteArray *data)

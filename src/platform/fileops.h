@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // File operations that report the platform's file error codes, which
 // messages put into their text: 0 none, 100 the destination does not
 // exist, 101 not found, 102 access denied, 103 not enough memory, 104 in
@@ -46,6 +48,15 @@ int writeFile(const QString &path, const QByteArray &data);
 // A machine that stops before the system wrote it may leave the file
 // short: its reader compares it with the bytes it stands for.
 int writeScratchFile(const QString &path, const QByteArray &data);
+// A file's bytes that come in pieces (a page read from an archive a piece
+// at a time): `fill` hands each piece to `write` in order, stops at the
+// first refused one, and returns whether every piece came.
+using Write = std::function<bool(const char *data, qint64 size)>;
+using Pieces = std::function<bool(const Write &write)>;
+// writeFile and writeScratchFile of such bytes. A fill that gives up leaves
+// no file and fails with ECANCELED's code unless a write failed first.
+int writeFile(const QString &path, const Pieces &fill);
+int writeScratchFile(const QString &path, const Pieces &fill);
 // Reads a whole file into *data.
 int readFile(const QString &path, QByteArray *data);
 

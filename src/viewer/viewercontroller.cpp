@@ -32,6 +32,7 @@
 #include "navigation/navigationport.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QFontMetricsF>
@@ -84,6 +85,20 @@ void ioError(const QString &operation, int code)
                      + Languages::fillFirst(Languages::text(WriteFailure::Cons_Detail), u"$$",
                                             QStringLiteral("IOException in class ") + operation + QStringLiteral(": ")
                                                 + QString::number(code)));
+}
+
+// The picture of a record's stored preview (a JPEG or a PNG): bytes of an
+// archive from outside may hold any picture, read at no more than a
+// preview's size and stopped by `stop`; null when it cannot be read.
+QImage decodedPreview(const QByteArray &bytes, const std::atomic<bool> &stop)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (bytes.isEmpty() || !buffer.open(QIODevice::ReadOnly))
+        return {};
+    Pictures::ReadBounds bounds;
+    bounds.cancel = &stop;
+    return Pictures::readShrunk(&buffer, QSize(DocFiles::PreviewWidth, DocFiles::PreviewHeight), bounds);
 }
 
 // One page back or forward in the selected record, shown in the preview
@@ -395,8 +410,12 @@ void ViewerController::SubReadPreview()
     // the document list (after a save) leaves it to that list.
     if (shell.currentPage() == 2)
         return;
-    // A newer request drops the answer of an older one.
+    // A newer request drops the answer of an older one, and stops the
+    // decoding of its picture.
     const quint64 asked = ++m_PreviewAsked;
+    if (m_PreviewDecodeStop)
+        *m_PreviewDecodeStop = true;
+    m_PreviewDecodeStop = std::make_shared<std::atomic<bool>>(false);
     const auto row = selectedRow(*this);
     const auto record = row && session->open() ? ViewStore::recordId((*row)[DocRow::CellID]) : std::nullopt;
     if (!record) {
@@ -409,20 +428,27 @@ void ViewerController::SubReadPreview()
     if (!m_PreviewReads)
         m_PreviewReads = std::make_unique<ReadWorker>();
     // A record's texts and pages may be hundreds of megabytes stored before
-    // the columns the panel shows: read off the window's thread, the panel
-    // filled once they come, while this request is the newest, the record
-    // still the selected one and the archive's opening lasts.
+    // the columns the panel shows, and its preview any picture an archive
+    // from outside holds: read and decoded off the window's thread, the
+    // panel filled once they come (until then it shows what it showed),
+    // while this request is the newest, the record still the selected one
+    // and the archive's opening lasts.
     const bool count = m_TotalPage == 0;
     const QString id = (*row)[DocRow::CellID];
     m_PreviewRecord = id;
     m_PreviewReads->submit(*session, this,
-                           [this, asked, id, record = *record, count, actual = m_ActualPage](Database &reader, quint64) -> ReadWorker::Delivery {
+                           [this, asked, id, record = *record, count, actual = m_ActualPage, shown = m_PreviewBytes,
+                            stop = m_PreviewDecodeStop](Database &reader, quint64) -> ReadWorker::Delivery {
                                PreviewRead read{ViewStore::readPreview(reader, record), count,
                                                 count ? ViewStore::countPages(reader, record) : std::optional<qint64>(), actual,
-                                                QByteArray()};
+                                                QByteArray(), QImage()};
                                if (read.pages && read.pages.value())
                                    read.page = 1;
                                read.bytes = ViewStore::previewBytes(reader, record, read.page);
+                               // The same bytes give the picture shown: not decoded again.
+                               const QByteArray bytes = read.bytes ? read.bytes.value() : QByteArray();
+                               if (bytes != shown)
+                                   read.picture = decodedPreview(bytes, *stop);
                                return [this, asked, id, read = std::move(read)] {
                                    if (asked != m_PreviewAsked || shell.currentPage() == 2 || selectedRecordId(*this) != id)
                                        return;
@@ -495,15 +521,14 @@ void ViewerController::fillPreview(const std::optional<PreviewRead> &read)
                     }
                 }
                 // The same bytes give the same picture: a save that kept the
-                // pages keeps it, and the panel its shrunk copy.
+                // pages keeps it. Other bytes came with their picture,
+                // decoded beside the read.
                 if (!read->bytes)
                     failed(read->bytes.error());
                 const QByteArray bytes = read->bytes ? read->bytes.value() : QByteArray();
                 if (bytes != m_PreviewBytes) {
                     m_PreviewBytes = bytes;
-                    // Bytes of an archive from outside may hold any picture: read
-                    // at no more than a preview's size.
-                    m_PreviewPicture = Pictures::readShrunk(bytes, QSize(DocFiles::PreviewWidth, DocFiles::PreviewHeight));
+                    m_PreviewPicture = read->picture;
                 }
                 panel->SetPicture(m_PreviewPicture);
             }
@@ -644,4 +669,9 @@ void ViewerController::takeHeldSettings()
     m_settings.PreviewSize = ui.BVPreview1->height();
 }
 
-ViewerController::~ViewerController() = default;
+ViewerController::~ViewerController()
+{
+    // The preview's reader waits for its job: a picture still decoding stops.
+    if (m_PreviewDecodeStop)
+        *m_PreviewDecodeStop = true;
+}

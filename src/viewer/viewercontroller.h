@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -140,6 +141,7 @@ private:
         Result<std::optional<qint64>> pages;     // when counted
         qint64 page = 0;                         // the page whose preview was read
         Result<QByteArray> bytes;
+        QImage picture;                          // of bytes other than the ones shown
     };
     // Fills the panel with the selected row and what was read of its record
     // (nothing for a closed archive or a row of no record).
@@ -147,6 +149,8 @@ private:
     // The newest preview request, the record it reads, and the record whose
     // page the document page shows once that read has counted it.
     std::unique_ptr<ReadWorker> m_PreviewReads;
+    // Stops the decoding of the newest request's picture.
+    std::shared_ptr<std::atomic<bool>> m_PreviewDecodeStop;
     quint64 m_PreviewAsked = 0;
     QString m_PreviewRecord;
     QString m_ViewAfterPreview;

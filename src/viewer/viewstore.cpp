@@ -8,6 +8,7 @@
 #include "platform/fileops.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -38,6 +39,44 @@ QString distinctName(const QDir &dir, const QString &base, const QSet<QString> &
 // The connection's error after a query that failed.
 Error queryError(const Database &db) { return {db.ErrorMessage(), db.ErrorCode()}; }
 
+// A page's bytes are a text or a blob (typeof() of its Image, which reads
+// none of them); NULL or a number holds none.
+bool holdsBytes(const QString &type) { return type == u"blob" || type == u"text"; }
+
+// The bytes of the page in row `row`, handed to a file's writer a piece at
+// a time: a page of a hundred megabytes is never held whole. `*readFailed`
+// tells a failed read (the connection's error set) from a refused write.
+FileOps::Pieces pagePieces(Database &db, qint64 row, bool *readFailed)
+{
+    return [&db, row, readFailed](const FileOps::Write &write) {
+        bool written = true;
+        const bool read = db.readValue(QStringLiteral("Scan"), QStringLiteral("Image"), row, [&](QByteArrayView piece) {
+            written = write(piece.data(), piece.size());
+            return written;
+        });
+        *readFailed = !read && written;
+        return read;
+    };
+}
+
+// The file at `path` holds exactly the bytes of the page in row `row`,
+// compared a piece at a time. False also when the page could not be read.
+bool holdsPage(Database &db, qint64 row, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray held;
+    qint64 total = -1;
+    const bool same = db.readValue(QStringLiteral("Scan"), QStringLiteral("Image"), row, [&](QByteArrayView piece) {
+        if (total != file.size())
+            return false;
+        held.resize(piece.size());
+        return file.read(held.data(), held.size()) == piece.size() && QByteArrayView(held) == piece;
+    }, &total);
+    return same && total == file.size();
+}
+
 } // namespace
 
 namespace ViewStore {
@@ -57,38 +96,48 @@ std::optional<qint64> recordId(const QString &cell)
 
 PageFile writeViewPage(Database &db, qint64 id, qint64 page, const QString &folder)
 {
-    // A page of megabytes is a chain of thousands of the file's pages: a
-    // reader maps them, read in place from the system's cache instead of
-    // one read of the file each.
-    db.setMapped(true);
     PageFile result;
-    const auto set = db.SQLSelect(QStringLiteral("SELECT Image,Typ,FileName FROM Scan where ItemID=? and Page=?"),
+    const auto set = db.SQLSelect(QStringLiteral("SELECT rowid,Typ,typeof(Image) FROM Scan where ItemID=? and Page=?"),
                                   {id, page});
     if (!set) {
         result.readError = queryError(db);
         return result;
     }
-    if (set->atEnd())
+    if (set->atEnd() || !holdsBytes(set->text(2)))
         return result;
-    const QByteArray image = set->blob(QStringLiteral("Image"));
-    if (image.isEmpty())
+    const qint64 row = set->integer(0);
+    // Its first bytes name a page of no type; its size says whether it holds any.
+    qint64 size = 0;
+    const std::optional<QByteArray> head = db.valueStart(QStringLiteral("Scan"), QStringLiteral("Image"), row, 25, &size);
+    if (!head) {
+        result.readError = queryError(db);
+        return result;
+    }
+    if (size == 0)
         return result;
     result.found = true;
-    result.extension = DocNames::pageExtension(set->text(QStringLiteral("Typ")), image);
+    result.extension = DocNames::pageExtension(set->text(1), *head);
     // One copy of a page however often it is viewed: a copy already there
     // with the same bytes is shown again.
     const QString name = QStringLiteral("File_v%1-%2").arg(id).arg(page) + result.extension;
     const QString existing = QDir(folder).filePath(name);
-    if (QFileInfo(existing).size() == image.size()) {
-        QByteArray held;
-        if (FileOps::readFile(existing, &held) == FileOps::NoError && held == image) {
-            result.path = existing;
-            return result;
-        }
+    if (QFileInfo(existing).size() == size && holdsPage(db, row, existing)) {
+        result.path = existing;
+        return result;
     }
+    // Stopped amid the comparison: the copy stays for the job that follows.
+    if (db.wasInterrupted())
+        return result;
     result.path = DocNames::checkFileName(folder, name);
     // A copy of stored bytes for this run only: no wait for the disk.
-    result.errorCode = FileOps::writeScratchFile(result.path, image);
+    bool readFailed = false;
+    const int code = FileOps::writeScratchFile(result.path, pagePieces(db, row, &readFailed));
+    if (readFailed) {
+        result.found = false;
+        result.readError = queryError(db);
+    } else {
+        result.errorCode = code;
+    }
     return result;
 }
 
@@ -154,12 +203,19 @@ bool openFile(const QString &path, std::function<void()> failed)
 Opened openRecordPages(Database &db, qint64 id, const QString &folder, const Opener &open)
 {
     Opened result;
-    const auto set = db.SQLSelect(QStringLiteral("SELECT Image, Typ, FileName FROM Scan where ItemID=?"), {id});
+    const auto set = db.SQLSelect(QStringLiteral("SELECT rowid, Typ, FileName, typeof(Image) FROM Scan where ItemID=?"), {id});
     if (!set) {
         result.readError = queryError(db);
         return result;
     }
-    if (set->atEnd() || set->blob(QStringLiteral("Image")).isEmpty())
+    if (set->atEnd() || !holdsBytes(set->text(3)))
+        return result;
+    qint64 firstSize = 0;
+    if (!db.valueStart(QStringLiteral("Scan"), QStringLiteral("Image"), set->integer(0), 0, &firstSize)) {
+        result.readError = queryError(db);
+        return result;
+    }
+    if (firstSize == 0)
         return result;
     const QDir dir(folder);
     QSet<QString> taken;       // paths written by this call
@@ -182,7 +238,15 @@ Opened openRecordPages(Database &db, qint64 id, const QString &folder, const Ope
             } while (!dir.entryList({stem, stem + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System).isEmpty());
             path = dir.filePath(stem + extension);
         }
-        const int code = FileOps::writeFile(path, set->blob(QStringLiteral("Image")));
+        // A later page without bytes is opened empty, as it is stored.
+        bool readFailed = false;
+        const int code = holdsBytes(set->text(3))
+                             ? FileOps::writeFile(path, pagePieces(db, set->integer(0), &readFailed))
+                             : FileOps::writeFile(path, QByteArray());
+        if (readFailed) {
+            result.readError = queryError(db);
+            return result;
+        }
         if (code != FileOps::NoError) {
             result.errorCode = code;
             result.failedFile = path;

@@ -23,11 +23,13 @@ std::optional<qint64> recordId(const QString &cell);
 // "File_v" + id + "-" + page + the page's extension (by type name, else
 // guessed from its bytes), the name cleared first; a file of that name
 // holding the same bytes is taken as it is, so viewing a page again adds
-// no copy. `found` is false when there is no such
-// page or its bytes are empty (nothing is written); errorCode is the
+// no copy. The page is read, written and compared a piece at a time
+// (Database::readValue): never held whole. `found` is false when there is
+// no such page or it holds no bytes (empty, NULL or a number: nothing is
+// written); errorCode is the
 // platform's file error code of a failed write; readError the archive's
 // error (SQLite's code) when the page could not be read, never taken for a
-// page that is not there. A read-only connection is mapped from then on.
+// page that is not there.
 struct PageFile
 {
     bool found = false;
@@ -71,7 +73,7 @@ bool openFile(const QString &path, std::function<void()> failed = {});
 // another); any other page becomes "Preview_" + n + the extension of its type
 // name, n the first number no file "Preview_" + n (with any extension) holds,
 // counting on over the whole call. Nothing happens when the record has no page or its first page
-// no bytes. Stops at the first failed write.
+// no bytes. Each page is written a piece at a time. Stops at the first failed write.
 struct Opened
 {
     QStringList files;      // written and handed to open, in order

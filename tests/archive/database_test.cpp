@@ -270,6 +270,106 @@ TEST_F(DatabaseTest, StreamedRowsStopWhenAsked)
     EXPECT_EQ(db->compilations(), compiled) << "the kept statement ran again";
 }
 
+// A value of any size is handed over whole, in order, in pieces no larger
+// than the piece size: sizes around a piece's bounds, a text and a blob.
+TEST_F(DatabaseTest, AValueIsReadWholeInPiecesOfAtMostThePieceSize)
+{
+    auto db = created();
+    constexpr qint64 piece = Database::ValuePieceBytes;
+    const auto pattern = [](qint64 size) {
+        QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+        for (qint64 i = 0; i < size; ++i)
+            bytes[qsizetype(i)] = char((i * 131 + i / 251) % 256);
+        return bytes;
+    };
+    const struct
+    {
+        const char *column;
+        QVariant stored;
+        QByteArray bytes;
+    } cases[] = {
+        {"Data", QByteArray(""), QByteArray()},
+        {"Data", pattern(1), pattern(1)},
+        {"Data", pattern(piece - 1), pattern(piece - 1)},
+        {"Data", pattern(piece), pattern(piece)},
+        {"Data", pattern(piece + 1), pattern(piece + 1)},
+        {"Data", pattern(3 * piece + 17), pattern(3 * piece + 17)},
+        {"Name", QStringLiteral("é").repeated(int(piece)), QStringLiteral("é").repeated(int(piece)).toUtf8()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        ASSERT_TRUE(db->SQLExecute(QStringLiteral("DELETE FROM T")));
+        ASSERT_TRUE(db->SQLExecute(QStringLiteral("INSERT INTO T (ID, %1) VALUES (7, ?)").arg(QLatin1String(c.column)),
+                                   {c.stored}));
+        QByteArray read;
+        qint64 pieces = 0;
+        qint64 total = -1;
+        ASSERT_TRUE(db->readValue(QStringLiteral("T"), QLatin1String(c.column), 7, [&](QByteArrayView p) {
+            EXPECT_EQ(total, c.bytes.size()) << "the size comes before the first piece";
+            EXPECT_GT(p.size(), 0);
+            EXPECT_LE(p.size(), piece);
+            read.append(p);
+            ++pieces;
+            return true;
+        }, &total)) << db->ErrorMessage().toStdString();
+        EXPECT_EQ(total, c.bytes.size());
+        EXPECT_EQ(pieces, (c.bytes.size() + piece - 1) / piece);
+        EXPECT_TRUE(read == c.bytes);
+    }
+
+    // Nothing to read in place: NULL, a number, no such row.
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("INSERT INTO T (ID, N) VALUES (8, 5)")));
+    const auto refused = [&](const char *column, qint64 row) {
+        bool called = false;
+        const bool read = db->readValue(QStringLiteral("T"), QLatin1String(column), row, [&](QByteArrayView) {
+            called = true;
+            return true;
+        });
+        return !read && !called && db->Error();
+    };
+    EXPECT_TRUE(refused("Data", 8));
+    EXPECT_TRUE(refused("N", 8));
+    EXPECT_TRUE(refused("Data", 9));
+    ASSERT_TRUE(db->Commit());
+}
+
+// A read stops between two pieces when its reader gives up or its job is
+// cancelled, and holds no lock once it returned.
+TEST_F(DatabaseTest, AValueReadStopsBetweenPiecesAndLeavesNoLock)
+{
+    auto db = created();
+    const QByteArray bytes(qsizetype(3 * Database::ValuePieceBytes), 'p');
+    ASSERT_TRUE(db->SQLExecute(QStringLiteral("INSERT INTO T (ID, Data) VALUES (7, ?)"), {bytes}));
+    ASSERT_TRUE(db->Commit());
+    std::atomic<bool> cancel{false};
+    db->setInterruptible(&cancel);
+    const struct
+    {
+        const char *why;
+        bool cancels; // the job is cancelled while its first piece is taken
+    } cases[] = {{"the reader gives up", false}, {"the job is cancelled", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        cancel = false;
+        db->clearInterrupted();
+        int pieces = 0;
+        EXPECT_FALSE(db->readValue(QStringLiteral("T"), QStringLiteral("Data"), 7, [&](QByteArrayView) {
+            ++pieces;
+            cancel = c.cancels;
+            return c.cancels;
+        }));
+        EXPECT_EQ(pieces, 1);
+        EXPECT_EQ(db->wasInterrupted(), c.cancels);
+        EXPECT_EQ(db->Error(), c.cancels) << "giving up is no error";
+        // Another connection writes at once (a lock held would have it wait 5 s and fail).
+        Database other(path());
+        ASSERT_TRUE(other.Connect());
+        ASSERT_TRUE(other.SQLExecute(QStringLiteral("UPDATE T SET N=N+1 WHERE ID=7")));
+        ASSERT_TRUE(other.Commit()) << other.ErrorMessage().toStdString();
+    }
+    db->setInterruptible(nullptr);
+}
+
 // A streamed row reads from the running statement; a copy taken in the
 // callback must keep its values after the statement has moved on.
 TEST_F(DatabaseTest, CopyOfAStreamedRowKeepsItsValues)

@@ -16,6 +16,7 @@
 
 #include "archive/archivesession.h"
 #include "archive/laststamp.h"
+#include "common/faultydisk.h"
 #include "common/temparchive.h"
 #include "common/testbytes.h"
 #include "common/testsql.h"
@@ -330,6 +331,75 @@ TEST_F(Store, AFailedPageStatementRollsTheWholeRunBack)
     EXPECT_FALSE(TestSql::inTransaction(db));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DocIndex")), 0);
+}
+
+// Bytes of a PDF of several megabytes that no two parts share, so a part
+// dropped or shifted shows.
+QByteArray largePdf()
+{
+    QByteArray bytes(qsizetype(5 << 20) + 17, Qt::Uninitialized);
+    std::mt19937 random(115);
+    for (char &b : bytes)
+        b = char(random());
+    return bytes.replace(0, 9, "%PDF-1.4\n");
+}
+
+// Preview and text stood in for: the text program makes them from the path.
+RecordStore::PageSources quickSources()
+{
+    RecordStore::PageSources sources;
+    sources.preview = [](const QString &) { return QByteArray("preview"); };
+    sources.extractText = [](const QString &) { return QStringLiteral("texte"); };
+    return sources;
+}
+
+// A file of megabytes, read once and bound where it lies, is stored as its
+// page byte for byte, beside a small one.
+TEST_F(Store, ALargeFileIsStoredAsExactlyItsBytes)
+{
+    const QByteArray large = largePdf();
+    const QString big = QDir(scan()).filePath(QStringLiteral("big.pdf"));
+    ASSERT_TRUE(TestBytes::writeFile(big, large));
+    const QString picture = makePicture(QStringLiteral("photo.png"));
+    const RecordStore::NewRecord saved = RecordStore::addRecord(
+        db, itemRow(), {row(big, QStringLiteral("application/pdf"), true), row(picture, QStringLiteral("image/png"), true)},
+        quickSources(), QDateTime(QDate(2024, 5, 2), QTime(8, 0)));
+    ASSERT_EQ(saved.stage, RecordStore::NewRecord::Done) << saved.error.toStdString();
+    const auto pages = TestSql::select(db, QStringLiteral("SELECT Image, Preview FROM Scan WHERE ItemID=? ORDER BY Page"), {saved.id});
+    ASSERT_TRUE(pages && pages->RowCount() == 2);
+    EXPECT_TRUE(pages->blob(QStringLiteral("Image")) == large);
+    EXPECT_EQ(pages->blob(QStringLiteral("Preview")), QByteArray("preview"));
+    pages->MoveNext();
+    EXPECT_EQ(pages->blob(QStringLiteral("Image")), fileBytes(picture));
+}
+
+// The disk fills while a large page is written: the whole record goes,
+// nothing of it is left half written in the file, and every file stays.
+TEST_F(Store, ADiskThatFillsAmidALargePageLeavesNothing)
+{
+    const QByteArray large = largePdf();
+    const QString big = QDir(scan()).filePath(QStringLiteral("big.pdf"));
+    ASSERT_TRUE(TestBytes::writeFile(big, large));
+    const QString picture = makePicture(QStringLiteral("photo.png"));
+    const qint64 before = QFileInfo(archive.path).size();
+    {
+        const FaultyDisk disk({.fullAt = before + large.size() / 2});
+        TestSql::Connection saving(archive.path);
+        const RecordStore::NewRecord saved = RecordStore::addRecord(
+            saving, itemRow(), {row(picture, QStringLiteral("image/png"), true), row(big, QStringLiteral("application/pdf"), true)},
+            quickSources(), QDateTime(QDate(2024, 5, 2), QTime(8, 0)));
+        EXPECT_NE(saved.stage, RecordStore::NewRecord::Done);
+        EXPECT_EQ(saved.id, 0);
+        EXPECT_TRUE(saved.pages.storedRows.isEmpty()) << "no file may be deleted";
+        EXPECT_TRUE(saved.error.contains(Languages::text(WriteFailure::Cons_ArchiveDiskFull))) << saved.error.toStdString();
+        EXPECT_FALSE(TestSql::inTransaction(saving));
+    }
+    EXPECT_EQ(QFileInfo(archive.path).size(), before);
+    EXPECT_FALSE(QFileInfo::exists(archive.path + QStringLiteral("-journal")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Item")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Scan")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DocIndex")), 0);
+    EXPECT_TRUE(QFileInfo(big).isFile() && QFileInfo(picture).isFile());
 }
 
 // A stored record with a PDF page and a picture page, as a new save makes it.

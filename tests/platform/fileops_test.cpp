@@ -132,6 +132,37 @@ TEST_F(FileOpsTest, ScratchFilesAreWrittenWhole)
     EXPECT_EQ(entries(), QStringList({QStringLiteral("f.pdf")}));
 }
 
+// A file whose bytes come in pieces takes its name only once every piece
+// came: a fill that gives up midway, durable or scratch, leaves the file
+// before it as it was and nothing beside it.
+TEST_F(FileOpsTest, AFileWrittenInPiecesTakesItsNameWholeOrNotAtAll)
+{
+    const QList<QByteArray> pieces = {QByteArray("first "), QByteArray(), QByteArray("second\0", 7), QByteArray(70000, 'x')};
+    const auto fill = [&](qsizetype upTo) {
+        return [&pieces, upTo](const FileOps::Write &write) {
+            for (qsizetype i = 0; i < pieces.size(); ++i) {
+                if (i == upTo)
+                    return false;
+                if (!write(pieces[i].constData(), pieces[i].size()))
+                    return false;
+            }
+            return true;
+        };
+    };
+    const QByteArray all = pieces.join();
+    using WriteIn = int (*)(const QString &, const FileOps::Pieces &);
+    const WriteIn writers[] = {FileOps::writeFile, FileOps::writeScratchFile};
+    for (const WriteIn writeIn : writers) {
+        write(QStringLiteral("page.pdf"), "old");
+        EXPECT_EQ(writeIn(path(QStringLiteral("page.pdf")), fill(3)), FileOps::codeFromErrno(ECANCELED));
+        EXPECT_EQ(read(QStringLiteral("page.pdf")), QByteArray("old"));
+        EXPECT_EQ(writeIn(path(QStringLiteral("page.pdf")), fill(-1)), FileOps::NoError);
+        EXPECT_EQ(read(QStringLiteral("page.pdf")), all);
+        EXPECT_EQ(writeIn(path(QStringLiteral("new.pdf")), fill(0)), FileOps::codeFromErrno(ECANCELED));
+        EXPECT_EQ(entries(), QStringList({QStringLiteral("page.pdf")}));
+    }
+}
+
 // Root passes every permission check. While this lives, the calling thread
 // reaches files as "nobody" (its file system identity), which drops root's
 // overriding rights; for anyone else it changes nothing.

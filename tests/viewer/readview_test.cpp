@@ -4,6 +4,7 @@
 #include "common/archivebuilder.h"
 #include "common/standinprograms.h"
 #include "common/testbytes.h"
+#include "common/heldstep.h"
 #include "common/listwait.h"
 #include "common/testsql.h"
 #include "doclist/bvlistbox.h"
@@ -14,6 +15,7 @@
 #include "kit/canvas.h"
 #include "common/testwindow.h"
 #include "viewer/bvpreview.h"
+#include "heldpicture.h"
 #include "intake/docfiles.h"
 #include "viewer/docview.h"
 #include "viewer/pdfpages.h"
@@ -32,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -684,6 +687,60 @@ TEST(ReadView, ThePreviewIsReadOffTheWindowsThreadForTheRowThatAskedIt)
     EXPECT_GT(panel->PicPreview().pixelColor(10, 10).blue(), 200);
     EXPECT_GE(itemReads.all(), 1);
     EXPECT_EQ(itemReads.onWindow(), 0);
+    EXPECT_TRUE(f.messages.isEmpty());
+}
+
+// A record's stored preview comes from an archive that may come from
+// elsewhere and hold a picture that takes long to decode: it is decoded off
+// the window's thread, the window answers meanwhile and the panel shows
+// what it showed until the picture comes; a row selected meanwhile is the
+// one shown.
+TEST(ReadView, TheStoredPreviewIsDecodedOffTheWindowsThread)
+{
+    ViewerFixture f;
+    f.addRecord(QStringLiteral("Blue"), {{pictureOf(Qt::blue), QStringLiteral("image/jpeg"), QStringLiteral("b.jpg"), pictureOf(Qt::blue)}});
+    f.addRecord(QStringLiteral("Held"), {{pictureOf(Qt::red), QStringLiteral("image/jpeg"), QStringLiteral("h.jpg"), HeldPicture::bytes()}});
+    f.addRecord(QStringLiteral("Red"), {{pictureOf(Qt::red), QStringLiteral("image/jpeg"), QStringLiteral("r.jpg"), pictureOf(Qt::red)}});
+    BVPreview *panel = f.m.controls().BVPreview1;
+    const auto shows = [panel](const QString &title, QRgb colour) {
+        const QImage picture = panel->PicPreview();
+        return panel->myTitle == title && !picture.isNull() && qAbs(qRed(picture.pixel(10, 10)) - qRed(colour)) < 40
+               && qAbs(qGreen(picture.pixel(10, 10)) - qGreen(colour)) < 40 && qAbs(qBlue(picture.pixel(10, 10)) - qBlue(colour)) < 40;
+    };
+    f.select(0);
+    ASSERT_TRUE(waitForPreview(f.m));
+    ASSERT_TRUE(shows(QStringLiteral("Blue"), qRgb(0, 0, 255)));
+
+    HeldStep gate;
+    HeldPicture::setArrival(gate.arrival());
+    const auto release = qScopeGuard([&] {
+        gate.open();
+        static_cast<void>(waitForPreview(f.m));
+        HeldPicture::setArrival({});
+    });
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(5);
+
+    f.select(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached() > 0 || gate.onWindow(); }, 10000));
+    ASSERT_FALSE(gate.onWindow()) << "the stored preview was decoded on the window's thread";
+    const int held = ticks;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= held + 3; }, 10000)) << "the window answers while it is decoded";
+    EXPECT_TRUE(f.m.viewer().previewPending());
+    EXPECT_TRUE(shows(QStringLiteral("Blue"), qRgb(0, 0, 255))) << "the panel keeps what it showed";
+
+    f.select(2);
+    gate.open();
+    ASSERT_TRUE(waitForPreview(f.m));
+    EXPECT_TRUE(shows(QStringLiteral("Red"), qRgb(255, 0, 0))) << "the newest row is the one shown";
+
+    // Alone, the record's picture shows once decoded.
+    f.select(1);
+    ASSERT_TRUE(waitForPreview(f.m));
+    EXPECT_TRUE(shows(QStringLiteral("Held"), qRgb(0, 255, 0)));
+    EXPECT_EQ(panel->PicPreview().size(), QSize(40, 60));
     EXPECT_TRUE(f.messages.isEmpty());
 }
 
