@@ -81,4 +81,7 @@ private:
     QStringList m_UnfinishedRestores;
     // The writes in line have ended: the close that waited for them comes.
     void closeAfterWrites();
+    // The changes a close stopped or saw fail (ArchiveSession::takeUnsaved),
+    // told once: in a message, or at the next start after a quit signal.
+    void tellUnsaved();
 };
