@@ -303,6 +303,10 @@ bool AppController::Event_CancelClose(bool)
     m_CloseAfterFileWork = ports.archive->closeAfterFileWork();
     if (m_CloseAfterFileWork)
         return true;
+    // A command on a worker of its own (a copy into another archive, a move
+    // into a folder) stops at once, rolled back whole, as its panel says;
+    // it is told with the writes in line.
+    session->stopCommands();
     // So do the writes in line, for a moment: most end within it. Those
     // still going then are stopped and rolled back whole, so a quit never
     // waits for a write over every record of a large archive, and the user
@@ -334,6 +338,8 @@ void AppController::requestSessionClose()
 {
     ports.intake->ThreadDocIndex_Cancel();
     ports.output->SubStopRuns();
+    // Before the dialogs end: a synchronisation's window ends with its run.
+    session->stopCommands();
     const QPointer<AppController> self(this);
     CloseRequest::request([self] {
         if (!self) {
@@ -351,6 +357,8 @@ void AppController::requestSessionClose()
 
 void AppController::Event_Close()
 {
+    // The commands a close stopped when no write was in line.
+    tellUnsaved();
     // Nothing of a share still copying is handed on, or written after the clean-up.
     ports.output->SubStopRuns();
     closePreferences(*this);
@@ -370,24 +378,7 @@ void AppController::closeAfterWrites()
     m_CloseAfterWrites = false;
     QApplication::restoreOverrideCursor();
     session->gatherFailures(false);
-    // One message for every change in line that could not be saved; a quit
-    // signal leaves no time for it, so the next start tells it.
-    if (const ArchiveSession::Unsaved unsaved = session->takeUnsaved(); !unsaved.changes.isEmpty()) {
-        if (CloseRequest::pending()) {
-            NotApplied::note(App::AppPath, session->file(), unsaved.changes);
-        } else {
-            QString text = Languages::text(WriteFailure::Cons_NotSavedAtClose);
-            for (const QString &change : unsaved.changes)
-                text += QStringLiteral("\r– ") + change;
-            QStringList causes;
-            if (!unsaved.first.text.isEmpty() || unsaved.first.code != 0)
-                causes << WriteFailure::message(unsaved.first);
-            if (unsaved.stopped)
-                causes << Languages::text(NotApplied::Cons_StoppedAtClose);
-            BVMsg::Error(Languages::text(Languages::Cons_Error), text + QStringLiteral("\r\r") + causes.join(u'\r'),
-                         shell.dialogOwner());
-        }
-    }
+    tellUnsaved();
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -398,6 +389,29 @@ void AppController::closeAfterWrites()
                 QApplication::quit();
         },
         Qt::QueuedConnection);
+}
+
+void AppController::tellUnsaved()
+{
+    // One message for every change that could not be saved; a quit signal
+    // leaves no time for it, so the next start tells it.
+    const ArchiveSession::Unsaved unsaved = session->takeUnsaved();
+    if (unsaved.changes.isEmpty())
+        return;
+    if (CloseRequest::pending()) {
+        NotApplied::note(App::AppPath, session->file(), unsaved.changes);
+        return;
+    }
+    QString text = Languages::text(WriteFailure::Cons_NotSavedAtClose);
+    for (const QString &change : unsaved.changes)
+        text += QStringLiteral("\r– ") + change;
+    QStringList causes;
+    if (!unsaved.first.text.isEmpty() || unsaved.first.code != 0)
+        causes << WriteFailure::message(unsaved.first);
+    if (unsaved.stopped)
+        causes << Languages::text(NotApplied::Cons_StoppedAtClose);
+    BVMsg::Error(Languages::text(Languages::Cons_Error), text + QStringLiteral("\r\r") + causes.join(u'\r'),
+                 shell.dialogOwner());
 }
 
 void AppController::SubDelCaches()

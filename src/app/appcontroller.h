@@ -28,7 +28,9 @@ public:
     // True refuses the close: while the text-index worker has not ended,
     // and while a save, writes in line (ArchiveSession::writingAside) or a
     // backup's or a restore's file work are under way: the window then
-    // closes once they have ended, the wait pointer shown meanwhile.
+    // closes once they have ended, the wait pointer shown meanwhile. A
+    // command on a worker of its own (a copy, a move into a folder) is
+    // stopped at once (ArchiveSession::stopCommands).
     bool Event_CancelClose(bool appQuitting);
     // A close waits for the writes in line.
     bool closingAfterWrites() const { return m_CloseAfterWrites; }
@@ -36,7 +38,9 @@ public:
     // A close request of the session (SIGTERM, SIGINT, SIGHUP, its end):
     // every open dialog and pop-over ends as cancelled, a running text-index
     // rebuild is cancelled (it writes nothing; the archive keeps its mark),
-    // and so is a share that copies pages, then the window closes through
+    // and so is a share that copies pages; a copy, a move into a folder and
+    // a synchronisation are stopped, to be told at the next start with the
+    // writes in line the close stops; then the window closes through
     // Event_Close. The user's own close still
     // waits for the rebuild.
     void requestSessionClose();
@@ -81,4 +85,7 @@ private:
     QStringList m_UnfinishedRestores;
     // The writes in line have ended: the close that waited for them comes.
     void closeAfterWrites();
+    // The changes a close stopped or saw fail (ArchiveSession::takeUnsaved),
+    // told once: in a message, or at the next start after a quit signal.
+    void tellUnsaved();
 };

@@ -180,25 +180,30 @@ void ArchiveSession::announce(Changes changes, const QList<qint64> &ids)
 }
 
 void ArchiveSession::writeAside(Changes changes, const QDateTime &stamp, Steps steps, QObject *receiver,
-                                std::function<void(const Result<void> &)> done)
+                                std::function<void(const Result<void> &)> done, const QList<UserCommand> &commands)
 {
-    writeRunAside(changes, stamp, std::move(steps), true, receiver,
-                  [done = std::move(done)](const Result<QList<qint64>> &run) {
-                      if (done)
-                          done(run ? Result<void>() : Result<void>(run.error()));
-                  });
+    writeRunAside(
+        changes, stamp, std::move(steps), true, receiver,
+        [done = std::move(done)](const Result<QList<qint64>> &run) {
+            if (done)
+                done(run ? Result<void>() : Result<void>(run.error()));
+        },
+        commands);
 }
 
 void ArchiveSession::writeFoundAside(Changes changes, const QDateTime &stamp, Steps steps, QObject *receiver,
-                                     std::function<void(const Result<QList<qint64>> &)> done)
+                                     std::function<void(const Result<QList<qint64>> &)> done,
+                                     const QList<UserCommand> &commands)
 {
-    writeRunAside(changes, stamp, std::move(steps), false, receiver, std::move(done));
+    writeRunAside(changes, stamp, std::move(steps), false, receiver, std::move(done), commands);
 }
 
 void ArchiveSession::writeRunAside(Changes changes, const QDateTime &stamp, Steps steps, bool commitUnfound,
-                                   QObject *receiver, std::function<void(const Result<QList<qint64>> &)> done)
+                                   QObject *receiver, std::function<void(const Result<QList<qint64>> &)> done,
+                                   const QList<UserCommand> &commands)
 {
-    queueAside([this, changes, stamp, steps = std::move(steps), commitUnfound, receiver = QPointer<QObject>(receiver),
+    const Applies applies{changes, commands};
+    queueAside([this, changes, applies, stamp, steps = std::move(steps), commitUnfound, receiver = QPointer<QObject>(receiver),
                 done = std::move(done), ticket = ticket()](Database &db) -> std::function<void()> {
         Result<QList<qint64>> run = [&]() -> Result<QList<qint64>> {
             // A run over many records keeps its changed pages in memory
@@ -221,31 +226,38 @@ void ArchiveSession::writeRunAside(Changes changes, const QDateTime &stamp, Step
                 return committed.error();
             return written;
         }();
-        return [this, changes, commitUnfound, receiver, done, ticket, run = std::move(run)] {
+        return [this, changes, applies, commitUnfound, receiver, done, ticket, run = std::move(run)] {
             if (run && !(run.value().isEmpty() && !commitUnfound) && ticket.lasts())
                 announce(changes, run.value());
             if (!run && m_gatherFailures) {
-                keepUnsaved(changes, run.error());
+                keepUnsaved(applies, run.error());
                 return;
             }
             if (receiver && done)
                 done(run);
         };
-    }, changes);
+    }, applies);
 }
 
 void ArchiveSession::keepDropped()
 {
-    for (const Changes changes : std::exchange(m_asideDropped, {})) {
-        keepUnsaved(changes, {});
+    for (const Applies &applies : std::exchange(m_asideDropped, {})) {
+        keepUnsaved(applies, {});
         m_unsaved.stopped = true;
     }
 }
 
-void ArchiveSession::keepUnsaved(Changes changes, const Error &failure)
+void ArchiveSession::keepUnsaved(const Applies &applies, const Error &failure)
 {
     if (m_unsaved.first.text.isEmpty() && m_unsaved.first.code == 0)
         m_unsaved.first = failure;
+    // A user's command is told as itself, each one.
+    if (!applies.commands.isEmpty()) {
+        for (const UserCommand &command : applies.commands)
+            m_unsaved.changes.append(command.text());
+        return;
+    }
+    const Changes changes = applies.changes;
     // Each kind of change is named once, however many runs of it failed.
     const Changes fresh = changes & ~m_unsaved.named;
     const bool settings = changes.toInt() == 0;
@@ -276,7 +288,8 @@ void ArchiveSession::tryOutAside(std::function<bool(Database &)> steps, QObject 
     }, std::nullopt);
 }
 
-void ArchiveSession::runAside(QObject *receiver, Job job, std::optional<Changes> applies)
+void ArchiveSession::runAside(QObject *receiver, Job job, std::optional<Changes> applies,
+                              const QList<UserCommand> &commands)
 {
     queueAside([receiver = QPointer<QObject>(receiver), job = std::move(job)](Database &db) -> std::function<void()> {
         std::function<void()> step = job(db);
@@ -284,10 +297,10 @@ void ArchiveSession::runAside(QObject *receiver, Job job, std::optional<Changes>
             if (receiver && step)
                 step();
         };
-    }, applies);
+    }, applies ? std::optional<Applies>(Applies{*applies, commands}) : std::nullopt);
 }
 
-void ArchiveSession::queueAside(AsideJob job, std::optional<Changes> applies)
+void ArchiveSession::queueAside(AsideJob job, std::optional<Applies> applies)
 {
     m_asideWaiting.push_back({file(), std::move(job), applies});
     nextAside();
@@ -360,6 +373,32 @@ void ArchiveSession::nextAside()
             }
         },
         Qt::QueuedConnection);
+}
+
+std::shared_ptr<ArchiveSession::CommandRun> ArchiveSession::startCommand(const UserCommand &command,
+                                                                         std::function<void()> stop)
+{
+    std::shared_ptr<CommandRun> run(new CommandRun(command, std::move(stop)));
+    m_commands.push_back(run);
+    return run;
+}
+
+void ArchiveSession::endCommand(const std::shared_ptr<CommandRun> &run) { std::erase(m_commands, run); }
+
+bool ArchiveSession::commandsRunning() const { return !m_commands.empty(); }
+
+void ArchiveSession::stopCommands()
+{
+    for (const std::shared_ptr<CommandRun> &run : std::exchange(m_commands, {})) {
+        run->m_stopped = true;
+        if (run->m_stop)
+            run->m_stop();
+        // Its run has ended: one that reached its commit first is kept, whole.
+        if (!run->m_applied) {
+            keepUnsaved(Applies{{}, {run->m_command}}, {});
+            m_unsaved.stopped = true;
+        }
+    }
 }
 
 void ArchiveSession::gatherFailures(bool gather) { m_gatherFailures = gather; }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "archive/usercommand.h"
 #include "archive/writerun.h"
 
 class Database;
@@ -132,14 +133,17 @@ public:
     // the news of a committed run, while the opening under way lasts, then
     // `done` with the result, while `receiver` lives. One run at a time, in
     // the order asked; a run is never cut short (the session's end waits
-    // for it).
+    // for it). `commands`: the user's commands the run carries out, as the
+    // user is told of them when a close stops the run or it fails then;
+    // none: the run is named by the kinds of what it changes.
     using Steps = std::function<Result<QList<qint64>>(Database &)>;
     void writeAside(Changes changes, const QDateTime &stamp, Steps steps, QObject *receiver,
-                    std::function<void(const Result<void> &)> done);
+                    std::function<void(const Result<void> &)> done, const QList<UserCommand> &commands = {});
     // writeFound() the same way: a run that wrote no record ends without a
     // commit, a stamp or news; `done` gets the records written.
     void writeFoundAside(Changes changes, const QDateTime &stamp, Steps steps, QObject *receiver,
-                         std::function<void(const Result<QList<qint64>> &)> done);
+                         std::function<void(const Result<QList<qint64>> &)> done,
+                         const QList<UserCommand> &commands = {});
     // tryOut() the same way, in turn with the runs above: `steps` inside a
     // run that is always rolled back, then `done` with whether they went
     // through. `steps` may hand back what they found (files written beside
@@ -156,10 +160,11 @@ public:
     //       return [run] { showOrAnnounce(run); };              // window's thread
     //   });
     // `applies`: what the job's run changes, when it writes (its kinds name
-    // it when the run is stopped or fails at a close); none for a job that
-    // only tries out or reads.
+    // it when the run is stopped or fails at a close, unless `commands`
+    // name it); none for a job that only tries out or reads.
     using Job = std::function<std::function<void()>(Database &)>;
-    void runAside(QObject *receiver, Job job, std::optional<Changes> applies = std::nullopt);
+    void runAside(QObject *receiver, Job job, std::optional<Changes> applies = std::nullopt,
+                  const QList<UserCommand> &commands = {});
     // A writeAside() run is under way or waits for its turn: the archive's
     // file is then not closed, copied, replaced or switched (quit and close
     // wait for asideWritesEnded, the others are refused).
@@ -168,8 +173,9 @@ public:
     // that fails is not handed to its caller (whose message would come one
     // dialog per run) but kept, to be told once. Off: back to the callers.
     void gatherFailures(bool gather);
-    // The runs kept so: what each was to change (describe()) and the first
-    // failure; emptied by the call.
+    // The runs kept so: what each was to change (its commands' words, else
+    // describe()) and the first failure; emptied by the call. The commands
+    // stopCommands() cut short are kept here too.
     struct Unsaved
     {
         QStringList changes;
@@ -186,6 +192,41 @@ public:
     // (takeUnsaved(), `stopped`), its delivery dropped. asideWritesEnded
     // follows.
     void stopAside();
+    // A user's command over records that runs on a worker of its own rather
+    // than in line (a copy into another archive, a move into a folder, a
+    // synchronisation): the session knows it from its start to its end, so
+    // that a close stops it and tells it with the runs in line.
+    class CommandRun
+    {
+    public:
+        // Its work went through (its commit is made); on any thread.
+        void applied() { m_applied = true; }
+        // A close stopped it: nothing more of it starts, and its caller
+        // tells nothing of it.
+        bool stopped() const { return m_stopped; }
+
+    private:
+        friend class ArchiveSession;
+        CommandRun(const UserCommand &command, std::function<void()> stop)
+            : m_command(command), m_stop(std::move(stop))
+        {
+        }
+        UserCommand m_command;
+        std::function<void()> m_stop;
+        std::atomic<bool> m_applied{false};
+        bool m_stopped = false;
+    };
+    // Made on the session's thread as the command starts. `stop` ends its
+    // work and returns once none of it runs any more (a Worker's stop(): it
+    // is its owner's end, the command's panel goes with it).
+    std::shared_ptr<CommandRun> startCommand(const UserCommand &command, std::function<void()> stop);
+    // The command ended by itself (went through, failed or was refused).
+    void endCommand(const std::shared_ptr<CommandRun> &run);
+    bool commandsRunning() const;
+    // A close that ends the commands under way: each is stopped, and one
+    // whose work had not gone through is kept as cut short (takeUnsaved(),
+    // `stopped`), rolled back whole by its own run.
+    void stopCommands();
     // What a run of `changes` was to change, for the user:
     //   Records | Tags -> "des modifications de fiches, des étiquettes"
     //   none           -> Cons_ChangeSettings
@@ -215,15 +256,22 @@ private:
     // connection, off the window's thread; the delivery it returns runs on
     // the session's thread, then the next run starts.
     using AsideJob = std::function<std::function<void()>(Database &)>;
-    void queueAside(AsideJob job, std::optional<Changes> applies);
+    // What a run changes, as a close names it when it stops the run; none
+    // for a job that only tries out or reads.
+    struct Applies
+    {
+        Changes changes;
+        QList<UserCommand> commands;
+    };
+    void queueAside(AsideJob job, std::optional<Applies> applies);
     // A write run of writeAside() or writeFoundAside(), then its news and `done`.
     void writeRunAside(Changes changes, const QDateTime &stamp, Steps steps, bool commitUnfound, QObject *receiver,
-                       std::function<void(const Result<QList<qint64>> &)> done);
+                       std::function<void(const Result<QList<qint64>> &)> done, const QList<UserCommand> &commands);
     // Starts the next writeAside() run that waits, when none runs.
     void nextAside();
-    // Keeps a run of `changes` that did not go through (a failure while
-    // failures are gathered, or a stop).
-    void keepUnsaved(Changes changes, const Error &failure);
+    // Keeps a run that did not go through (a failure while failures are
+    // gathered, or a stop).
+    void keepUnsaved(const Applies &applies, const Error &failure);
     // Keeps the runs stopAside() dropped before they began.
     void keepDropped();
 
@@ -237,7 +285,7 @@ private:
     {
         QString file;
         AsideJob job;
-        std::optional<Changes> applies;
+        std::optional<Applies> applies;
     };
     std::deque<AsideRun> m_asideWaiting;
     bool m_asideRunning = false;
@@ -245,7 +293,9 @@ private:
     std::atomic<bool> m_asideStop{false};
     // What the runs stopAside() dropped were to change, kept once the run
     // under way has ended.
-    std::vector<Changes> m_asideDropped;
+    std::vector<Applies> m_asideDropped;
+    // The commands under way on workers of their own.
+    std::vector<std::shared_ptr<CommandRun>> m_commands;
     std::unique_ptr<WriteWorker> m_asideWriter;
     bool m_gatherFailures = false;
     QDateTime m_lastCommit;

@@ -13,16 +13,21 @@ namespace {
 const QString kFile = QStringLiteral("NotApplied.txt");
 constexpr qint64 kMaxBytes = 64 * 1024;
 constexpr qsizetype kMaxLines = 20;
-constexpr qsizetype kMaxField = 200;
+// A change is a command's words, which name its tags or its archives.
+constexpr qsizetype kMaxChange = 500;
+// The archive's name as told; the file keeps its whole path, whose last
+// part is the name.
+constexpr qsizetype kMaxArchive = 200;
+constexpr qsizetype kMaxPath = 4096;
 
 std::mutex g_mutex;
 
 // A field as it may be shown: no control characters, no tab, at most
-// kMaxField characters.
-QString shown(const QString &field)
+// `most` characters.
+QString shown(const QString &field, qsizetype most)
 {
     QString text;
-    for (const QChar c : field.left(kMaxField)) {
+    for (const QChar c : field.left(most)) {
         if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format)
             text += c;
     }
@@ -37,7 +42,7 @@ bool note(const QString &folder, const QString &archive, const QStringList &chan
         return false;
     QByteArray lines;
     for (const QString &change : changes)
-        lines += (shown(change) + u'\t' + shown(archive) + u'\n').toUtf8();
+        lines += (shown(change, kMaxChange) + u'\t' + shown(archive, kMaxPath) + u'\n').toUtf8();
     const std::lock_guard lock(g_mutex);
     QFile file(QDir(folder).filePath(kFile));
     return file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(lines) == lines.size();
@@ -51,10 +56,11 @@ QStringList linesOf(const QByteArray &text)
             break;
         const QString decoded = QString::fromUtf8(line);
         const qsizetype tab = decoded.indexOf(u'\t');
-        const QString change = shown(tab < 0 ? decoded : decoded.left(tab));
+        const QString change = shown(tab < 0 ? decoded : decoded.left(tab), kMaxChange);
         if (change.isEmpty())
             continue;
-        const QString archive = tab < 0 ? QString() : shown(QFileInfo(decoded.mid(tab + 1).trimmed()).completeBaseName());
+        const QString archive =
+            tab < 0 ? QString() : shown(QFileInfo(decoded.mid(tab + 1).trimmed()).completeBaseName(), kMaxArchive);
         lines.append(archive.isEmpty() ? change : change + QStringLiteral(" (") + archive + u')');
     }
     return lines;

@@ -6,16 +6,18 @@
 #include "kit/languages.h"
 
 // Changes the program could not write before it ended: a quit signal that
-// left no time to wait for the writes in line, or a close that stopped
-// them. Each such run was rolled back whole, so the archive holds none of
-// it; the user is told of it at the next start, since a quit signal leaves
-// no time for a message. Kept in "NotApplied.txt" in the application's
-// folder, one line per change: the change in words, a tab, the archive's
-// file. The file is written by the program and read back as outside input:
-// at most 64 KB and 20 lines of it are read, control characters dropped.
+// left no time to wait for the writes in line or for a command on a worker
+// of its own, and stopped them. Each such run was rolled back whole, so the
+// archive holds none of it; the user is told of it at the next start, since
+// a quit signal leaves no time for a message. Kept in "NotApplied.txt" in
+// the application's folder, one line per change: the change in words (a
+// command's, UserCommand::text, at most 500 characters), a tab, the
+// archive's file. The file is written by the program and read back as
+// outside input: at most 64 KB and 20 lines of it are read, control
+// characters dropped, the archive's name cut at 200 characters.
 //
-//   NotApplied::note(App::AppPath, "/home/u/DB/Maison.kartovexdb", {"des étiquettes"});
-//   NotApplied::take(App::AppPath) -> {"des étiquettes (Maison)"}, the file gone
+//   NotApplied::note(App::AppPath, "/home/u/DB/Maison.kartovexdb", {"Vider la corbeille : 4 fiches"});
+//   NotApplied::take(App::AppPath) -> {"Vider la corbeille : 4 fiches (Maison)"}, the file gone
 namespace NotApplied {
 
 // Adds the changes of the archive `archive`; false when the file could not

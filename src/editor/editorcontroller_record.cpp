@@ -19,10 +19,10 @@
 #include "app/app.h"
 #include "app/forms.h"
 #include "archive/archiveport.h"
-#include "archive/notapplied.h"
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
 #include "archive/savedates.h"
+#include "archive/usercommand.h"
 #include "archive/writerun.h"
 #include "archive/worker.h"
 #include "doclist/docrow.h"
@@ -187,20 +187,22 @@ SaveDates::Loaded saveDatesOf(const SelectedRows &rows)
 // copy's write lock holds no window): the records changed elsewhere
 // meanwhile are left, and the user chooses to change them anyway or to see
 // them as they are now (the list's reload that follows). `then` gets the
-// records it changed. `applies`: what the batch changes, named to the user
-// when a close stops it.
+// records it changed. `applies`: what the batch changes; `command`: the
+// user's command on that many records, as a close that stops it tells it.
 using BatchRun = std::function<Result<void>(Database &, const QVector<qint64> &, const SaveDates::Loaded &, QVector<qint64> *)>;
 using BatchOverwrite = std::function<Result<void>(Database &, const QVector<qint64> &)>;
-void runCheckedBatch(EditorController &m, const SelectedRows &rows, ArchiveSession::Changes applies, BatchRun run,
-                     BatchOverwrite overwrite, std::function<void(const QList<qint64> &)> then)
+using BatchCommand = std::function<UserCommand(qint64 records)>;
+void runCheckedBatch(EditorController &m, const SelectedRows &rows, ArchiveSession::Changes applies,
+                     const BatchCommand &command, BatchRun run, BatchOverwrite overwrite,
+                     std::function<void(const QList<qint64> &)> then)
 {
-    m.session->runAside(&m, [&m, rows, applies, run = std::move(run), overwrite = std::move(overwrite),
+    m.session->runAside(&m, [&m, rows, applies, command, run = std::move(run), overwrite = std::move(overwrite),
                              then = std::move(then)](Database &db) -> std::function<void()> {
         const QVector<qint64> ids = idsOf(rows);
         QVector<qint64> changed;
         const Result<void> done = run(db, ids, saveDatesOf(rows), &changed);
         const QList<qint64> written = done ? SaveDates::without(ids, changed) : QList<qint64>();
-        return [&m, changed, written, done, overwrite, then, applies] {
+        return [&m, changed, written, done, overwrite, then, applies, command] {
             if (!done) {
                 BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(done.error()));
                 then({});
@@ -221,9 +223,9 @@ void runCheckedBatch(EditorController &m, const SelectedRows &rows, ArchiveSessi
                         BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(again.error()));
                     then(written);
                 };
-            }, applies);
+            }, applies, {command(changed.size())});
         };
-    }, applies);
+    }, applies, {command(rows.size())});
 }
 
 // The list follows a batch change: through the session's news of the records
@@ -240,8 +242,8 @@ void reloadAfterBatch(EditorController &m, const QList<qint64> &written,
 // Moves records into a folder in one write run on a connection of its own;
 // the window goes on drawing. Records saved elsewhere since the list read
 // their save dates are left, and the user is asked whether to move them
-// anyway. Closing the window cancels the run before its next slice, and
-// nothing of it stays; the next start says so.
+// anyway. A close stops the run at once, nothing of it stays, and the close
+// tells it (ArchiveSession::stopCommands).
 // `movedBefore` are the records an earlier run of the same move changed.
 void moveToFolder(EditorController &m, const SelectedRows &rows, const QString &code,
                   const QList<qint64> &movedBefore = {})
@@ -251,28 +253,35 @@ void moveToFolder(EditorController &m, const SelectedRows &rows, const QString &
         return;
     }
     auto done = std::make_shared<std::atomic<int>>(0);
+    const QString folder = m.ports.navigation->Var_Book().value(code);
     auto *progress = new RunProgress(m.shell.dialogOwner(), Languages::text(Languages::Cons_MoveToFolder),
-                                     Languages::text(Languages::Cons_MoveToFolder) + QLatin1Char(' ')
-                                         + m.ports.navigation->Var_Book().value(code),
+                                     Languages::text(Languages::Cons_MoveToFolder) + QLatin1Char(' ') + folder,
                                      int(rows.size()), done);
     auto changed = std::make_shared<QVector<qint64>>();
     auto written = std::make_shared<QList<qint64>>(movedBefore);
     auto *move = new Worker(progress);
+    const auto command = m.session->startCommand(
+        UserCommand::toFolder(rows.size(), folder),
+        [move = QPointer<Worker>(move), progress = QPointer<RunProgress>(progress)] {
+            if (move)
+                move->stop();
+            if (progress)
+                progress->finish();
+        });
     move->start(
         [file = m.session->file(), rows, code, now = QDateTime::currentDateTime(), done, changed, written,
-         appFolder = App::AppPath](const Worker::Cancel &cancel) {
+         command](const Worker::Cancel &cancel) {
             const QVector<qint64> ids = idsOf(rows);
             const Result<void> moved = RecordStore::updateTypeAll(file, ids, code, now, done.get(), &cancel,
                                                                   {saveDatesOf(rows), changed.get()});
-            if (moved)
+            if (moved) {
                 *written += SaveDates::without(ids, *changed);
-            else if (cancel.load())
-                // Only the window's end cancels a move, and no message can
-                // come now: the next start tells it.
-                NotApplied::note(appFolder, file, {ArchiveSession::describe(ArchiveSession::Records)});
+                command->applied();
+            }
             return moved;
         },
-        [&m, progress, code, changed, written](const Result<void> &moved) {
+        [&m, progress, code, changed, written, command](const Result<void> &moved) {
+            m.session->endCommand(command);
             progress->finish();
             if (!moved)
                 BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(moved.error()));
@@ -656,6 +665,7 @@ void EditorController::SubUpdateCategory(const QString &category)
         return;
     runCheckedBatch(
         *this, selectedRows(*this), ArchiveSession::Records | ArchiveSession::Categories,
+        [category](qint64 records) { return UserCommand::setCategory(records, category); },
         [category](Database &db, const QVector<qint64> &ids, const SaveDates::Loaded &loaded, QVector<qint64> *changed) {
             return RecordStore::updateCategory(db, ids, category, QDateTime::currentDateTime(), {loaded, changed});
         },

@@ -11,6 +11,7 @@
 
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
+#include "archive/usercommand.h"
 #include "archive/writerun.h"
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
@@ -43,7 +44,9 @@ bool servesTags(const EditorController &m) { return m.editorState().FieldType ==
 // are in; the records' news reloads the list. A failed run has been rolled
 // back; the window then reads the archive again, as it stands. `then`
 // follows on the window's thread, told whether the run went through.
-void runTags(EditorController &m, bool selectTagRow, ArchiveSession::Steps steps, std::function<void(bool)> then = {})
+// `command`: what the user asked, as a close that stops the run tells it.
+void runTags(EditorController &m, bool selectTagRow, const UserCommand &command, ArchiveSession::Steps steps,
+             std::function<void(bool)> then = {})
 {
     m.session->writeFoundAside(
         ArchiveSession::Records | ArchiveSession::Tags, QDateTime::currentDateTime(), std::move(steps), &m,
@@ -58,7 +61,8 @@ void runTags(EditorController &m, bool selectTagRow, ArchiveSession::Steps steps
             }
             if (then)
                 then(run.ok());
-        });
+        },
+        {command});
 }
 
 } // namespace
@@ -224,7 +228,8 @@ void EditorController::SubDBTagRename(const QString &newTagName, const QString &
 {
     if (!session->open())
         return;
-    runTags(*this, true, [oldTagName, newTagName](Database &db) { return TagRuns::renameTag(db, oldTagName, newTagName); });
+    runTags(*this, true, UserCommand::renameTag(oldTagName, newTagName),
+            [oldTagName, newTagName](Database &db) { return TagRuns::renameTag(db, oldTagName, newTagName); });
 }
 
 void EditorController::SubDeleteTAG(const QString &tagName)
@@ -234,7 +239,8 @@ void EditorController::SubDeleteTAG(const QString &tagName)
         return;
     if (!session->open())
         return;
-    runTags(*this, true, [tagName](Database &db) { return TagRuns::deleteTag(db, tagName); });
+    runTags(*this, true, UserCommand::deleteTag(tagName),
+            [tagName](Database &db) { return TagRuns::deleteTag(db, tagName); });
 }
 
 void EditorController::SubUpdateTag(const TagRuns::Change &change, std::function<void()> ended)
@@ -249,7 +255,8 @@ void EditorController::SubUpdateTag(const TagRuns::Change &change, std::function
     // read inside the run: a record saved elsewhere since the tag window
     // read it keeps that save, so nothing is overwritten unseen.
     runTags(
-        *this, false, [ids, change](Database &db) { return TagRuns::changeTags(db, ids, change); },
+        *this, false, UserCommand::setTags(ids.size(), change.added, change.removed),
+        [ids, change](Database &db) { return TagRuns::changeTags(db, ids, change); },
         [ended](bool) {
             if (ended)
                 ended();

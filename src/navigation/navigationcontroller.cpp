@@ -11,6 +11,7 @@
 #include "archive/readworker.h"
 #include "archive/sqlcondition.h"
 #include "archive/tagdictionary.h"
+#include "archive/usercommand.h"
 #include "archive/writerun.h"
 #include "doclist/docrow.h"
 #include "kit/bvmsg.h"
@@ -173,19 +174,24 @@ void saveBook(NavigationController &m, std::function<void()> then = {})
 // A trash run, on a connection of its own off the window's thread: a wait
 // for another copy's write lock holds no window. The list follows from the
 // session's news, or from here when nothing was committed (a failure is
-// shown first).
-void writeTrashRun(NavigationController &m, ArchiveSession::Changes changes, ArchiveSession::Steps steps)
+// shown first). `commands`: what the user asked, as a close that stops the
+// run tells it.
+void writeTrashRun(NavigationController &m, ArchiveSession::Changes changes, ArchiveSession::Steps steps,
+                   const QList<UserCommand> &commands)
 {
     if (!m.session->open()) {
         m.ports.docList->SubReadItem();
         return;
     }
-    m.session->writeAside(changes, QDateTime::currentDateTime(), std::move(steps), &m, [&m](const Result<void> &run) {
-        if (run)
-            return;
-        showWriteFailure(m, run.error());
-        m.ports.docList->SubReadItem();
-    });
+    m.session->writeAside(
+        changes, QDateTime::currentDateTime(), std::move(steps), &m,
+        [&m](const Result<void> &run) {
+            if (run)
+                return;
+            showWriteFailure(m, run.error());
+            m.ports.docList->SubReadItem();
+        },
+        commands);
 }
 
 // How the counts are narrowed by the search, as the settings say.
@@ -204,7 +210,8 @@ NavCounts::Search countSearch(NavigationController &m)
 void writeTrash(NavigationController &m, const QVector<qint64> &ids, bool inTrash)
 {
     writeTrashRun(m, ArchiveSession::Records | ArchiveSession::Categories,
-                  [ids, inTrash](Database &db) { return onRecords(Trash::setInTrash(db, ids, inTrash), ids); });
+                  [ids, inTrash](Database &db) { return onRecords(Trash::setInTrash(db, ids, inTrash), ids); },
+                  {inTrash ? UserCommand::toTrash(ids.size()) : UserCommand::fromTrash(ids.size())});
 }
 
 } // namespace
@@ -691,7 +698,8 @@ void NavigationController::SubConfirmDelFromTrash()
     // dictionary and the menus.
     const QVector<qint64> ids = ports.docList->selectedIds();
     writeTrashRun(*this, ArchiveSession::Records | ArchiveSession::Tags | ArchiveSession::Categories,
-                  [ids](Database &db) { return onRecords(Trash::deleteForGood(db, ids), ids); });
+                  [ids](Database &db) { return onRecords(Trash::deleteForGood(db, ids), ids); },
+                  {UserCommand::deleteForGood(ids.size())});
 }
 
 void NavigationController::SubRemoveSelection()
@@ -736,11 +744,19 @@ void NavigationController::SubRemoveSelection()
     const ArchiveSession::Changes changes = deleteAgreed
                                                 ? ArchiveSession::Records | ArchiveSession::Tags | ArchiveSession::Categories
                                                 : ArchiveSession::Records | ArchiveSession::Categories;
-    writeTrashRun(*this, changes, [trashIds, deleteIds](Database &db) -> Result<QList<qint64>> {
-        if (const Result<void> moved = Trash::setInTrash(db, trashIds, true); !moved)
-            return moved.error();
-        return onRecords(Trash::deleteForGood(db, deleteIds), trashIds + deleteIds);
-    });
+    QList<UserCommand> commands;
+    if (trashAgreed)
+        commands << UserCommand::toTrash(trashIds.size());
+    if (deleteAgreed)
+        commands << UserCommand::deleteForGood(deleteIds.size());
+    writeTrashRun(
+        *this, changes,
+        [trashIds, deleteIds](Database &db) -> Result<QList<qint64>> {
+            if (const Result<void> moved = Trash::setInTrash(db, trashIds, true); !moved)
+                return moved.error();
+            return onRecords(Trash::deleteForGood(db, deleteIds), trashIds + deleteIds);
+        },
+        commands);
     if (shell.currentPage() != 0)
         shell.changePage(0);
 }
@@ -754,14 +770,18 @@ void NavigationController::SubConfirmEmptyTrash()
         return;
     if (shell.currentPage() == 1)
         shell.changePage(0);
-    // The tags and categories only the trash's records carried go.
-    writeTrashRun(*this, ArchiveSession::Records | ArchiveSession::Tags | ArchiveSession::Categories,
-                  [](Database &db) -> Result<QList<qint64>> {
-        const Result<QVector<qint64>> emptied = Trash::emptyTrash(db);
-        if (!emptied)
-            return emptied.error();
-        return QList<qint64>(emptied->begin(), emptied->end());
-    });
+    // The tags and categories only the trash's records carried go. The run
+    // counts the records it finds, for the words of a close that stops it.
+    const UserCommand command = UserCommand::emptyTrash();
+    writeTrashRun(
+        *this, ArchiveSession::Records | ArchiveSession::Tags | ArchiveSession::Categories,
+        [command](Database &db) -> Result<QList<qint64>> {
+            const Result<QVector<qint64>> emptied = Trash::emptyTrash(db, command.found());
+            if (!emptied)
+                return emptied.error();
+            return QList<qint64>(emptied->begin(), emptied->end());
+        },
+        {command});
 }
 
 QString NavigationController::SubFolderText(const QString &code) { return Book::folderText(m_Var_Book, code); }

@@ -25,7 +25,7 @@ Result<void> deleteForGood(Database &db, const QVector<qint64> &ids)
     });
 }
 
-Result<QVector<qint64>> emptyTrash(Database &db)
+Result<QVector<qint64>> emptyTrash(Database &db, std::atomic<qint64> *found)
 {
     QVector<qint64> ids;
     const Result<void> run = runInSavepoint(db, QStringLiteral("nav_trash_empty"), [&] {
@@ -33,6 +33,8 @@ Result<QVector<qint64>> emptyTrash(Database &db)
             ids.append(row.integer(0));
             return true;
         });
+        if (listed && found)
+            *found = ids.size();
         return listed
             && db.SQLExecute(QStringLiteral("DELETE FROM Scan WHERE ItemID IN (SELECT ID FROM Item WHERE ToDel)"))
             && db.SQLExecute(QStringLiteral("DELETE FROM DocIndex WHERE ItemID IN (SELECT ID FROM Item WHERE ToDel)"))

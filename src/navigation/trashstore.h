@@ -2,6 +2,8 @@
 
 #include <QVector>
 
+#include <atomic>
+
 #include "archive/writerun.h"
 
 class Database;
@@ -18,7 +20,8 @@ Result<void> setInTrash(Database &db, const QVector<qint64> &ids, bool inTrash);
 // Deletes the records for good: their pages, their extracted text and their row.
 Result<void> deleteForGood(Database &db, const QVector<qint64> &ids);
 // Deletes every record of the trash for good, with its pages and text;
-// hands back their IDs.
-Result<QVector<qint64>> emptyTrash(Database &db);
+// hands back their IDs. `found`, when given, gets their number once they
+// are listed, before the deletes.
+Result<QVector<qint64>> emptyTrash(Database &db, std::atomic<qint64> *found = nullptr);
 
 } // namespace Trash

@@ -428,6 +428,10 @@ Result<Copied> run(const QString &sourceFile, const QString &targetFile, const R
     Database source(sourceFile);
     source.setReadOnly(true);
     Database target(targetFile);
+    // A cancel (the window's close) stops a statement and a wait for the
+    // target's lock at once: the close does not wait for another program.
+    source.setCancel(request.cancel);
+    target.setCancel(request.cancel);
     return run(source, target, request);
 }
 

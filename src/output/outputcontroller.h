@@ -39,9 +39,10 @@ public:
     // calls `then` with its result, a failure's text to be shown. The check
     // of the target's pages and the copy run off the window's thread: the
     // window keeps drawing, the user's clicks and keys are dropped until
-    // their end, and a window closed meanwhile cancels them (the target keeps
-    // nothing of it; `then` is not called), as does the end of the opening
-    // before the check answered.
+    // their end, and a close or a quit signal meanwhile stops them (the
+    // target keeps nothing of it; `then` is not called; the close tells the
+    // copy not made, ArchiveSession::stopCommands), as does the end of the
+    // opening before the check answered.
     void SubCopyItemsTo(const QString &target, std::function<void(const Result<void> &result)> then);
     // The document list's "CopyTo" menu item: the copy, then its result shown.
     void CopyTo_Action(const QString &target) override;
@@ -79,15 +80,6 @@ private:
     friend class WinExport;
     friend class WinPrint;
     OutputSettings m_settings = Settings::beforeReading();
-    // SubCopyItemsTo once the target's pages passed: its version checked
-    // (raised when earlier, beside the window when that goes over its
-    // records), then the copy of the `selected` records (ID and folder code)
-    // behind `progress`, which holds the input throughout.
-    void copyChecked(const QString &file, const CopyTo::Request &request,
-                     const std::shared_ptr<const QVector<QPair<qint64, QString>>> &selected, RunProgress *progress,
-                     const std::shared_ptr<std::atomic<int>> &done,
-                     const std::function<void(const Result<void> &)> &then);
-
     // Writes the files of a drag.
     std::shared_ptr<ReadWorker> m_dragWrites;
     // The copying of the share menu and its panel.

@@ -688,6 +688,10 @@ bool Runner::stamp()
     Database source(sourceFile);
     source.setReadOnly(true);
     Database destination(destinationFile);
+    // A cancel (a quit) stops a statement and a wait for the destination's
+    // lock at once: the quit does not wait for another program.
+    source.setCancel(options.cancel);
+    destination.setCancel(options.cancel);
     return run(source, destination, options);
 }
 

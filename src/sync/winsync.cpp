@@ -18,8 +18,10 @@
 
 #include "app/bvmodule.h"
 #include "app/forms.h"
+#include "archive/archivenames.h"
 #include "archive/archiveport.h"
 #include "archive/archivesession.h"
+#include "archive/usercommand.h"
 #include "archive/writerun.h"
 #include "archive/worker.h"
 #include "kit/bvmodule_draw.h"
@@ -233,6 +235,8 @@ WinSync::~WinSync()
 {
     // A window closed by the application's end: a run under way rolls back.
     m_worker->stop();
+    if (m_command && m_main.session)
+        m_main.session->endCommand(m_command);
     if (g_sync == this)
         g_sync = nullptr;
 }
@@ -507,11 +511,26 @@ bool WinSync::SubSynchronize(const QString &sourceFile, const QString &destinati
     options.deleteMissing = deleteMissing;
     options.started = QDateTime::currentDateTime();
     options.steps = &m_run->steps;
+    // A quit stops the run (the window takes no close of its own meanwhile)
+    // and tells it: the source's records, as its panel counted them.
+    if (m_main.session) {
+        const QString counted = (fromOpen ? LabelTotalItems : LabelTotalItems2)->text().mid(2);
+        const qint64 records = counted.isEmpty() ? 0 : counted.at(0).isDigit() ? qint64(Forms::leadingNumber(counted)) : -1;
+        const auto name = [](const QString &file) { return ArchiveNames::baseName(QFileInfo(file).fileName()); };
+        m_command = m_main.session->startCommand(UserCommand::sync(records, name(sourceFile), name(destinationFile)),
+                                                 [this] {
+                                                     m_worker->stop();
+                                                     m_progressTimer->stop();
+                                                 });
+    }
     m_worker->start(
         // The job holds the run's counter that `options` points to.
-        [run = m_run, sourceFile, destinationFile, options](const Worker::Cancel &cancel) mutable {
+        [run = m_run, sourceFile, destinationFile, options, command = m_command](const Worker::Cancel &cancel) mutable {
             options.cancel = &cancel;
-            return SyncRun::run(sourceFile, destinationFile, options);
+            Result<SyncRun::Counts> counts = SyncRun::run(sourceFile, destinationFile, options);
+            if (counts && command)
+                command->applied();
+            return counts;
         },
         [this](const Result<SyncRun::Counts> &result) { runEnded(result); });
     m_progressTimer->start();
@@ -527,6 +546,8 @@ void WinSync::showProgress()
 
 void WinSync::runEnded(const Result<SyncRun::Counts> &result)
 {
+    if (m_command && m_main.session)
+        m_main.session->endCommand(std::exchange(m_command, {}));
     m_progressTimer->stop();
     showProgress();
     if (!result) {

@@ -233,6 +233,8 @@ private:
         std::optional<ArchiveSession::Ticket> intoOpen;
     };
     std::shared_ptr<RunState> m_run;
+    // The session's hold of the run under way (a quit stops it and tells it).
+    std::shared_ptr<ArchiveSession::CommandRun> m_command;
     Worker *m_worker = nullptr;
     // The counts of the panels; the files it counts ("" for a cleared panel).
     Worker *m_countWorker = nullptr;

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QPushButton>
+#include <QTreeWidget>
 
 #include <atomic>
 #include <csignal>
@@ -44,6 +46,9 @@
 #include "common/testwait.h"
 #include "common/writewords.h"
 #include "doclist/bvlistbox.h"
+#include "doclist/docrow.h"
+#include "editor/wintags.h"
+#include "sync/winsync.h"
 #include "editor/bvcalender.h"
 #include "doclist/bvrename.h"
 #include "editor/editorstate.h"
@@ -434,53 +439,293 @@ TEST_F(SessionClose, ACloseStopsTheWritesStillInLineAndSaysSo)
     }
 }
 
-// A move of records into another folder runs on a worker of its own: the
-// window's end cuts it before its commit, nothing of it stays, and the next
-// start says so.
-TEST_F(SessionClose, AFolderMoveCutByAQuitIsToldAtTheNextStart)
+// Another program reading `file`: its read lock lets a writer through its
+// statements and holds it at its commit until the reader goes.
+class HeldReader
 {
-    ArchiveBuilder archive;
-    for (int i = 1; i <= 3; ++i) {
-        ArchiveRecord record;
-        record.typ = QStringLiteral("IN");
-        record.name = QStringLiteral("Garage %1").arg(i);
-        archive.record(record);
+public:
+    explicit HeldReader(const QString &file)
+    {
+        if (sqlite3_open(QFile::encodeName(file).constData(), &m_db) == SQLITE_OK)
+            m_reading = sqlite3_exec(m_db, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
-    ASSERT_TRUE(archive.write(archiveFile()));
-    window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
-    ASSERT_TRUE(waitForList(*window));
-    window->show();
-    QStringList shown;
-    BVMsg::setScript([&shown](const BVMsg::Shown &m) {
-        shown.append(m.operation + QStringLiteral(": ") + m.text);
-        return QStringLiteral("yes");
-    });
-    BVListBox *list = window->controls().BVListItems;
-    ASSERT_EQ(list->ListCount(), 3);
-    for (qint64 row = 0; row < list->ListCount(); ++row)
-        list->setSelected(row, true);
-    // Another program holds the write lock: the move waits for it.
-    sqlite3 *other = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(archiveFile()).constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    window->editor().SubUpdateTypeAll(QStringLiteral("WA"));
-    window->app().requestSessionClose();
-    const bool closed = TestWait::until([this] { return window.isNull(); });
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    EXPECT_TRUE(closed);
-    EXPECT_TRUE(shown.isEmpty());
-    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Item WHERE Typ='WA'")), 0);
+    ~HeldReader()
+    {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+    }
+    HeldReader(const HeldReader &) = delete;
+    HeldReader &operator=(const HeldReader &) = delete;
+    bool reading() const { return m_reading; }
 
-    CloseRequest::reset();
-    window = new Main;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->app().TimerOpen_Action();
-    EXPECT_EQ(shown, QStringList{QStringLiteral("Warning: ")
-                                 + NotApplied::message({ArchiveSession::describe(ArchiveSession::Records)
-                                                        + QStringLiteral(" (KartovexDB)")})});
-    ASSERT_TRUE(waitForList(*window));
-    BVMsg::setScript({});
+private:
+    sqlite3 *m_db = nullptr;
+    bool m_reading = false;
+};
+
+// A writer waits at its commit on `file`: the lock it took on the way keeps
+// any new reader out.
+bool writerAtCommit(const QString &file)
+{
+    sqlite3 *probe = nullptr;
+    const bool opened = sqlite3_open_v2(QFile::encodeName(file).constData(), &probe, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    const bool refused = opened && sqlite3_exec(probe, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_BUSY;
+    sqlite3_close(probe);
+    return refused;
+}
+
+// The rows of `window`'s list that show the records `ids`, and only those, selected.
+void selectRecords(Main &window, const QVector<qint64> &ids)
+{
+    BVListBox *list = window.controls().BVListItems;
+    for (qint64 row = 0; row < list->ListCount(); ++row)
+        list->setSelected(row, ids.contains(list->Cell(row, DocRow::CellID).toLongLong()));
+}
+
+// The list as the trash's row shows the records `ids`, all selected.
+void showTrashSelected(Main &window, const QVector<qint64> &ids)
+{
+    BVListBox *list = window.controls().BVListItems;
+    list->DeleteAllRows();
+    for (const qint64 id : ids) {
+        list->AddRow(QStringLiteral("IN"));
+        const qint64 row = list->LastIndex();
+        list->setCell(row, DocRow::CellID, QString::number(id));
+        list->setCell(row, DocRow::CellInTrash, QStringLiteral("X"));
+        list->setSelected(row, true);
+    }
+}
+
+// The list's context menu, asked with the right button on its first row,
+// its entry tagged `tag` (and named `text`, when given) chosen.
+void chooseInListMenu(Main &window, const QString &tag, const QString &text = {})
+{
+    TestWait::when(&window, [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+                   [tag, text] {
+                       auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                       QAction *chosen = nullptr;
+                       std::function<void(QMenu *)> walk = [&](QMenu *m) {
+                           for (QAction *a : m->actions()) {
+                               if (a->menu())
+                                   walk(a->menu());
+                               else if (!chosen && a->data().toString() == tag && (text.isEmpty() || a->text() == text))
+                                   chosen = a;
+                           }
+                       };
+                       walk(menu);
+                       if (chosen)
+                           chosen->trigger();
+                       else
+                           ADD_FAILURE() << "the list's menu has no entry " << tag.toStdString();
+                       menu->close();
+                   });
+    QWidget *canvas = window.controls().BVListItems->childAt(10, 40);
+    ASSERT_NE(canvas, nullptr);
+    QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, canvas->mapTo(&window, QPoint(10, 10)));
+}
+
+// The entry `text` of the File menu's submenu `submenu`, once the menu offers it.
+QAction *submenuEntry(Main &window, const QString &submenu, const QString &text)
+{
+    QAction *found = nullptr;
+    TestWait::until([&] {
+        window.Event_EnableMenuItems();
+        for (QAction *entry : window.menu().menu(submenu)->actions())
+            if (entry->text() == text)
+                found = entry;
+        return found != nullptr;
+    });
+    return found;
+}
+
+// Every command over many records that a close or a quit signal stops is
+// told as the command the user gave, with its number of records and the
+// names it carries: at the close in its message, after a quit signal at
+// the next start, from the file kept meanwhile. Each run is held at its
+// commit by another program reading the file it writes, so the stop finds
+// it there; nothing of it is written.
+TEST_F(SessionClose, ACommandCutShortIsToldAsTheUserGaveIt)
+{
+    const QString partner = QDir(App::DBPath).filePath(QStringLiteral("Bureau.kartovexdb"));
+    const auto archive = [] {
+        ArchiveBuilder built;
+        for (int i = 1; i <= 6; ++i) {
+            ArchiveRecord record;
+            record.name = QStringLiteral("Garage %1").arg(i);
+            record.tags = i <= 3 ? QStringLiteral("2023") : i == 6 ? QStringLiteral("urgent") : QString();
+            record.category = i == 3 ? QStringLiteral("Voiture") : QString();
+            record.toDel = i == 4 || i == 5;
+            built.record(record);
+        }
+        return built;
+    };
+    // What the archives hold, to see that nothing of a stopped run stays.
+    const auto content = [this, partner] {
+        QString all;
+        for (const QString &sql : {QStringLiteral("SELECT group_concat(ID||Typ||Category||Tags||ToDel, ';') FROM Item"),
+                                   QStringLiteral("SELECT count(*) FROM Scan")}) {
+            TestSql::Connection db(archiveFile());
+            if (!TestSql::connect(db))
+                return QStringLiteral("unreadable");
+            const std::unique_ptr<TestSql::Rows> rows = TestSql::select(db, sql);
+            all += (rows && !rows->atEnd() ? rows->text(0) : QStringLiteral("none")) + u'|';
+        }
+        return all + QString::number(firstNumberIn(partner, QStringLiteral("SELECT count(*) FROM Item")));
+    };
+
+    enum Way { Close, QuitSignal };
+    struct Command
+    {
+        const char *name;
+        std::function<void(Main &)> give;
+        QString held; // the file the run writes
+        QString words;
+        bool closeCanCome = true;
+    };
+    const QString own = archiveFile();
+    const Command commands[] = {
+        {"tags",
+         [](Main &w) {
+             selectRecords(w, {1, 2, 3});
+             ASSERT_TRUE(w.menu().choose(&w, QStringLiteral("FichierTags")));
+             ASSERT_TRUE(TestWait::until([&w] { return w.editor().winTags() && !w.editor().winTags()->reading(); }));
+             WinTags *tags = w.editor().winTags();
+             for (const QString &name : {QStringLiteral("urgent"), QStringLiteral("2023")}) {
+                 for (int row = 0; row < tags->rowCount(); ++row)
+                     if (tags->rowName(row) == name)
+                         QTest::mouseClick(tags->ListTags->viewport(), Qt::LeftButton, {},
+                                           tags->ListTags->visualItemRect(tags->ListTags->topLevelItem(row)).center());
+             }
+             tags->ButtonApply->click();
+         },
+         own, "Sélection des tags : 3 fiches, ajouter « urgent », retirer « 2023 »"},
+        {"category",
+         [](Main &w) {
+             selectRecords(w, {1, 2, 3});
+             QAction *voiture = submenuEntry(w, QStringLiteral("FichierCategory"), QStringLiteral("Voiture"));
+             ASSERT_TRUE(voiture);
+             voiture->trigger();
+         },
+         own, "Catégorie « Voiture » : 3 fiches"},
+        {"folder",
+         [](Main &w) {
+             selectRecords(w, {1, 2, 3});
+             QAction *warranties = submenuEntry(w, QStringLiteral("FichierTypeDoc"), QStringLiteral("Bons de garantie"));
+             ASSERT_TRUE(warranties);
+             warranties->trigger();
+         },
+         own, "Déplacer les éléments sélectionnés dans « Bons de garantie » : 3 fiches"},
+        {"move to the trash",
+         [](Main &w) {
+             selectRecords(w, {1, 2, 3});
+             ASSERT_TRUE(w.menu().choose(&w, QStringLiteral("FichierRemove")));
+         },
+         own, "Supprimer (dans la corbeille) : 3 fiches"},
+        {"restore from the trash",
+         [](Main &w) {
+             showTrashSelected(w, {4, 5});
+             chooseInListMenu(w, QStringLiteral("Recover"));
+         },
+         own, "Rétablir : 2 fiches"},
+        {"delete for good",
+         [](Main &w) {
+             showTrashSelected(w, {4, 5});
+             ASSERT_TRUE(w.menu().choose(&w, QStringLiteral("FichierRemove")));
+         },
+         own, "Supprimer définitivement : 2 fiches"},
+        {"empty the trash", [](Main &w) { ASSERT_TRUE(w.menu().choose(&w, QStringLiteral("FichierEmptyTrash"))); }, own,
+         "Vider la corbeille : 2 fiches"},
+        {"copy into another archive",
+         [](Main &w) {
+             selectRecords(w, {1, 2, 3});
+             chooseInListMenu(w, QStringLiteral("CopyTo"), QStringLiteral("Bureau"));
+         },
+         partner, "Ajouter les éléments sélectionnés dans « Bureau » : 3 fiches"},
+        // Its window is modal and takes no close while it runs: only a quit
+        // signal stops it.
+        {"synchronisation",
+         [partner](Main &w) {
+             Dialogs::setScript([partner](const Dialogs::Request &) { return QStringList{partner}; });
+             TestWait::when(&w, [] {
+                 auto *sync = qobject_cast<WinSync *>(QApplication::activeModalWidget());
+                 return sync && !sync->countsPending() && sync->ButtonSync->isEnabled();
+             }, [] { qobject_cast<WinSync *>(QApplication::activeModalWidget())->ButtonSync->click(); });
+             ASSERT_TRUE(w.menu().choose(&w, QStringLiteral("FichierSync")));
+         },
+         partner, "Synchroniser « KartovexDB » vers « Bureau » : 6 fiches", false},
+    };
+    const auto told = [](const QString &words) {
+        return QStringLiteral("Error: ") + Languages::text(WriteFailure::Cons_NotSavedAtClose) + QStringLiteral("\r– ")
+               + words + QStringLiteral("\r\r") + Languages::text(NotApplied::Cons_StoppedAtClose);
+    };
+    for (const Command &command : commands) {
+        for (const Way way : {Close, QuitSignal}) {
+            if (way == Close && !command.closeCanCome)
+                continue;
+            SCOPED_TRACE(std::string(command.name) + (way == Close ? ", the window's close" : ", a quit signal"));
+            CloseRequest::reset();
+            if (window.isNull()) {
+                window = new Main;
+                window->setAttribute(Qt::WA_DeleteOnClose);
+            }
+            QFile::remove(archiveFile());
+            QFile::remove(partner);
+            ASSERT_TRUE(archive().write(archiveFile()));
+            ASSERT_TRUE(ArchiveBuilder().write(partner));
+            window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
+            ASSERT_TRUE(waitForList(*window));
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            const QString before = content();
+            QStringList shown;
+            BVMsg::setScript([&shown](const BVMsg::Shown &m) {
+                if (m.operation != QLatin1String("Delete"))
+                    shown.append(m.operation + QStringLiteral(": ") + m.text);
+                return QStringLiteral("yes");
+            });
+            {
+                HeldReader reader(command.held);
+                ASSERT_TRUE(reader.reading());
+                if (way == QuitSignal)
+                    TestWait::when(&signalOwner, [&command] { return writerAtCommit(command.held); },
+                                   [] { ::kill(::getpid(), SIGTERM); });
+                command.give(*window);
+                if (way == Close) {
+                    ASSERT_TRUE(TestWait::until([&command] { return writerAtCommit(command.held); }));
+                    window->close();
+                }
+                ASSERT_TRUE(TestWait::until([this] { return window.isNull(); }));
+            }
+            Dialogs::setScript({});
+            EXPECT_EQ(content(), before) << "nothing of the command was written";
+            QFile noted(QDir(App::AppPath).filePath(QStringLiteral("NotApplied.txt")));
+            if (way == Close) {
+                EXPECT_EQ(shown.join(u'\n').toStdString(), told(command.words).toStdString());
+                EXPECT_FALSE(noted.exists());
+            } else {
+                EXPECT_EQ(shown.join(u'\n').toStdString(), "");
+                EXPECT_TRUE(noted.open(QIODevice::ReadOnly));
+                EXPECT_EQ(QString::fromUtf8(noted.readAll()).toStdString(),
+                          (command.words + u'\t' + archiveFile() + u'\n').toStdString());
+                noted.close();
+            }
+
+            // The next start.
+            shown.clear();
+            CloseRequest::reset();
+            window = new Main;
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            window->app().TimerOpen_Action();
+            EXPECT_EQ(shown.join(u'\n').toStdString(),
+                      way == Close ? std::string()
+                                   : (QStringLiteral("Warning: ")
+                                      + NotApplied::message({command.words + QStringLiteral(" (KartovexDB)")}))
+                                         .toStdString());
+            ASSERT_TRUE(waitForList(*window));
+            BVMsg::setScript({});
+            delete window.data();
+        }
+    }
 }
 
 // An archive whose text index was never rebuilt: many PDF pages, no text rows.

@@ -133,6 +133,70 @@ TEST_F(Session, StoppedWritesInLineLeaveNothingAndAreNamed)
     EXPECT_EQ(committed(), QStringList{"Boulangerie"});
 }
 
+// A close stops the user's commands, those in line and those on workers of
+// their own: each that did not go through is told as the user gave it, each
+// one even when two are of one kind, with the records its run found; a run
+// that carries no command is named by its kinds as before; a command that
+// went through or ended by itself is not told.
+TEST_F(Session, StoppedCommandsAreToldAsTheUserGaveThem)
+{
+    session.setFile(path);
+    ASSERT_TRUE(session.open());
+    session.gatherFailures(true);
+    bool ended = false;
+    QObject::connect(&session, &ArchiveSession::asideWritesEnded, [&ended] { ended = true; });
+    QObject caller;
+    std::atomic<bool> writing{false};
+    const UserCommand emptying = UserCommand::emptyTrash();
+    session.writeAside(ArchiveSession::Records | ArchiveSession::Tags, QDateTime::currentDateTime(),
+                       [&, emptying](Database &db) -> Result<QList<qint64>> {
+                           *emptying.found() = 2;
+                           writing = true;
+                           // Runs until it is stopped.
+                           if (!TestSql::exec(db, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c "
+                                                  "LIMIT 4000000000) SELECT count(*) FROM c"))
+                               return runError(db);
+                           return QList<qint64>{1};
+                       },
+                       &caller, {}, {emptying});
+    const auto insertOne = [this](Database &db) -> Result<QList<qint64>> {
+        if (!insert(db, 5, QStringLiteral("Garage")))
+            return runError(db);
+        return QList<qint64>{5};
+    };
+    session.writeAside(ArchiveSession::Records, QDateTime(), insertOne, &caller, {}, {UserCommand::toTrash(3)});
+    session.runAside(&caller, [](Database &) -> std::function<void()> { return {}; },
+                     ArchiveSession::Records | ArchiveSession::Tags,
+                     {UserCommand::toTrash(7), UserCommand::deleteForGood(1)});
+    session.writeAside(ArchiveSession::Folders, QDateTime(), insertOne, &caller, {});
+
+    QStringList stops;
+    const auto copy = session.startCommand(UserCommand::copyTo(4, QStringLiteral("Bureau")), [&stops] { stops << "copy"; });
+    const auto sync = session.startCommand(UserCommand::sync(9, QStringLiteral("A"), QStringLiteral("B")),
+                                           [&stops] { stops << "sync"; });
+    sync->applied();
+    const auto move = session.startCommand(UserCommand::toFolder(2, QStringLiteral("Factures")),
+                                           [&stops] { stops << "move"; });
+    session.endCommand(move);
+    EXPECT_TRUE(session.commandsRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&writing] { return writing.load(); }, 10000));
+
+    session.stopCommands();
+    EXPECT_EQ(stops, QStringList({"copy", "sync"}));
+    EXPECT_TRUE(copy->stopped());
+    EXPECT_FALSE(session.commandsRunning());
+    session.stopAside();
+    ASSERT_TRUE(QTest::qWaitFor([&ended] { return ended; }, 10000));
+    EXPECT_TRUE(committed().isEmpty());
+    const ArchiveSession::Unsaved unsaved = session.takeUnsaved();
+    EXPECT_EQ(unsaved.changes, QStringList({"Ajouter les éléments sélectionnés dans « Bureau » : 4 fiches",
+                                            "Vider la corbeille : 2 fiches", "Supprimer (dans la corbeille) : 3 fiches",
+                                            "Supprimer (dans la corbeille) : 7 fiches",
+                                            "Supprimer définitivement : 1 fiche",
+                                            ArchiveSession::describe(ArchiveSession::Folders)}));
+    EXPECT_TRUE(unsaved.stopped);
+}
+
 TEST_F(Session, AWriteEmitsTheChangedRecordsOnceItIsCommitted)
 {
     session.setFile(path);

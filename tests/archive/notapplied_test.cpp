@@ -30,6 +30,18 @@ TEST(NotApplied, WhatIsNotedIsToldOnceByTheArchivesName)
                   + QStringLiteral("\r– des dossiers (Maison)"));
 }
 
+// A command's words, which name tags or archives, and an archive deep in
+// folders are told whole.
+TEST(NotApplied, LongWordsAndDeepArchivesAreToldWhole)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString words = QString(480, QLatin1Char('w'));
+    const QString deep = QStringLiteral("/home/u/") + QString(300, QLatin1Char('d')) + QStringLiteral("/Maison.kartovexdb");
+    ASSERT_TRUE(NotApplied::note(folder.path(), deep, {words}));
+    EXPECT_EQ(NotApplied::take(folder.path()), QStringList{words + QStringLiteral(" (Maison)")});
+}
+
 // Notes from the window's thread and from a worker's land whole.
 TEST(NotApplied, NotesFromTwoThreadsAreBothKept)
 {
@@ -74,7 +86,7 @@ TEST(NotApplied, AnyFileReadsAsAFewPlainLines)
         const QStringList lines = NotApplied::linesOf(text);
         ASSERT_LE(lines.size(), 20);
         for (const QString &line : lines) {
-            EXPECT_LE(line.size(), 403);
+            EXPECT_LE(line.size(), 703);
             EXPECT_FALSE(line.isEmpty());
             for (const QChar c : line)
                 EXPECT_NE(c.category(), QChar::Other_Control) << round;

@@ -4,6 +4,7 @@
 #include "archive/backup.h"
 #include "archive/maintenance.h"
 #include "archive/notapplied.h"
+#include "archive/usercommand.h"
 #include "archive/bvupdate.h"
 #include "archive/fileerrors.h"
 #include "archive/indexpending.h"
@@ -72,6 +73,7 @@ const Table kTables[] = {
     {"ArchiveNames", ArchiveNames::Texts},
     {"CopyTo", CopyTo::Texts},             {"ScanFolder", ScanFolder::Texts},
     {"ViewStore", ViewStore::Texts},       {"NotApplied", NotApplied::Texts},
+    {"UserCommand", UserCommand::Texts},
 };
 
 std::string where(const Table &table, const Languages::Text &entry)

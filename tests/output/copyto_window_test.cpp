@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "archive/archivecheck.h"
 #include "archive/archivesession.h"
+#include "archive/notapplied.h"
 #include "archive/quickcheck.h"
 #include "archive/worker.h"
 #include "common/archivebuilder.h"
@@ -92,29 +93,35 @@ TEST_F(CopyWindow, TheCopyRunsAfterTheCommandReturnedAndShowsItsResultAsBefore)
     EXPECT_EQ(firstNumberIn(target(), QStringLiteral("SELECT count(*) FROM Item")), kRecords);
 }
 
-TEST_F(CopyWindow, AWindowClosedDuringTheCopyEndsItAndShowsNothing)
+TEST_F(CopyWindow, AWindowClosedDuringTheCopyEndsItAndSaysSo)
 {
-    // The copy waits at its first record until the window has been closed.
+    // The copy waits at its first record until the window is being closed
+    // (the close waits for the copy's end).
     std::atomic<bool> copying{false};
-    std::atomic<bool> closed{false};
+    std::atomic<bool> closing{false};
     TestSql::setStatementObserver([&](const QString &sql) {
         if (!sql.startsWith(QLatin1String("INSERT INTO \"Item\"")) || copying.exchange(true))
             return;
-        while (!closed.load())
+        while (!closing.load())
             QThread::yieldCurrentThread();
     });
     TestWait::when(qApp, [&] { return copying.load(); }, [&] {
+        closing = true;
         window->widget().close();
-        closed = true;
     });
     window->output().CopyTo_Action(target());
     ASSERT_TRUE(QTest::qWaitFor([this] { return window->gone(); }, 20000));
     TestSql::setStatementObserver({});
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
-    // Cancelled between two records: the target holds none of them, or all
-    // when the copy had ended first; never a part.
+    // Cancelled between two records: the target holds none of them, and the
+    // close says so; or all when the copy had ended first, and nothing is
+    // said; never a part.
     const qint64 copied = firstNumberIn(target(), QStringLiteral("SELECT count(*) FROM Item"));
     EXPECT_TRUE(copied == 0 || copied == kRecords) << copied;
+    const QString told = Languages::text(Languages::Cons_Error) + QStringLiteral(": ")
+                         + Languages::text(WriteFailure::Cons_NotSavedAtClose)
+                         + QStringLiteral("\r– Ajouter les éléments sélectionnés dans « Target » : 40 fiches\r\r")
+                         + Languages::text(NotApplied::Cons_StoppedAtClose);
+    EXPECT_EQ(messages.join(u'\n').toStdString(), copied == 0 ? told.toStdString() : std::string());
 }
 
 // The target's pages are checked off the window's thread: a damaged target
