@@ -387,8 +387,11 @@ void ArchiveController::ButtonDBOption_Action(MenuButton *)
     // The open archive by its exact name: "MINE" beside "Mine" is another file.
     const QString openName = archiveOpen(*this) ? QFileInfo(session->file()).fileName() : m_settings.LastOpenDB;
     for (const QString &entry : ArchiveName::folderEntries(m_archiveFolder)) {
+        // Only what can be opened: a file (or a link to one) whose name and
+        // journal the folder can hold.
         if (!entry.endsWith(ArchiveNames::extension(), Qt::CaseInsensitive)
-            || !ArchiveNames::isArchiveFile(QDir(m_archiveFolder).filePath(entry)))
+            || !ArchiveNames::isArchiveFile(QDir(m_archiveFolder).filePath(entry))
+            || !ArchiveNames::fitsFolder(m_archiveFolder, entry))
             continue;
         QAction *file = add(ArchiveNames::baseName(entry), QStringLiteral("File"));
         file->setEnabled(fileFree);
@@ -421,7 +424,7 @@ void ArchiveController::ButtonDBOption_Action(MenuButton *)
     if (tag == QLatin1String("New"))
         WinAddDB::Open(*this, 0);
     else if (tag == QLatin1String("File"))
-        SubDBOpen(chosen->property("fileName").toString());
+        openListedArchive(chosen->property("fileName").toString());
     // A rename writes the archive's folder: a read-only archive is told so
     // before the window opens.
     else if (tag == QLatin1String("Rename") && archiveOpen(*this) && !refuseWrite())
