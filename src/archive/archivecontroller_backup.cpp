@@ -186,7 +186,7 @@ void restoreStaged(ArchiveController &m, const Backup::Staged &staged, const QSt
     // The renames run beside the window (the replaced archive's journal may
     // be rolled back, another program waited for).
     m.fileWork([&m, staged, chosen, archive, name, replacedReadWhole](const std::atomic<bool> &) {
-        const Backup::Restored restored = Backup::restoreFile(staged, archive);
+        const Backup::Restored restored = Backup::restoreFile(staged, archive, Backup::keptLedgerIn(App::AppPath));
         return std::function<void()>([&m, restored, chosen, archive, name, replacedReadWhole] {
             reopenAfterRestore(m, restored, chosen, archive, name, replacedReadWhole);
         });
@@ -226,8 +226,17 @@ void reopenAfterRestore(ArchiveController &m, const Backup::Restored &restored, 
                          fileError("restore", restored.code, archiveHeld ? archive : chosen));
             return;
         }
-        Backup::keepRestore(restored, archive, !replacedReadWhole);
+        Backup::keepRestore(restored, archive, !replacedReadWhole, Backup::keptLedgerIn(App::AppPath));
         QString done = Languages::text(Languages::Cons_RestoreOK);
+        // The replaced archive under another name than its ".old" one, and why.
+        const QString kept = QFileInfo(restored.kept).fileName();
+        if (!restored.left.isEmpty())
+            done += QStringLiteral("\r")
+                    + Languages::fillFirst(Languages::fillFirst(Languages::text(Backup::Cons_OldLeft), u"$$",
+                                                                QFileInfo(restored.left).fileName()),
+                                           u"##", kept);
+        else if (kept != Backup::oldFileName(QFileInfo(archive).fileName()))
+            done += QStringLiteral("\r") + Languages::fillFirst(Languages::text(Backup::Cons_ReplacedKeptAs), u"$$", kept);
         if (!replacedReadWhole && !restored.setAside.isEmpty())
             done += QStringLiteral("\r")
                     + Languages::fillFirst(Languages::text(Backup::Cons_EarlierOldKept), u"$$",
