@@ -226,7 +226,8 @@ void AppController::SubConfigRead()
     // before its staged copy would go as a leftover; then what a backup or
     // restore killed half-way left beside its files.
     m_UnfinishedRestores.clear();
-    for (const Backup::Unfinished &done : Backup::settleUnfinishedRestores(archiveFolder))
+    for (const Backup::Unfinished &done :
+         Backup::settleUnfinishedRestores(archiveFolder, Backup::keptLedgerIn(App::AppPath)))
         m_UnfinishedRestores.append(Backup::unfinishedText(done));
     Backup::removeLeftovers(Backup::ledgerIn(App::AppPath), archiveFolder);
 

@@ -11,8 +11,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cerrno>
 #include <chrono>
+#include <optional>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "app/app.h"
 #include "app/forms.h"
@@ -101,6 +106,44 @@ QString giveRecoveryName(const QString &path)
     return Backup::moveArchive(path, numbered, 0) == FileOps::NoError ? numbered : path;
 }
 
+QString openErrorTitle() { return QStringLiteral("Open Database error:"); }
+
+// Why the file `name` of the archive folder `folder` cannot be an archive
+// there, as its folder, its name and what stands at its place tell, and,
+// for a file, whether this program may read it (only its opening is tried):
+// nothing for a name whose place is free (an opening makes the archive) or
+// holds a file that may be read.
+std::optional<Error> placeRefusal(const QString &folder, const QString &name)
+{
+    const QString fileName = ArchiveNames::fileName(name);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return Error{QStringLiteral("The Database path is not valide !\n") + dataFolderForMessage(), 0, openErrorTitle()};
+    // A log, a journal or its index: SQLite ties it to its archive's name,
+    // and would delete it beside a file made under that name.
+    if (ArchiveNames::isCompanion(fileName))
+        return Error{fileName, 0, Languages::text(ArchiveCheck::Cons_NotAnArchive)};
+    // SQLite would say no more than "unable to open database file".
+    if (!ArchiveNames::fitsFolder(folder, fileName))
+        return Error{Languages::text(ArchiveNames::Cons_NameTooLong) + u'\r' + fileName, 0, openErrorTitle()};
+    const QString file = QDir(folder).filePath(fileName);
+    switch (ArchiveNames::placeOf(file)) {
+    case ArchiveNames::Place::Free:
+        return std::nullopt;
+    case ArchiveNames::Place::Other:
+        // Only a regular file is an archive: a folder of that name is
+        // neither opened nor made into one.
+        return Error{Languages::text(ArchiveNames::Cons_NotAFile) + u'\r' + fileName, 0, openErrorTitle()};
+    case ArchiveNames::Place::Archive:
+        break;
+    }
+    // SQLite would call a file it may not read no archive. Asked without
+    // opening it: closing a descriptor of a file would end the locks that
+    // this program's own connections hold on it.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(file).constData(), R_OK, AT_EACCESS) != 0)
+        return Error{Backup::causeText(FileOps::codeFromErrno(errno)) + u'\r' + fileName, 0, openErrorTitle()};
+    return std::nullopt;
+}
+
 } // namespace
 
 bool ArchiveController::indexRebuildRunning() const
@@ -166,7 +209,7 @@ bool ArchiveController::SubDBCreateNew(const QString &name)
     const Result<void> created =
         ArchiveSchema::createArchive(session->connection(), m_archiveFolder, name, now, ArchiveSchema::builtInFolders(ports.navigation->Var_Total()));
     if (!created) {
-        showFailure(created);
+        tellRefusal(created.error());
         return false;
     }
     // Linux shows file names whole: there is no extension to hide.
@@ -394,6 +437,7 @@ void ArchiveController::SubDBOpen(const QString &name, std::function<void()> the
 {
     // Only the opening asked for by openHearing keeps its refusals.
     m_OpeningHeard = std::exchange(m_HearNextOpening, nullptr);
+    m_SwitchHeard = false;
     // The text-index worker writes into the open archive's file, and so do
     // the writes in line: the archive is not switched under them.
     if (fileBusy()) {
@@ -402,6 +446,34 @@ void ArchiveController::SubDBOpen(const QString &name, std::function<void()> the
             then();
         return;
     }
+    const QString asked = ArchiveNames::filePath(m_archiveFolder, name);
+    // An archive open and shown stays so when another cannot be opened: its
+    // name, its place, its first bytes and, in a small file without a
+    // journal, its pages are looked at before the open one is closed.
+    const bool switching = session->isOpen() && !sameFile(asked, session->file());
+    std::optional<Error> refused = placeRefusal(m_archiveFolder, name);
+    std::optional<Result<OpeningCheck::Checked>> checkedBefore;
+    // A journal beside it may be another program's live one: nothing reads
+    // the file before the check that waits for that program, off the
+    // window's thread.
+    if (!refused && switching && ArchiveNames::isArchiveFile(asked) && !OpeningCheck::hasJournal(asked)) {
+        if (!ArchiveSession::looksLikeArchive(asked)) {
+            refused = Error{QFileInfo(asked).fileName(), 0, Languages::text(ArchiveCheck::Cons_NotAnArchive)};
+        } else if (QFileInfo(asked).size() <= OpeningCheck::inlineLimit()) {
+            checkedBefore = OpeningCheck::run(asked);
+            if (!*checkedBefore)
+                refused = checkedBefore->error();
+        }
+    }
+    if (refused && switching) {
+        if (session->file() == m_Shown.file)
+            putBackShownFolder();
+        tellRefusal(*refused);
+        if (then)
+            then();
+        return;
+    }
+
     // An opening still waiting for its check gives way to this one.
     if (m_OpeningCheck)
         m_OpeningCheck->cancel();
@@ -413,62 +485,63 @@ void ArchiveController::SubDBOpen(const QString &name, std::function<void()> the
     }
 
     m_ArchiveReadError.clear();
-    bool usable = false;
-    QString shownName;
-    if (m_archiveFolder.isEmpty() || !QFileInfo(m_archiveFolder).isDir()) {
-        tellRefusal(Error{QStringLiteral("The Database path is not valide !\n") + dataFolderForMessage(), 0,
-                          QStringLiteral("Open Database error:")});
-    } else if (ArchiveNames::isCompanion(ArchiveNames::fileName(name))) {
-        // A log, a journal or its index: SQLite ties it to its archive's
-        // name, and would delete it beside a file made under that name.
-        tellRefusal(Error{ArchiveNames::fileName(name), 0, Languages::text(ArchiveCheck::Cons_NotAnArchive)});
-    } else if (!ArchiveNames::fitsFolder(m_archiveFolder, ArchiveNames::fileName(name))) {
-        // SQLite would say no more than "unable to open database file".
-        tellRefusal(Error{Languages::text(ArchiveNames::Cons_NameTooLong) + u'\r' + ArchiveNames::fileName(name), 0,
-                          QStringLiteral("Open Database error:")});
-    } else if (ArchiveNames::placeOf(ArchiveNames::filePath(m_archiveFolder, name)) == ArchiveNames::Place::Other) {
-        // Only a regular file is an archive: a folder of that name is
-        // neither opened nor made into one.
-        tellRefusal(Error{Languages::text(ArchiveNames::Cons_NotAFile) + u'\r' + ArchiveNames::fileName(name), 0,
-                          QStringLiteral("Open Database error:")});
-    } else {
-        QString file = ArchiveNames::filePath(m_archiveFolder, name);
-        if (ArchiveNames::placeOf(file) == ArchiveNames::Place::Free) {
-            // Created under the name asked for, never under another one.
-            usable = SubDBCreateNew(name);
-            shownName = ArchiveNames::fileName(name);
-        } else {
-            if (ArchiveNames::baseName(QFileInfo(file).fileName()).trimmed().isEmpty())
-                file = giveRecoveryName(file);
-            // A damaged file is refused before anything writes to it (the
-            // upgrades, the folder table). The check reads every page: a
-            // large file is checked beside the window, which goes on. One
-            // whose opening writes nothing opens first, so its first rows
-            // come at once; its writes wait for the check. So does one whose
-            // upgrade goes over its records: the upgrade's run checks the
-            // pages before it writes, its progress window shown meanwhile.
-            session->setFile(file);
-            if (QFileInfo(file).size() > OpeningCheck::inlineLimit() && !OpeningCheck::hasJournal(file)
-                && (VersionCheck::opensWithoutWrite(file) || VersionCheck::rewritesRecords(file))) {
-                openChecked(file, OpeningCheck::Checked::Pages, std::move(then), true);
-                return;
-            }
-            // A journal may be another program's live one, waited for: off
-            // the window's thread too.
-            if (QFileInfo(file).size() > OpeningCheck::inlineLimit() || OpeningCheck::hasJournal(file)) {
-                if (!m_OpeningCheck)
-                    m_OpeningCheck = new Worker(this);
-                m_OpeningCheck->start([file](const Worker::Cancel &cancel) { return OpeningCheck::run(file, &cancel); },
-                                      [this, file, then = std::move(then)](const Result<OpeningCheck::Checked> &sound) mutable {
-                                          openChecked(file, sound, std::move(then));
-                                      });
-                return;
-            }
-            openChecked(file, OpeningCheck::run(file), std::move(then));
-            return;
-        }
+    m_OpeningFile = asked;
+    // A refusal from here on brings the archive shown before back, and is
+    // told once it is.
+    if (!m_OpeningHeard && mayGoBackFrom(asked)) {
+        m_OpeningHeard = std::make_shared<QList<Error>>();
+        m_SwitchHeard = true;
     }
-    finishOpening(usable, false, shownName, std::move(then));
+    if (refused) {
+        tellRefusal(*refused);
+        finishOpening(false, false, QString(), std::move(then));
+        return;
+    }
+    QString file = asked;
+    if (ArchiveNames::placeOf(file) == ArchiveNames::Place::Free) {
+        // Created under the name asked for, never under another one.
+        const bool usable = SubDBCreateNew(name);
+        finishOpening(usable, false, ArchiveNames::fileName(name), std::move(then));
+        return;
+    }
+    if (ArchiveNames::baseName(QFileInfo(file).fileName()).trimmed().isEmpty())
+        file = giveRecoveryName(file);
+    // A damaged file is refused before anything writes to it (the
+    // upgrades, the folder table). The check reads every page: a large file
+    // is checked beside the window, which goes on. One whose opening writes
+    // nothing opens first, so its first rows come at once; its writes wait
+    // for the check. So does one whose upgrade goes over its records: the
+    // upgrade's run checks the pages before it writes, its progress window
+    // shown meanwhile.
+    session->setFile(file);
+    if (QFileInfo(file).size() > OpeningCheck::inlineLimit() && !OpeningCheck::hasJournal(file)
+        && (VersionCheck::opensWithoutWrite(file) || VersionCheck::rewritesRecords(file))) {
+        openChecked(file, OpeningCheck::Checked::Pages, std::move(then), true);
+        return;
+    }
+    // A journal may be another program's live one, waited for: off the
+    // window's thread too.
+    if (QFileInfo(file).size() > OpeningCheck::inlineLimit() || OpeningCheck::hasJournal(file)) {
+        if (!m_OpeningCheck)
+            m_OpeningCheck = new Worker(this);
+        m_OpeningCheck->start([file](const Worker::Cancel &cancel) { return OpeningCheck::run(file, &cancel); },
+                              [this, file, then = std::move(then)](const Result<OpeningCheck::Checked> &sound) mutable {
+                                  openChecked(file, sound, std::move(then));
+                              });
+        return;
+    }
+    openChecked(file, checkedBefore ? *checkedBefore : OpeningCheck::run(file), std::move(then));
+}
+
+void ArchiveController::openListedArchive(const QString &fileName)
+{
+    // Gone since the menu was made: no archive is made in its place.
+    if (!fileBusy() && ArchiveNames::placeOf(ArchiveNames::filePath(m_archiveFolder, fileName)) == ArchiveNames::Place::Free) {
+        showFailure(Result<void>(Error{Backup::causeText(FileOps::NotFound) + u'\r' + ArchiveNames::fileName(fileName),
+                                       0, openErrorTitle()}));
+        return;
+    }
+    SubDBOpen(fileName);
 }
 
 void ArchiveController::openChecked(const QString &file, const Result<OpeningCheck::Checked> &sound,
@@ -671,19 +744,41 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
 {
     // The page check of a file opened before it starts once the caller's
     // reload has shown its first rows (at once when none comes).
-    const auto check = qScopeGuard([this] {
+    auto check = qScopeGuard([this] {
         if (archiveChecking())
             ports.docList->afterListShown([this] { startPageCheck(); });
     });
     // The caller's next steps come after the opening, whatever its outcome.
-    const auto next = qScopeGuard([&then] {
+    auto next = qScopeGuard([&then] {
         if (then)
             then();
     });
+    // What a switch was refused with is told once the archive before is
+    // back; an opening that goes on tells it now.
+    QList<Error> heard;
+    if (std::exchange(m_SwitchHeard, false) && m_OpeningHeard)
+        heard = *std::exchange(m_OpeningHeard, nullptr);
     if (!usable || !session->open()) {
+        const bool back = mayGoBackFrom(m_OpeningFile);
+        forgetShown(m_OpeningFile);
+        if (!back)
+            for (const Error &refusal : heard)
+                showFailure(Result<void>(refusal));
         closeRefused();
+        if (back) {
+            check.dismiss();
+            next.dismiss();
+            goBack([this, heard, then = std::move(then)] {
+                for (const Error &refusal : heard)
+                    showFailure(Result<void>(refusal));
+                if (then)
+                    then();
+            });
+        }
         return;
     }
+    for (const Error &refusal : heard)
+        showFailure(Result<void>(refusal));
     if (ports.editor && shell.currentPage() == 0)
         ports.editor->enableAdd(true);
     // The name of the file opened, exactly, so that it is found again; the
@@ -709,6 +804,10 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
         m_RebuildAfterCheck = rebuildIndex;
     else
         resumeIndexRebuild(rebuildIndex);
+    // Sound as far as it was checked: a later switch that is refused comes
+    // back to it.
+    if (!archiveChecking())
+        keepShown();
     // Said once, before any write is refused in the same words; not again
     // when the same file opens again read only (after its backup).
     if (!archiveReadOnly()) {
@@ -723,9 +822,50 @@ void ArchiveController::SubArchiveDamaged(const Error &error)
 {
     // Closed before the message waits for its answer: nothing reads or
     // writes the file meanwhile, nor later (a write still in line included).
-    OpeningCheck::markDamaged(session->file());
+    const QString damaged = session->file();
+    OpeningCheck::markDamaged(damaged);
+    // An archive switched to, found damaged before its check ended: the one
+    // shown before comes back, then the message says why.
+    const bool back = mayGoBackFrom(damaged);
+    forgetShown(damaged);
     closeRefused();
-    showFailure(Result<void>(error));
+    if (back)
+        goBack([this, error] { showFailure(Result<void>(error)); });
+    else
+        showFailure(Result<void>(error));
+}
+
+void ArchiveController::keepShown()
+{
+    m_Shown = Shown{session->file(), m_archiveFolder, m_settings.UseDefaultDBPath, m_settings.DBPath};
+}
+
+void ArchiveController::forgetShown(const QString &refused)
+{
+    // Refused itself, it is no longer one to come back to.
+    if (m_Shown.file == refused)
+        m_Shown = {};
+}
+
+bool ArchiveController::mayGoBackFrom(const QString &refused) const
+{
+    return !m_Shown.file.isEmpty() && m_Shown.file != refused && ArchiveNames::isArchiveFile(m_Shown.file);
+}
+
+void ArchiveController::putBackShownFolder()
+{
+    // A change of the archive folder refused with its archive goes back too.
+    if (m_Shown.folder == m_archiveFolder)
+        return;
+    m_archiveFolder = m_Shown.folder;
+    m_settings.UseDefaultDBPath = m_Shown.useDefaultFolder;
+    m_settings.DBPath = m_Shown.folderSetting;
+}
+
+void ArchiveController::goBack(std::function<void()> then)
+{
+    putBackShownFolder();
+    SubDBOpen(QFileInfo(m_Shown.file).fileName(), std::move(then));
 }
 
 void ArchiveController::closeRefused()
@@ -800,6 +940,7 @@ void ArchiveController::pageCheckAnswered(const Result<void> &sound)
         // A read that failed meanwhile was not for a damaged page: it is told now.
         if (const QString failed = std::exchange(m_ArchiveReadError, QString()); !failed.isEmpty())
             SubArchiveReadFailed(failed);
+        keepShown();
         resumeIndexRebuild(rebuild);
         refreshPreferencesArchivePage(*this);
     }

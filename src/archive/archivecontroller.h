@@ -71,7 +71,12 @@ public:
     void archiveFolderChosen(const QString &folder) override;
     void maintenancePassRan() override;
     // Makes the archive file `name` of the archive folder the open archive; refused
-    // while the text index is being rebuilt. Every opening checks every page
+    // while the text index is being rebuilt. A switch that is refused leaves
+    // the archive shown before open and shown: what the name, the place, the
+    // first bytes and a small file's pages tell is known before that archive
+    // is closed; a refusal found later (a large file's check, an upgrade, a
+    // journal another program writes) opens it again, its folder too, and
+    // the refusal is told then. Every opening checks every page
     // (OpeningCheck). A small file is checked before anything reads it. A
     // large one that opens without a write (no journal, no upgrade, its
     // folder table there) opens at once, its first rows come, and its pages
@@ -84,6 +89,10 @@ public:
     // A damaged file is refused, or closed when the check beside the window
     // finds it, with the damage message, and nothing is written to it.
     void SubDBOpen(const QString &name, std::function<void()> then = {}) override;
+    // An archive file a menu listed (the database menu, the search's other
+    // archives): opened, or refused in words when it has gone since, and
+    // never made anew.
+    void openListedArchive(const QString &fileName) override;
     // SubDBOpen, the messages of a refused opening handed to `then` instead
     // of shown, so that the caller says in one message what happened (a
     // restored archive that did not open).
@@ -152,6 +161,27 @@ private:
     std::shared_ptr<QList<Error>> m_OpeningHeard;
     std::shared_ptr<QList<Error>> m_HearNextOpening;
     void tellRefusal(const Error &error);
+    // The refusals m_OpeningHeard gathers are a switch's own (not
+    // openHearing's): told once the opening ended or the archive before is back.
+    bool m_SwitchHeard = false;
+    // The file the opening under way, or the last one, was asked for.
+    QString m_OpeningFile;
+    // The archive last open and shown whose pages passed their check, with
+    // the archive folder it was opened in: a refused switch brings it back.
+    struct Shown
+    {
+        QString file;
+        QString folder;
+        bool useDefaultFolder = true;
+        QString folderSetting;
+    };
+    Shown m_Shown;
+    void keepShown();
+    void forgetShown(const QString &refused);
+    // The archive shown before may be opened again in place of `refused`.
+    bool mayGoBackFrom(const QString &refused) const;
+    void goBack(std::function<void()> then);
+    void putBackShownFolder();
     std::shared_ptr<MaintenanceRun> MaintenancePass;
     bool MaintenancePassUnderWay = false;
     // The opening of `file` once its check has answered.

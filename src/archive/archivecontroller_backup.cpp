@@ -186,7 +186,7 @@ void restoreStaged(ArchiveController &m, const Backup::Staged &staged, const QSt
     // The renames run beside the window (the replaced archive's journal may
     // be rolled back, another program waited for).
     m.fileWork([&m, staged, chosen, archive, name, replacedReadWhole](const std::atomic<bool> &) {
-        const Backup::Restored restored = Backup::restoreFile(staged, archive);
+        const Backup::Restored restored = Backup::restoreFile(staged, archive, Backup::keptLedgerIn(App::AppPath));
         return std::function<void()>([&m, restored, chosen, archive, name, replacedReadWhole] {
             reopenAfterRestore(m, restored, chosen, archive, name, replacedReadWhole);
         });
@@ -226,8 +226,17 @@ void reopenAfterRestore(ArchiveController &m, const Backup::Restored &restored, 
                          fileError("restore", restored.code, archiveHeld ? archive : chosen));
             return;
         }
-        Backup::keepRestore(restored, archive, !replacedReadWhole);
+        Backup::keepRestore(restored, archive, !replacedReadWhole, Backup::keptLedgerIn(App::AppPath));
         QString done = Languages::text(Languages::Cons_RestoreOK);
+        // The replaced archive under another name than its ".old" one, and why.
+        const QString kept = QFileInfo(restored.kept).fileName();
+        if (!restored.left.isEmpty())
+            done += QStringLiteral("\r")
+                    + Languages::fillFirst(Languages::fillFirst(Languages::text(Backup::Cons_OldLeft), u"$$",
+                                                                QFileInfo(restored.left).fileName()),
+                                           u"##", kept);
+        else if (kept != Backup::oldFileName(QFileInfo(archive).fileName()))
+            done += QStringLiteral("\r") + Languages::fillFirst(Languages::text(Backup::Cons_ReplacedKeptAs), u"$$", kept);
         if (!replacedReadWhole && !restored.setAside.isEmpty())
             done += QStringLiteral("\r")
                     + Languages::fillFirst(Languages::text(Backup::Cons_EarlierOldKept), u"$$",
@@ -387,8 +396,11 @@ void ArchiveController::ButtonDBOption_Action(MenuButton *)
     // The open archive by its exact name: "MINE" beside "Mine" is another file.
     const QString openName = archiveOpen(*this) ? QFileInfo(session->file()).fileName() : m_settings.LastOpenDB;
     for (const QString &entry : ArchiveName::folderEntries(m_archiveFolder)) {
+        // Only what can be opened: a file (or a link to one) whose name and
+        // journal the folder can hold.
         if (!entry.endsWith(ArchiveNames::extension(), Qt::CaseInsensitive)
-            || !ArchiveNames::isArchiveFile(QDir(m_archiveFolder).filePath(entry)))
+            || !ArchiveNames::isArchiveFile(QDir(m_archiveFolder).filePath(entry))
+            || !ArchiveNames::fitsFolder(m_archiveFolder, entry))
             continue;
         QAction *file = add(ArchiveNames::baseName(entry), QStringLiteral("File"));
         file->setEnabled(fileFree);
@@ -421,7 +433,7 @@ void ArchiveController::ButtonDBOption_Action(MenuButton *)
     if (tag == QLatin1String("New"))
         WinAddDB::Open(*this, 0);
     else if (tag == QLatin1String("File"))
-        SubDBOpen(chosen->property("fileName").toString());
+        openListedArchive(chosen->property("fileName").toString());
     // A rename writes the archive's folder: a read-only archive is told so
     // before the window opens.
     else if (tag == QLatin1String("Rename") && archiveOpen(*this) && !refuseWrite())

@@ -44,6 +44,9 @@ public:
     // `then` runs once it has ended, whatever its outcome, unless a newer
     // opening took its place.
     virtual void SubDBOpen(const QString &name, std::function<void()> then = {}) = 0;
+    // An archive file a menu listed, chosen: opened as SubDBOpen opens it,
+    // or refused in words when it has gone since; never made anew.
+    virtual void openListedArchive(const QString &fileName) = 0;
     // At start: `name` (the settings' last archive) is the archive to open,
     // or another when that file has gone (LastOpenDB).
     virtual void SubCheckLastOpenDB(const QString &name) = 0;

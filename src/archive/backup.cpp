@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <functional>
 #include <cstring>
+#include <optional>
 
 #include "archive/archivecheck.h"
 #include "archive/archivenames.h"
@@ -449,42 +453,184 @@ QString refusedOf(const QString &archive)
     return info.dir().filePath(u'.' + info.fileName() + kTemporaryMark + QStringLiteral("undo"));
 }
 
-QString setAsideIn(const QString &mark)
+// What a restore under way wrote in its mark: the earlier ".old" it set
+// aside (a file an earlier restore kept, found unchanged), the name that
+// file had, and the name the archive it replaces is kept under. A mark of
+// an earlier version holds the set-aside name alone: its ".old" names were
+// the archive's own, and the file it set aside may be the user's.
+struct Mark
+{
+    QString setAside;
+    QString earlier;
+    QString kept;
+    bool setAsideKept = true; // the file set aside is one a restore kept
+};
+
+QString inFolderOf(const QString &mark, const QString &name)
+{
+    const QString safe = FileOps::safeBaseName(name);
+    return safe.isEmpty() ? QString() : QFileInfo(mark).dir().filePath(safe);
+}
+
+Mark markIn(const QString &mark, const QString &archive)
 {
     QByteArray text;
-    if (FileOps::readFile(mark, &text) != FileOps::NoError || text.trimmed().isEmpty())
-        return {};
-    const QString name = FileOps::safeBaseName(QString::fromUtf8(text.trimmed()));
-    return name.isEmpty() ? QString() : QFileInfo(mark).dir().filePath(name);
+    Mark read;
+    FileOps::readFile(mark, &text);
+    const QJsonDocument json = QJsonDocument::fromJson(text);
+    if (text.trimmed().isEmpty()) {
+        // No mark: nothing was set aside, the names are the archive's own.
+    } else if (json.isObject()) {
+        const QJsonObject fields = json.object();
+        read.setAside = inFolderOf(mark, fields.value(QLatin1String("setAside")).toString());
+        read.earlier = inFolderOf(mark, fields.value(QLatin1String("earlier")).toString());
+        read.kept = inFolderOf(mark, fields.value(QLatin1String("kept")).toString());
+    } else {
+        read.setAside = inFolderOf(mark, QString::fromUtf8(text.trimmed()));
+        read.earlier = oldBeside(archive);
+        read.setAsideKept = false;
+    }
+    if (read.kept.isEmpty())
+        read.kept = oldBeside(archive);
+    return read;
+}
+
+QByteArray markText(const Restored &restored)
+{
+    const auto name = [](const QString &path) { return path.isEmpty() ? QString() : QFileInfo(path).fileName(); };
+    return QJsonDocument(QJsonObject{{QLatin1String("setAside"), name(restored.setAside)},
+                                     {QLatin1String("earlier"), name(restored.earlier)},
+                                     {QLatin1String("kept"), name(restored.kept)}})
+        .toJson(QJsonDocument::Compact);
 }
 
 // The earlier ".old" set aside goes back under its name, where that name is free.
-void putSetAsideBack(const QString &setAside, const QString &archive)
+void putSetAsideBack(const QString &setAside, const QString &earlier)
 {
-    const QString old = oldBeside(archive);
-    if (!setAside.isEmpty() && present(setAside) && !present(old))
-        moveWithJournal(setAside, old);
+    if (!setAside.isEmpty() && !earlier.isEmpty() && present(setAside) && !present(earlier))
+        moveWithJournal(setAside, earlier);
 }
 
 // The undo's steps, in an order that every cut leaves to the start's
 // settling: the refused file aside, the archive before it back, the earlier
 // ".old" back, the mark, then the refused file.
-int undoSteps(const QString &archive, const QString &setAside)
+int undoSteps(const QString &archive, const Mark &mark)
 {
-    const QString old = oldBeside(archive);
     const QString refused = refusedOf(archive);
-    if (!present(refused) && present(archive) && present(old))
+    if (!present(refused) && present(archive) && present(mark.kept))
         if (const int code = moveWithJournal(archive, refused); code != FileOps::NoError)
             return code;
-    if (!present(archive) && present(old))
-        if (const int code = moveWithJournal(old, archive); code != FileOps::NoError)
+    if (!present(archive) && present(mark.kept))
+        if (const int code = moveWithJournal(mark.kept, archive); code != FileOps::NoError)
             return code;
     if (!present(archive))
         return FileOps::NotFound;
-    putSetAsideBack(setAside, archive);
+    putSetAsideBack(mark.setAside, mark.earlier);
     removeWithJournal(restoreMarkOf(archive));
     removeWithJournal(refused);
     return FileOps::NoError;
+}
+
+// Who a file is: the same file, unchanged since it was looked at (a rename
+// keeps all four; a write, a copy or another file in its place does not).
+struct Identity
+{
+    qint64 device = 0;
+    qint64 inode = 0;
+    qint64 size = 0;
+    qint64 modified = 0; // nanoseconds
+    bool operator==(const Identity &) const = default;
+};
+
+std::optional<Identity> identityOf(const QString &path)
+{
+    struct stat seen;
+    if (::lstat(QFile::encodeName(path).constData(), &seen) != 0 || !S_ISREG(seen.st_mode))
+        return std::nullopt;
+    return Identity{qint64(seen.st_dev), qint64(seen.st_ino), qint64(seen.st_size),
+                    qint64(seen.st_mtim.tv_sec) * 1000000000 + seen.st_mtim.tv_nsec};
+}
+
+QJsonObject identityJson(const Identity &id)
+{
+    return {{QLatin1String("device"), QString::number(id.device)},
+            {QLatin1String("inode"), QString::number(id.inode)},
+            {QLatin1String("size"), QString::number(id.size)},
+            {QLatin1String("modified"), QString::number(id.modified)}};
+}
+
+Identity identityFrom(const QJsonObject &json)
+{
+    const auto number = [&json](const char *key) { return json.value(QLatin1String(key)).toString().toLongLong(); };
+    return {number("device"), number("inode"), number("size"), number("modified")};
+}
+
+QJsonArray keptEntries(const QString &ledger)
+{
+    QByteArray text;
+    if (ledger.isEmpty() || FileOps::readFile(ledger, &text) != FileOps::NoError)
+        return {};
+    return QJsonDocument::fromJson(text).array();
+}
+
+// The entry still stands for its file: it is there, unchanged.
+bool entryHolds(const QJsonObject &entry)
+{
+    const std::optional<Identity> now = identityOf(entry.value(QLatin1String("kept")).toString());
+    return now && *now == identityFrom(entry);
+}
+
+// The ".old" file a restore of `archive` kept, when it is still there as
+// it was then; "" else.
+QString keptBefore(const QString &ledger, const QString &archive)
+{
+    const QString key = QFileInfo(archive).absoluteFilePath();
+    for (const QJsonValue &value : keptEntries(ledger)) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(QLatin1String("archive")).toString() == key && entryHolds(entry))
+            return entry.value(QLatin1String("kept")).toString();
+    }
+    return {};
+}
+
+// `kept` is the ".old" file of `archive` from now on; entries that no
+// longer stand for their file go.
+void recordKept(const QString &ledger, const QString &archive, const QString &kept)
+{
+    if (ledger.isEmpty())
+        return;
+    const QString key = QFileInfo(archive).absoluteFilePath();
+    QJsonArray entries;
+    for (const QJsonValue &value : keptEntries(ledger)) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(QLatin1String("archive")).toString() != key && entryHolds(entry))
+            entries.append(entry);
+    }
+    if (const std::optional<Identity> id = identityOf(kept)) {
+        QJsonObject entry = identityJson(*id);
+        entry.insert(QLatin1String("archive"), key);
+        entry.insert(QLatin1String("kept"), QFileInfo(kept).absoluteFilePath());
+        entries.append(entry);
+    }
+    if (entries.isEmpty())
+        FileOps::remove(ledger);
+    else
+        FileOps::writeFile(ledger, QJsonDocument(entries).toJson());
+}
+
+// The name the archive a restore replaces is kept under: its ".old" name
+// when nothing stands there but the earlier ".old" this program kept, else
+// "<base> (2).old", "<base> (3).old" ... the first free one.
+QString keptNameFor(const QString &archive, const QString &earlier)
+{
+    const QFileInfo info(archive);
+    const QString base = ArchiveNames::baseName(info.fileName());
+    for (int n = 1;; ++n) {
+        const QString candidate =
+            info.dir().filePath(n == 1 ? oldFileName(info.fileName()) : QStringLiteral("%1 (%2).old").arg(base).arg(n));
+        if (candidate == earlier || (!present(candidate) && !anyCompanion(candidate)))
+            return candidate;
+    }
 }
 
 } // namespace
@@ -526,85 +672,109 @@ void dropStaged(const Staged &staged)
         removeWithJournal(staged.file);
 }
 
-Restored restoreFile(const Staged &staged, const QString &archive)
+namespace {
+
+Restored stoppedBy(int code)
+{
+    Restored stopped;
+    stopped.code = code;
+    return stopped;
+}
+
+} // namespace
+
+Restored restoreFile(const Staged &staged, const QString &archive, const QString &keptLedger)
 {
     const QString &incoming = staged.file;
     if (incoming.isEmpty() || !QFileInfo(incoming).isFile())
-        return {FileOps::NotFound, {}};
+        return stoppedBy(FileOps::NotFound);
     if (const int code = settleJournal(incoming); code != FileOps::NoError) {
         dropStaged(staged);
-        return {code, {}};
+        return stoppedBy(code);
     }
     // The replaced archive becomes ".old" whole, with its own last
     // transaction rolled back and its log played in, and leaves no journal
     // or log for the restored file.
     if (const int code = settleJournal(archive); code != FileOps::NoError) {
         dropStaged(staged);
-        return {code, {}};
+        return stoppedBy(code);
     }
 
+    // Only an ".old" file that an earlier restore kept, and that is as it was
+    // then, gives way; anything else under that name is left where it is.
     Restored done;
-    const QString old = oldBeside(archive);
-    if (present(old)) {
+    done.earlier = keptBefore(keptLedger, archive);
+    if (!done.earlier.isEmpty()) {
         for (int i = 1; done.setAside.isEmpty(); ++i) {
-            const QString candidate = old + u'.' + QString::number(i);
+            const QString candidate = done.earlier + u'.' + QString::number(i);
             if (!present(candidate) && !anyCompanion(candidate))
                 done.setAside = candidate;
         }
     }
+    done.kept = keptNameFor(archive, done.earlier);
+    if (const QString old = oldBeside(archive); old != done.earlier && present(old))
+        done.left = old;
     // From here on a cut is finished or undone at the next start.
     const QString mark = restoreMarkOf(archive);
     aboutTo("write", mark);
-    if (const int code = FileOps::writeFile(mark, QFileInfo(done.setAside).fileName().toUtf8()); code != FileOps::NoError) {
+    if (const int code = FileOps::writeFile(mark, markText(done)); code != FileOps::NoError) {
         dropStaged(staged);
-        return {code, {}};
+        return stoppedBy(code);
     }
     const auto putBack = [&](int code) {
-        putSetAsideBack(done.setAside, archive);
+        putSetAsideBack(done.setAside, done.earlier);
         dropStaged(staged);
         removeWithJournal(mark);
-        return Restored{code, {}};
+        return stoppedBy(code);
     };
     if (!done.setAside.isEmpty()) {
-        if (const int code = moveWithJournal(old, done.setAside); code != FileOps::NoError)
-            return putBack(code);
-    } else if (anyCompanion(old)) {
-        // A journal or log without its file would be played onto the new ".old".
-        if (const int code = removeCompanions(old); code != FileOps::NoError)
+        if (const int code = moveWithJournal(done.earlier, done.setAside); code != FileOps::NoError)
             return putBack(code);
     }
     const bool hadArchive = QFileInfo::exists(archive);
     if (hadArchive) {
-        if (const int code = moveWithJournal(archive, old); code != FileOps::NoError)
+        if (const int code = moveWithJournal(archive, done.kept); code != FileOps::NoError)
             return putBack(code);
     }
     if (const int code = moveWithJournal(incoming, archive); code != FileOps::NoError) {
         if (hadArchive)
-            moveWithJournal(old, archive);
+            moveWithJournal(done.kept, archive);
         return putBack(code);
     }
     return done;
 }
 
-void keepRestore(const Restored &restored, const QString &archive, bool keepSetAside)
+void keepRestore(const Restored &restored, const QString &archive, bool keepSetAside, const QString &keptLedger)
 {
     if (!keepSetAside && !restored.setAside.isEmpty())
         removeWithJournal(restored.setAside);
+    recordKept(keptLedger, archive, restored.kept);
     removeWithJournal(restoreMarkOf(archive));
 }
 
-int undoRestore(const Restored &restored, const QString &archive) { return undoSteps(archive, restored.setAside); }
+int undoRestore(const Restored &restored, const QString &archive)
+{
+    Mark mark;
+    mark.setAside = restored.setAside;
+    mark.earlier = restored.earlier;
+    mark.kept = restored.kept;
+    return undoSteps(archive, mark);
+}
 
 namespace {
 
 // A restore the start finished is kept as one that ended is: the earlier
 // ".old" set aside goes, unless the archive it replaced does not read
 // whole (that earlier file may then be the last sound copy), then the mark.
-void keepSettled(const QString &archive, const QString &setAside)
+void keepSettled(const QString &archive, const Mark &mark, const QString &keptLedger)
 {
-    const QString old = oldBeside(archive);
-    const bool replacedWhole = settleJournal(old) == FileOps::NoError && ArchiveCheck::examine(old).usable();
-    keepRestore(Restored{FileOps::NoError, setAside}, archive, !replacedWhole);
+    const bool replacedWhole =
+        settleJournal(mark.kept) == FileOps::NoError && ArchiveCheck::examine(mark.kept).usable();
+    Restored done;
+    done.setAside = mark.setAside;
+    done.earlier = mark.earlier;
+    done.kept = mark.kept;
+    keepRestore(done, archive, !replacedWhole || !mark.setAsideKept, keptLedger);
 }
 
 } // namespace
@@ -686,7 +856,7 @@ QString causeText(int code, const QString &lang)
     }
 }
 
-QList<Unfinished> settleUnfinishedRestores(const QString &archiveFolder)
+QList<Unfinished> settleUnfinishedRestores(const QString &archiveFolder, const QString &keptLedger)
 {
     QList<Unfinished> done;
     if (archiveFolder.isEmpty() || !QFileInfo(archiveFolder).isDir())
@@ -705,20 +875,22 @@ QList<Unfinished> settleUnfinishedRestores(const QString &archiveFolder)
             continue;
         seen.append(match.captured(1));
         const QString archive = folder.filePath(match.captured(1));
-        const QString old = oldBeside(archive);
         const QString mark = restoreMarkOf(archive);
         const QString refused = refusedOf(archive);
-        const QString setAside = setAsideIn(mark);
+        const Mark marked = markIn(mark, archive);
+        const QString &old = marked.kept;
         QString staged;
         for (const QFileInfo &other : entries)
             if (other.fileName().startsWith(u'.' + match.captured(1) + kTemporaryMark + QStringLiteral("restore"))
                 && !other.fileName().endsWith(QStringLiteral("restoring"))
                 && restoreName.match(other.fileName()).hasMatch())
                 staged = other.filePath();
-        Unfinished outcome{QFileInfo(archive).fileName(), false};
+        Unfinished outcome;
+        outcome.archive = QFileInfo(archive).fileName();
+        outcome.kept = QFileInfo(old).fileName();
         if (present(refused)) {
             // The restored file did not open and its undo was cut off.
-            outcome.code = undoSteps(archive, setAside);
+            outcome.code = undoSteps(archive, marked);
         } else if (!present(archive) && present(old) && !staged.isEmpty()) {
             // Cut off between the renames: the staged copy was checked and
             // raised before they began; it is checked again, as any file
@@ -728,29 +900,29 @@ QList<Unfinished> settleUnfinishedRestores(const QString &archiveFolder)
                 outcome.finished = true;
                 outcome.code = moveWithJournal(staged, archive);
                 if (outcome.code == FileOps::NoError)
-                    keepSettled(archive, setAside);
+                    keepSettled(archive, marked, keptLedger);
             } else {
                 outcome.copyIncomplete = true;
                 outcome.code = moveWithJournal(old, archive);
                 if (outcome.code == FileOps::NoError) {
                     removeWithJournal(staged);
-                    putSetAsideBack(setAside, archive);
+                    putSetAsideBack(marked.setAside, marked.earlier);
                     removeWithJournal(mark);
                 }
             }
         } else if (present(mark) && present(archive) && !staged.isEmpty()) {
             // Cut off before the archive moved: it is the one before the
             // restore; the staged copy goes with the leftovers.
-            putSetAsideBack(setAside, archive);
+            putSetAsideBack(marked.setAside, marked.earlier);
             removeWithJournal(mark);
         } else if (present(mark) && present(archive)) {
             // Every rename was made; the restored archive had not been
             // opened yet, or the program was cut off while it opened.
             if (settleJournal(archive) == FileOps::NoError && ArchiveCheck::examine(archive).usable()) {
                 outcome.finished = true;
-                keepSettled(archive, setAside);
+                keepSettled(archive, marked, keptLedger);
             } else {
-                outcome.code = undoSteps(archive, setAside);
+                outcome.code = undoSteps(archive, marked);
             }
         } else {
             continue; // a copy cut off before any rename: a leftover
@@ -764,7 +936,7 @@ QList<Unfinished> settleUnfinishedRestores(const QString &archiveFolder)
 
 QString unfinishedText(const Unfinished &done, const QString &lang)
 {
-    const QString old = oldFileName(done.archive);
+    const QString old = done.kept.isEmpty() ? oldFileName(done.archive) : done.kept;
     const Languages::Text &words = done.code != FileOps::NoError ? Cons_RestoreNotSettled
                                    : done.finished             ? Cons_RestoreFinished
                                    : done.copyIncomplete       ? Cons_RestoreUndone
@@ -775,6 +947,11 @@ QString unfinishedText(const Unfinished &done, const QString &lang)
 QString ledgerIn(const QString &appFolder)
 {
     return appFolder.isEmpty() ? QString() : QDir(appFolder).filePath(QStringLiteral("BackupsUnderWay.txt"));
+}
+
+QString keptLedgerIn(const QString &appFolder)
+{
+    return appFolder.isEmpty() ? QString() : QDir(appFolder).filePath(QStringLiteral("OldArchivesKept.json"));
 }
 
 } // namespace Backup

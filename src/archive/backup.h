@@ -105,28 +105,49 @@ Staged stageRestore(const QString &chosen, const QString &archive);
 void dropStaged(const Staged &staged);
 
 // What a restore did: the file error that stopped it (nothing was then
-// replaced), and where the earlier ".old" file was set aside meanwhile.
+// replaced), where the earlier ".old" file was set aside meanwhile, the
+// name it had, the name the replaced archive is kept under, and the file
+// under the ".old" name that was left where it stood, as no restore kept it.
 struct Restored
 {
     int code = 0;
-    QString setAside; // "" when there was no earlier ".old" file
+    QString setAside; // "" when no restore had kept an earlier ".old" file
+    QString earlier;  // the earlier ".old" file set aside; ""
+    QString kept;     // the ".old" file the replaced archive became
+    QString left;     // a file under the ".old" name that was not this program's; ""
 };
 
+// The ledger, in the application folder, of the ".old" files restores
+// kept: for each archive its ".old" file, and who that file was then (its
+// device, inode, size and time of change, which a rename keeps). A file
+// under an ".old" name is this program's only while the ledger names it and
+// it is as it was: a file the user made or changed, or one an earlier
+// version of the program kept, is never set aside, replaced or deleted.
+QString keptLedgerIn(const QString &appFolder);
+
 // Replaces the archive file by the staged copy and keeps the replaced file
-// as its ".old" file in the same folder (each file moves with its
-// companions; the replaced one is settled first, its log played in). The earlier ".old" file is first
-// set aside under a name of its own ("KartovexDB.old" -> "KartovexDB.old.1",
-// the first number free), then the archive is renamed to ".old" and the
-// copy to the archive's name. So a failure (the staged copy is then gone)
-// puts every file back, and no earlier copy is gone before the restored
-// archive has opened (then keepRestore or undoRestore).
-Restored restoreFile(const Staged &staged, const QString &archive);
+// in the same folder (each file moves with its companions; the replaced
+// one is settled first, its log played in). Only an earlier ".old" that
+// `keptLedger` names, unchanged, gives way: it is first set aside under a
+// name of its own ("KartovexDB.old" -> "KartovexDB.old.1", the first
+// number free), then the archive takes the ".old" name; any other file
+// under that name is left where it is (`left`) and the archive is kept
+// under the first free "<base> (n).old" from 2 on:
+//   nothing there                  -> "KartovexDB.old"
+//   the ".old" a restore kept      -> "KartovexDB.old" (it is set aside)
+//   the user's "KartovexDB.old"    -> "KartovexDB (2).old", the user's file stays
+// Then the copy takes the archive's name. So a failure (the staged copy is
+// then gone) puts every file back, and no earlier copy is gone before the
+// restored archive has opened (then keepRestore or undoRestore). No file is
+// overwritten: every move goes to a free name with no companion of its own.
+Restored restoreFile(const Staged &staged, const QString &archive, const QString &keptLedger);
 // Until it is kept or undone, a restore is marked beside the archive, so a
 // cut at any of its steps is finished or undone at the next start.
 // The restored archive opened: the earlier ".old" set aside goes, unless
 // `keepSetAside` (the archive it replaced did not read whole, so that
-// earlier file may be the last sound copy).
-void keepRestore(const Restored &restored, const QString &archive, bool keepSetAside);
+// earlier file may be the last sound copy); `keptLedger` names the ".old"
+// file kept now.
+void keepRestore(const Restored &restored, const QString &archive, bool keepSetAside, const QString &keptLedger);
 // The restored archive did not open: it is moved aside, the archive before
 // it and the earlier ".old" come back under their names, then it goes.
 // Returns the file error code.
@@ -147,8 +168,11 @@ void removeLeftovers(const QString &ledger, const QString &archiveFolder);
 // undone (".old" back under the archive's name). After its renames, the
 // restored archive stays when it is sound, else the restore is undone. A
 // cut undo is finished. The earlier ".old" set aside comes back whenever
-// the archive before the restore does. A staged copy beside an archive
-// that no restore marked is left to removeLeftovers.
+// the archive before the restore does. The names are those the restore's
+// mark holds (the ".old" it kept the archive under may be "<base> (n).old");
+// a file it set aside is deleted only when a restore had kept it
+// (`keptLedger`), never one a mark of an earlier version names. A staged
+// copy beside an archive that no restore marked is left to removeLeftovers.
 // Returns what was done, in the folder's order.
 struct Unfinished
 {
@@ -156,8 +180,9 @@ struct Unfinished
     bool finished = false; // the restored archive is in place; else the one before it
     int code = 0;     // the file error that stopped the move; nothing was then moved
     bool copyIncomplete = false; // undone because the staged copy was not whole
+    QString kept;     // the name of the ".old" file of the archive before the restore
 };
-QList<Unfinished> settleUnfinishedRestores(const QString &archiveFolder);
+QList<Unfinished> settleUnfinishedRestores(const QString &archiveFolder, const QString &keptLedger);
 // What was done, for the user.
 QString unfinishedText(const Unfinished &done, const QString &lang = {});
 
@@ -241,11 +266,16 @@ inline constexpr Languages::Text Cons_RestoreNotOpened{u"Main.Cons_RestoreNotOpe
 inline constexpr Languages::Text Cons_EarlierOldKept{u"Main.Cons_EarlierOldKept",
     u"La base de données remplacée n'était pas lisible en entier : la copie "
     u"précédente reste gardée sous le nom $$."};
+inline constexpr Languages::Text Cons_OldLeft{u"Main.Cons_OldLeft",
+    u"Le fichier « $$ » du dossier des bases de données n'a pas été gardé par une restauration : il a été "
+    u"laissé tel quel. La base de données remplacée est gardée sous le nom « ## »."};
+inline constexpr Languages::Text Cons_ReplacedKeptAs{u"Main.Cons_ReplacedKeptAs",
+    u"La base de données remplacée est gardée sous le nom « $$ »."};
 // Every text above, for the checks of the translation tables.
 inline constexpr Languages::Text Texts[] = {Cons_DiskFull, Cons_FileTooLargeThere, Cons_AccessDenied, Cons_FileInUse,
     Cons_FileNotFound, Cons_FolderMissing, Cons_OutOfMemory, Cons_InvalidFileName, Cons_OtherProgramWriting,
     Cons_OtherProgramOpen, Cons_RestoreFinished, Cons_RestoreUndone, Cons_RestoreCutUndone, Cons_RestoreNotSettled,
     Cons_BackupOntoArchive, Cons_BackupNotReopened, Cons_RestoreFromArchive, Cons_RestoreNotOpened,
-    Cons_EarlierOldKept};
+    Cons_EarlierOldKept, Cons_OldLeft, Cons_ReplacedKeptAs};
 
 } // namespace Backup

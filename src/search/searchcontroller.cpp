@@ -1,9 +1,6 @@
 // The search controller: the search field's events, the
 // menu of the magnifier (search modes and other archive files).
 
-#include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QMenu>
 
 #include "app/settings.h"
@@ -97,13 +94,7 @@ void SearchController::BVSearchField1_Menu(BVSearchField *field)
         ports.docList->SubReadItem();
         field->UseSearchPlus();
     } else if (tag == QLatin1String("File")) {
-        const QString name = chosen->property("fileName").toString();
-        // Gone since the menu was built: no archive is made in its place.
-        if (!QFileInfo(QDir(ports.archive->archiveFolder()).filePath(name)).isFile()) {
-            QApplication::beep();
-            return;
-        }
-        ports.archive->SubDBOpen(name);
+        ports.archive->openListedArchive(chosen->property("fileName").toString());
     }
 }
 

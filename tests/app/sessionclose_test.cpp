@@ -933,7 +933,7 @@ TEST_F(SessionClose, ACloseDuringARestoresRenamesEndsTheProgramOnceTheyAreDone)
     EXPECT_FALSE(said.contains(QStringLiteral("Ok:") + Languages::text(Languages::Cons_Restore))) << said.join(" | ").toStdString();
     EXPECT_TRUE(QFile::exists(settingsFile()));
 
-    const QList<Backup::Unfinished> settled = Backup::settleUnfinishedRestores(App::DBPath);
+    const QList<Backup::Unfinished> settled = Backup::settleUnfinishedRestores(App::DBPath, Backup::keptLedgerIn(App::AppPath));
     ASSERT_EQ(settled.size(), 1);
     EXPECT_TRUE(settled[0].finished);
     const auto marker = [](const QString &file) {

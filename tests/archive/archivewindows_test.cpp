@@ -22,6 +22,7 @@
 #include "common/desktopcalls.h"
 #include "common/heldindexrebuild.h"
 #include "app/app.h"
+#include "archive/archivenames.h"
 #include "archive/archivesession.h"
 #include "archive/backup.h"
 #include "archive/bvupdate.h"
@@ -45,6 +46,11 @@
 #include "archive/archivecontroller.h"
 #include "kit/windowcontrols.h"
 #include "sync/synccontroller.h"
+#include "preferences/winprefs.h"
+#include "preferences/preferencescontroller.h"
+#include "navigation/navigationcontroller.h"
+#include "navigation/navlist.h"
+#include "archive/archivecheck.h"
 #include "app/appcontroller.h"
 
 using namespace ArchiveTesting;
@@ -532,14 +538,108 @@ TEST_F(ArchiveWindows, DatabaseMenuListsTheArchivesAndOpensTheChosenFile)
     EXPECT_TRUE(g_menuSeen.isEmpty());
 }
 
-// A file that is no archive, chosen in the database menu, closes the archive
-// open before: every command that needs one is then off, and none of them
-// makes a file or asks for one. Opening an archive turns them on again.
+// The menu listed a name too long for the folder to hold the archive's
+// journal, and choosing it closed the archive open before. It lists what it
+// can open: a file, or a link to one, whose name and journal the folder can
+// hold; each entry it lists opens.
+TEST_F(ArchiveWindows, DatabaseMenuListsOnlyTheArchivesItCanOpen)
+{
+    ArchiveFixtures::write(Kind::V41, QDir(mine()).filePath("Real.kartovexdb"));
+    // A name SQLite cannot make itself, its journal's being too long: made elsewhere, then renamed.
+    const auto archiveNamed = [this](const QString &name) {
+        const QString made = QDir(mine()).filePath("made.kartovexdb");
+        ArchiveFixtures::write(Kind::V41, made);
+        return QFile::rename(made, inDB(name));
+    };
+    const struct
+    {
+        const char *what;
+        QString name;
+        std::function<bool(const QString &name)> put;
+        bool listed;
+    } entries[] = {
+        {"a regular archive", "Regular.kartovexdb", archiveNamed, true},
+        {"a folder", "Folder.kartovexdb", [](const QString &n) { return put(App::DBPath, n, Put::Folder); }, false},
+        {"a pipe", "Pipe.kartovexdb", [](const QString &n) { return put(App::DBPath, n, Put::Pipe); }, false},
+        {"a dangling link", "Dangling.kartovexdb", [](const QString &n) { return put(App::DBPath, n, Put::Dangling); }, false},
+        {"a link to an archive", "Linked.kartovexdb",
+         [this](const QString &n) { return QFile::link(QDir(mine()).filePath("Real.kartovexdb"), inDB(n)); }, true},
+        // 247 bytes: its journal's name takes the 255 the folder holds.
+        {"a name of 247 bytes", QString(236, u'F') + ".kartovexdb", archiveNamed, true},
+        {"a name of 248 bytes", QString(237, u'G') + ".kartovexdb", archiveNamed, false},
+        {"a name of 255 bytes", QString(244, u'N') + ".kartovexdb", archiveNamed, false},
+    };
+    for (const auto &e : entries)
+        ASSERT_TRUE(e.put(e.name)) << e.what;
+    main->controls().ButtonDBOption->setEnabled(true);
+    answerNextMenu(QString());
+    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    for (const auto &e : entries)
+        EXPECT_EQ(g_menuSeen.contains(ArchiveNames::baseName(e.name) + "|File"), e.listed) << e.what;
+
+    for (const auto &e : entries) {
+        if (!e.listed)
+            continue;
+        SCOPED_TRACE(e.what);
+        answerNextMenu(ArchiveNames::baseName(e.name));
+        main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+        EXPECT_EQ(TestSql::file(main->session().connection()), inDB(e.name));
+        EXPECT_EQ(main->settings().LastOpenDB, e.name);
+    }
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(", ").toStdString();
+}
+
+// The preferences' change of the archive folder closed the archive open in
+// the old folder, and when the new folder's archive was refused the window
+// had none. The change is refused with it: the folder and its archive open
+// before are back, shown, the refusal told in words, and the file refused
+// is left as it was.
+TEST_F(ArchiveWindows, AChangeOfFolderRefusedWithItsArchiveBringsTheFolderAndItsArchiveBack)
+{
+    const QString refused = QDir(mine()).filePath("Alpha.kartovexdb");
+    ASSERT_EQ(FileOps::writeFile(refused, "plain text, no archive"), FileOps::NoError);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !main->archive().maintenancePassRunning(); }, 10000));
+    chooserAnswer = {mine()};
+    WinPrefs *prefs = WinPrefs::instance(main->preferences());
+    ASSERT_TRUE(prefs);
+    // The folder window: another folder chosen, then OK.
+    TestWait::when(qApp, [] { return qobject_cast<WinDBPath *>(QApplication::activeModalWidget()) != nullptr; }, [] {
+        auto *w = qobject_cast<WinDBPath *>(QApplication::activeModalWidget());
+        w->ButtonSelect->click();
+        w->ButtonOk->click();
+    });
+    bool told = false;
+    const QVector<BVMsg::Shown> before = messages.shown;
+    prefs->ButtonDBFolder->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.shown.size() > before.size() + 1 && main->session().isOpen(); }, 10000));
+    for (const BVMsg::Shown &m : messages.shown.mid(before.size()))
+        if (m.operation == "Error") {
+            told = true;
+            EXPECT_EQ(m.title, Languages::text(ArchiveCheck::Cons_NotAnArchive));
+            EXPECT_EQ(m.text, "Alpha.kartovexdb");
+        }
+    EXPECT_TRUE(told) << messages.titles().join(" | ").toStdString();
+    EXPECT_EQ(main->archive().archiveFolder(), defaultFolder());
+    EXPECT_TRUE(main->settings().UseDefaultDBPath);
+    EXPECT_EQ(TestSql::file(main->session().connection()), inDB("Alpha.kartovexdb"));
+    EXPECT_EQ(main->settings().LastOpenDB, "Alpha.kartovexdb");
+    EXPECT_EQ(main->widget().windowTitle(), "Brovik Kartovex: Alpha");
+    EXPECT_GT(main->navigation().navigationList()->rowCount(), 0);
+    EXPECT_EQ(ArchiveTesting::bytes(refused), "plain text, no archive");
+    prefs->close();
+}
+
+// The open archive, no archive any more when it is chosen again in the
+// database menu, is closed with nothing to go back to: every command that
+// needs one is then off, and none of them makes a file or asks for one.
+// Opening an archive turns them on again.
 TEST_F(ArchiveWindows, RefusedOpeningLeavesNoArchiveCommandLive)
 {
-    ASSERT_EQ(FileOps::writeFile(inDB("notes.kartovexdb"), "plain text, no archive"), FileOps::NoError);
+    const QByteArray alpha = ArchiveTesting::bytes(inDB("Alpha.kartovexdb"));
+    ASSERT_TRUE(QFile::remove(inDB("Alpha.kartovexdb")));
+    ASSERT_EQ(FileOps::writeFile(inDB("Alpha.kartovexdb"), "plain text, no archive"), FileOps::NoError);
     main->controls().ButtonDBOption->setEnabled(true);
-    answerNextMenu("notes");
+    answerNextMenu("Alpha");
     main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
     ASSERT_TRUE(main->settings().LastOpenDB.isEmpty());
     const QStringList folderBefore = QDir(App::DBPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -572,6 +672,7 @@ TEST_F(ArchiveWindows, RefusedOpeningLeavesNoArchiveCommandLive)
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(", ").toStdString();
     EXPECT_EQ(QDir(App::DBPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), folderBefore);
 
+    ASSERT_EQ(FileOps::writeFile(inDB("Alpha.kartovexdb"), alpha), FileOps::NoError);
     answerNextMenu("Alpha");
     main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
     ASSERT_EQ(main->settings().LastOpenDB, "Alpha.kartovexdb");

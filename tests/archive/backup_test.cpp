@@ -12,6 +12,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <map>
+#include <string>
 
 #include <csignal>
 #include <sqlite3.h>
@@ -257,6 +259,8 @@ protected:
     {
         ASSERT_TRUE(QDir(dir.path()).mkdir("DB"));
         ASSERT_TRUE(QDir(dir.path()).mkdir("elsewhere"));
+        ASSERT_TRUE(QDir(dir.path()).mkdir("app"));
+        App::AppPath = dir.filePath("app");
         App::DBPath = dir.filePath("DB");
         App::CachesPath.clear();
         Dialogs::setScript([this](const Dialogs::Request &r) {
@@ -274,7 +278,10 @@ protected:
         main.reset();
         Dialogs::setScript({});
         App::DBPath.clear();
+        App::AppPath.clear();
     }
+    // Where the program notes the ".old" files its restores kept.
+    QString ledger() const { return Backup::keptLedgerIn(App::AppPath); }
     QString archive() const { return QDir(App::DBPath).filePath("KartovexDB.kartovexdb"); }
     // A backup or a restore to its end: their file work, and the upgrade of
     // an early file, run on workers.
@@ -309,16 +316,44 @@ protected:
         EXPECT_EQ(TestSql::file(main->session().connection()), archive());
         EXPECT_EQ(main->settings().LastOpenDB, "KartovexDB.kartovexdb");
     }
+    // The archive, closed, holding what it held, and its ".old" holding
+    // `marker`, kept as a restore keeps it: the archive was restored over
+    // one holding `marker`.
+    void keepOldHolding(const QString &marker)
+    {
+        const QString current = elsewhere("current.kartovexdb");
+        QFile::remove(current);
+        ASSERT_TRUE(QFile::copy(archive(), current));
+        ASSERT_TRUE(QFile::remove(archive()));
+        ArchiveFixtures::write(Kind::V41, archive());
+        mark(archive(), marker);
+        const Backup::Staged staged = Backup::stageRestore(current, archive());
+        ASSERT_EQ(staged.code, FileOps::NoError);
+        const Backup::Restored restored = Backup::restoreFile(staged, archive(), ledger());
+        ASSERT_EQ(restored.code, FileOps::NoError);
+        Backup::keepRestore(restored, archive(), false, ledger());
+        ASSERT_TRUE(QFile::remove(current));
+        ASSERT_EQ(markerOf(oldFile()), marker);
+    }
+    // The open archive's ".old" holds `marker`, kept by a restore.
+    void openWithOldHolding(const QString &marker)
+    {
+        main->session().close();
+        ASSERT_NO_FATAL_FAILURE(keepOldHolding(marker));
+        main->archive().SubDBOpen("KartovexDB");
+        ASSERT_TRUE(main->session().isOpen());
+    }
     // The archive folder holds only the archive ("current") and its ".old"
-    // ("earliest"), and `chosen` is staged beside them for a restore.
+    // ("earliest") a restore kept, and `chosen` is staged beside them for a
+    // restore.
     void stageOverCurrentAndEarliest(const QString &chosen, Backup::Staged &staged)
     {
         for (const QString &file : QDir(App::DBPath).entryList(QDir::Files | QDir::Hidden))
             ASSERT_TRUE(QFile::remove(QDir(App::DBPath).filePath(file)));
+        QFile::remove(ledger());
         ArchiveFixtures::write(Kind::V41, archive());
         mark(archive(), "current");
-        ArchiveFixtures::write(Kind::V41, oldFile());
-        mark(oldFile(), "earliest");
+        ASSERT_NO_FATAL_FAILURE(keepOldHolding("earliest"));
         staged = Backup::stageRestore(chosen, archive());
         ASSERT_EQ(staged.code, FileOps::NoError);
     }
@@ -465,6 +500,114 @@ TEST_F(BackupRestore, RestoreReplacesTheArchiveAndKeepsTheOneBeforeAsOld)
     EXPECT_EQ(QDir(App::DBPath).entryList(QDir::Files | QDir::Hidden),
               QStringList({"KartovexDB.kartovexdb", "KartovexDB.old"}));
     expectOpenOnTheArchive();
+}
+
+QString sha256(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// Every entry of `folder` with the SHA-256 of its bytes ("folder" for a
+// folder), but `except`.
+std::map<std::string, std::string> digests(const QString &folder, const QString &except)
+{
+    std::map<std::string, std::string> seen;
+    for (const QFileInfo &entry :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.fileName() != except)
+            seen[entry.fileName().toStdString()] =
+                (entry.isDir() ? QStringLiteral("folder") : sha256(bytes(entry.filePath()))).toStdString();
+    }
+    return seen;
+}
+
+// A restore deleted a file the user had named like the ".old" it keeps: it
+// set that file aside, put the archive replaced in its place, and removed
+// the file once the restored archive opened; its question named no file.
+// A file under the ".old" name that no restore kept (the user's text, an
+// archive the user copied there, a folder, a kept ".old" the user changed
+// since) now stays where it is, and so does anything under the next names;
+// the archive replaced is kept under the first free "<base> (n).old", which
+// the end says. The next restore replaces that kept file and still leaves
+// the user's. Nothing the program did not make is deleted or overwritten.
+TEST_F(BackupRestore, ARestoreLeavesWhatItDidNotKeepUnderTheOldNamesAsItWas)
+{
+    const QString trail = QDir(App::DBPath).filePath("Trail .kartovexdb");
+    const QString trailOld = QDir(App::DBPath).filePath("Trail .old");
+    const QString second = otherArchive("second.kartovexdb", "second");
+    const QString third = otherArchive("third.kartovexdb", "third");
+    const struct
+    {
+        const char *what;
+        std::function<void()> put; // what stands under the ".old" names before the restore
+        const char *kept;          // the name the archive replaced is kept under
+    } cases[] = {
+        {"the user's text", [&] { ASSERT_EQ(FileOps::writeFile(trailOld, "my own notes"), FileOps::NoError); },
+         "Trail  (2).old"},
+        {"an archive the user copied there",
+         [&] {
+             ArchiveFixtures::write(Kind::V41, trailOld);
+             mark(trailOld, "the user's copy");
+         },
+         "Trail  (2).old"},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(trailOld)); }, "Trail  (2).old"},
+        {"the user's files under the first two names",
+         [&] {
+             ASSERT_EQ(FileOps::writeFile(trailOld, "my own notes"), FileOps::NoError);
+             ASSERT_EQ(FileOps::writeFile(QDir(App::DBPath).filePath("Trail  (2).old"), "more notes"), FileOps::NoError);
+         },
+         "Trail  (3).old"},
+        {"the .old a restore kept, changed by the user since",
+         [&] {
+             answer = {otherArchive("first.kartovexdb", "first")};
+             restore();
+             ASSERT_EQ(markerOf(trailOld), "current");
+             mark(trailOld, "changed by the user");
+         },
+         "Trail  (2).old"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        main->session().close();
+        QDir(App::DBPath).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(App::DBPath));
+        QFile::remove(ledger());
+        ArchiveFixtures::write(Kind::V41, trail);
+        mark(trail, "current");
+        main->archive().SubDBOpen("Trail .kartovexdb");
+        ASSERT_TRUE(main->session().isOpen());
+        ASSERT_NO_FATAL_FAILURE(c.put());
+        const std::map<std::string, std::string> before = digests(App::DBPath, QFileInfo(trail).fileName());
+        const QByteArray replaced = bytes(trail);
+        const QString kept = QDir(App::DBPath).filePath(c.kept);
+        ASSERT_FALSE(QFileInfo::exists(kept));
+
+        for (const QString &chosen : {second, third}) {
+            SCOPED_TRACE(QFileInfo(chosen).fileName().toStdString());
+            const QByteArray replacedNow = bytes(trail);
+            messages.shown.clear();
+            answer = {chosen};
+            restore();
+            ASSERT_TRUE(main->session().isOpen());
+            EXPECT_EQ(markerOf(trail), markerOf(chosen));
+            // What stood in the folder stands as it was; the kept file, the
+            // archive replaced, is the one name more.
+            std::map<std::string, std::string> expected = before;
+            expected[c.kept] = sha256(replacedNow).toStdString();
+            EXPECT_EQ(digests(App::DBPath, QFileInfo(trail).fileName()), expected);
+            ASSERT_FALSE(messages.shown.isEmpty());
+            EXPECT_EQ(messages.shown.last().operation, "Ok");
+            EXPECT_EQ(messages.shown.last().text.toStdString(),
+                      (Languages::text(Languages::Cons_RestoreOK) + "\r"
+                       + Languages::fillFirst(
+                           Languages::fillFirst(Languages::text(Backup::Cons_OldLeft), u"$$", "Trail .old"), u"##",
+                           c.kept))
+                          .toStdString());
+        }
+        // The second restore replaced the file the first one kept.
+        EXPECT_EQ(markerOf(kept), "second");
+        EXPECT_NE(bytes(kept), replaced);
+    }
 }
 
 // Without the roll-back first, the journal was played onto the restored
@@ -668,8 +811,7 @@ TEST_F(BackupRestore, RestoreRefusesDamagedFilesAndTouchesNothing)
 // archive before it and the earlier ".old" come back, byte for byte.
 TEST_F(BackupRestore, RestoredFileThatDoesNotOpenPutsTheArchiveAndItsOldBack)
 {
-    ArchiveFixtures::write(Kind::V41, oldFile());
-    mark(oldFile(), "older");
+    ASSERT_NO_FATAL_FAILURE(openWithOldHolding("older"));
     const QString chosen = elsewhere("early.kartovexdb");
     ArchiveFixtures::write(Kind::V401, chosen);
     ASSERT_TRUE(TestSql::refuseRows(chosen, "Config", "Value = '4.1'", "refused"));
@@ -697,8 +839,7 @@ TEST_F(BackupRestore, RestoredFileThatDoesNotOpenPutsTheArchiveAndItsOldBack)
 // ".old" may be the last sound copy: it stays, under a name of its own.
 TEST_F(BackupRestore, EarlierOldStaysWhenTheReplacedArchiveWasUnreadable)
 {
-    ArchiveFixtures::write(Kind::V41, oldFile());
-    mark(oldFile(), "older");
+    ASSERT_NO_FATAL_FAILURE(openWithOldHolding("older"));
     const QByteArray archiveBefore = bytes(archive());
     // A read of it failed, and the user was told.
     main->archive().SubArchiveReadFailed(Error(QStringLiteral("database disk image is malformed"), 11));
@@ -1527,7 +1668,7 @@ TEST_F(BackupRestore, ARestoreOrItsUndoCutAtAnyStepReopensAWholeArchive)
             ASSERT_NO_FATAL_FAILURE(stageOverCurrentAndEarliest(chosen, staged));
             Backup::Restored restored;
             if (undo) {
-                restored = Backup::restoreFile(staged, archive());
+                restored = Backup::restoreFile(staged, archive(), ledger());
                 ASSERT_EQ(restored.code, FileOps::NoError);
             }
             int steps = 0;
@@ -1542,7 +1683,7 @@ TEST_F(BackupRestore, ARestoreOrItsUndoCutAtAnyStepReopensAWholeArchive)
                 if (undo)
                     EXPECT_EQ(Backup::undoRestore(restored, archive()), FileOps::NoError);
                 else
-                    restored = Backup::restoreFile(staged, archive());
+                    restored = Backup::restoreFile(staged, archive(), ledger());
             } catch (const Cut &) {
                 cut = true;
             }
@@ -1553,7 +1694,7 @@ TEST_F(BackupRestore, ARestoreOrItsUndoCutAtAnyStepReopensAWholeArchive)
             const QByteArray archiveAtCut = bytes(archive());
 
             // The next start.
-            const QList<Backup::Unfinished> settled = Backup::settleUnfinishedRestores(App::DBPath);
+            const QList<Backup::Unfinished> settled = Backup::settleUnfinishedRestores(App::DBPath, ledger());
             Backup::removeLeftovers({}, App::DBPath);
 
             const QString opened = markerOf(archive());
@@ -1612,9 +1753,9 @@ TEST_F(BackupRestore, EveryCutOfARestoreLeavesNoFileAfterTheNextStart)
         });
         bool cut = false;
         try {
-            const Backup::Restored restored = Backup::restoreFile(staged, archive());
+            const Backup::Restored restored = Backup::restoreFile(staged, archive(), ledger());
             ASSERT_EQ(restored.code, FileOps::NoError);
-            Backup::keepRestore(restored, archive(), false);
+            Backup::keepRestore(restored, archive(), false, ledger());
         } catch (const Cut &) {
             cut = true;
         }
@@ -1646,6 +1787,79 @@ TEST_F(BackupRestore, EveryCutOfARestoreLeavesNoFileAfterTheNextStart)
         main->session().close();
         main->session().setFile(QString());
     }
+}
+
+// A restore cut off beside the user's own file under the ".old" name: the
+// start finishes or undoes it and that file stays, byte for byte, at every
+// step the cut came. A restore of an earlier version, cut off after its
+// renames, had set such a file aside under "KartovexDB.old.1", which its
+// mark names alone: the start that finished it deleted that file. It now
+// keeps it.
+TEST_F(BackupRestore, TheStartsSettlingOfACutRestoreLeavesTheUsersFilesAsTheyWere)
+{
+    struct Cut
+    {
+    };
+    ASSERT_TRUE(waitForPass(*main));
+    main->session().close();
+    main->session().setFile(QString());
+    const QString chosen = otherArchive("backup.kartovexdb", "second");
+    const QString keptAs = QDir(App::DBPath).filePath("KartovexDB (2).old");
+    for (int cutAt = 0;; ++cutAt) {
+        SCOPED_TRACE(cutAt);
+        for (const QString &file : QDir(App::DBPath).entryList(QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::remove(QDir(App::DBPath).filePath(file)));
+        ArchiveFixtures::write(Kind::V41, archive());
+        mark(archive(), "current");
+        ASSERT_EQ(FileOps::writeFile(oldFile(), "my own notes"), FileOps::NoError);
+        const Backup::Staged staged = Backup::stageRestore(chosen, archive());
+        ASSERT_EQ(staged.code, FileOps::NoError);
+        int steps = 0;
+        Backup::setFileStepWatcher([&](const QString &) {
+            if (steps++ == cutAt)
+                throw Cut{};
+        });
+        bool cut = false;
+        try {
+            const Backup::Restored restored = Backup::restoreFile(staged, archive(), ledger());
+            ASSERT_EQ(restored.code, FileOps::NoError);
+            Backup::keepRestore(restored, archive(), false, ledger());
+        } catch (const Cut &) {
+            cut = true;
+        }
+        Backup::setFileStepWatcher({});
+        if (cut) {
+            Backup::settleUnfinishedRestores(App::DBPath, ledger());
+            Backup::removeLeftovers({}, App::DBPath);
+        }
+        EXPECT_EQ(bytes(oldFile()), "my own notes");
+        const QString opened = markerOf(archive());
+        EXPECT_TRUE(opened == "current" || opened == "second") << opened.toStdString();
+        if (opened == "second") {
+            EXPECT_EQ(markerOf(keptAs), "current");
+        }
+        EXPECT_EQ(leftovers(), QStringList());
+        if (!cut)
+            break;
+    }
+
+    // The end of an earlier version's restore: every rename made, its mark
+    // naming the file it set aside.
+    for (const QString &file : QDir(App::DBPath).entryList(QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::remove(QDir(App::DBPath).filePath(file)));
+    ASSERT_TRUE(QFile::copy(chosen, archive()));
+    ArchiveFixtures::write(Kind::V41, oldFile());
+    mark(oldFile(), "current");
+    const QString setAside = oldFile() + ".1";
+    ASSERT_EQ(FileOps::writeFile(setAside, "my own notes"), FileOps::NoError);
+    ASSERT_EQ(FileOps::writeFile(QDir(App::DBPath).filePath(".KartovexDB.kartovexdb.kvtmp-restoring"), "KartovexDB.old.1"),
+              FileOps::NoError);
+    const QList<Backup::Unfinished> settled = Backup::settleUnfinishedRestores(App::DBPath, ledger());
+    ASSERT_EQ(settled.size(), 1);
+    EXPECT_TRUE(settled[0].finished);
+    EXPECT_EQ(markerOf(archive()), "second");
+    EXPECT_EQ(markerOf(oldFile()), "current");
+    EXPECT_EQ(bytes(setAside), "my own notes");
 }
 
 // The archive to open was chosen before a restore cut off between its
@@ -1844,7 +2058,7 @@ TEST_F(BackupRestore, AWindowClosedDuringABackupOrARestoreLeavesEveryFileWhole)
         gate.open();
         main.reset();
         if (restores) {
-            const QList<Backup::Unfinished> settled = Backup::settleUnfinishedRestores(App::DBPath);
+            const QList<Backup::Unfinished> settled = Backup::settleUnfinishedRestores(App::DBPath, ledger());
             ASSERT_EQ(settled.size(), 1);
             EXPECT_TRUE(settled[0].finished);
             Backup::removeLeftovers({}, App::DBPath);

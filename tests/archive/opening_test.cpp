@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/fsuid.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +33,7 @@
 #include "app/settings.h"
 #include "archive/archivecheck.h"
 #include "archive/archivenames.h"
+#include "archive/backup.h"
 #include "archive/archivesession.h"
 #include "archive/database.h"
 #include "archive/openingcheck.h"
@@ -64,6 +67,7 @@
 #include "navigation/navigationcontroller.h"
 #include "output/outputcontroller.h"
 #include "platform/beep.h"
+#include "platform/fileops.h"
 #include "platform/dialogs.h"
 #include "preferences/winprefs.h"
 #include "sync/synccontroller.h"
@@ -277,10 +281,15 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         {Kind::Empty, "empty", {"Open Database error:"}},
         {Kind::V14, "broken14", {"Update Database error:"}},
     };
+    // The archive shown is itself refused when it is opened again: there is
+    // no archive to go back to.
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        main->archive().SubDBOpen("v41");
-        ASSERT_EQ(main->settings().LastOpenDB, "v41.kartovexdb");
+        const QString path = archive(QString(c.name) + ".kartovexdb");
+        QFile::remove(path);
+        fixture(Kind::V41, QString(c.name) + ".kartovexdb");
+        main->archive().SubDBOpen(c.name);
+        ASSERT_EQ(main->settings().LastOpenDB, QString(c.name) + ".kartovexdb");
         ASSERT_GT(main->navigation().navigationList()->rowCount(), 0);
         // A record of it on screen.
         ASSERT_TRUE(TestSql::exec(main->session().connection(), "INSERT INTO Item (Typ, Name, ToDel) VALUES ('IN', 'Shown', 0)") &&
@@ -289,7 +298,8 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         ASSERT_TRUE(waitForList(*main));
         ASSERT_GE(main->controls().BVListItems->ListCount(), 1);
         main->controls().BVListItems->setListIndex(0);
-        const QString path = fixture(c.kind, QString(c.name) + ".kartovexdb");
+        ASSERT_TRUE(QFile::remove(path));
+        fixture(c.kind, QString(c.name) + ".kartovexdb");
         if (c.kind == Kind::V14) {
             // The step to 3.0 fails on a table that is already there.
             TestSql::Connection db(path);
@@ -602,8 +612,9 @@ TEST_F(Opening, AFolderOrANameTooLongIsRefusedInWordsAndNothingIsMade)
         EXPECT_EQ(messages.shown[0].title, "Open Database error:");
         EXPECT_TRUE(messages.shown[0].text.startsWith(Languages::text(c.said)))
             << messages.shown[0].text.toStdString();
-        EXPECT_TRUE(main->settings().LastOpenDB.isEmpty());
-        EXPECT_FALSE(main->session().isOpen());
+        // The archive open before stays open.
+        EXPECT_EQ(main->settings().LastOpenDB, "Alpha.kartovexdb");
+        EXPECT_TRUE(main->session().isOpen());
         EXPECT_EQ(QDir(App::DBPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList({"Aaa.kartovexdb", "Alpha.kartovexdb"}));
         EXPECT_TRUE(QDir(archive("Aaa.kartovexdb")).isEmpty());
@@ -1322,13 +1333,222 @@ TEST_F(Opening, ALargeEarlyFilesProgressWindowShowsWhileItsPagesAreChecked)
         } else {
             ASSERT_EQ(messages.shown.size(), 1) << messages.titles().join(", ").toStdString();
             EXPECT_EQ(messages.shown[0].text, ArchiveCheck::damagedText(QString(c.name) + ".kartovexdb", found));
-            EXPECT_FALSE(main->session().isOpen());
+            // The archive shown before it is back.
+            EXPECT_TRUE(main->session().isOpen());
+            EXPECT_EQ(main->session().file(), archive("chain.kartovexdb"));
             EXPECT_EQ(bytes(path), before);
         }
         EXPECT_FALSE(main->archive().archiveBusy());
     }
 }
 
+
+// While it lives, files are reached from this thread as a user other than
+// root reaches them (root reads a file whatever its mode): the thread's own
+// file-system user, so no other thread is touched. Nothing as root.
+class AsAnotherUser
+{
+public:
+    AsAnotherUser()
+    {
+        if (::geteuid() == 0) {
+            ::setfsuid(65534);
+            m_changed = true;
+        }
+    }
+    ~AsAnotherUser()
+    {
+        if (m_changed)
+            ::setfsuid(0);
+    }
+    AsAnotherUser(const AsAnotherUser &) = delete;
+    AsAnotherUser &operator=(const AsAnotherUser &) = delete;
+
+private:
+    bool m_changed = false;
+};
+
+// Chooses the database menu's entry that opens `fileName` once the menu
+// shows, after `before` ran (the file removed meanwhile); false when the
+// menu had no such entry (it is then dismissed).
+bool chooseInDatabaseMenu(TestWindow &main, const QString &fileName, const std::function<void()> &before = {})
+{
+    bool listed = false;
+    TestWait::when(qApp, [] { return QApplication::activePopupWidget() != nullptr; }, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction *a : menu->actions())
+            if (a->property("fileName").toString() == fileName) {
+                menu->setActiveAction(a);
+                listed = true;
+            }
+        if (before)
+            before();
+        QTest::keyClick(menu, listed ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    main.controls().ButtonDBOption->setEnabled(true);
+    main.archive().ButtonDBOption_Action(main.controls().ButtonDBOption);
+    return listed;
+}
+
+// A switch that was refused closed the archive open before it: after the
+// message the window had no archive, no navigation, no rows, until the user
+// chose one again. Whatever refuses the archive asked for, before it is
+// opened or after (a large file's check, an upgrade, another program's
+// write waited for), the archive open before is open and shown when the
+// refusal is told, and the file asked for is left as it was.
+TEST_F(Opening, ARefusedSwitchLeavesTheArchiveOpenBeforeOpenAndShown)
+{
+    ArchiveRecord record;
+    record.name = QStringLiteral("Shown company");
+    const QString shown = archive("Shown.kartovexdb");
+    ASSERT_TRUE(ArchiveBuilder().record(record).write(shown));
+    const QString openError = QStringLiteral("Open Database error:");
+    struct Told
+    {
+        QString title;
+        QString text; // "": any
+    };
+    enum class Road { Menu, Name };
+    enum class Meanwhile { Nothing, Unreadable, Written, Gone };
+    const QString tooLong = QString(244, u'N') + ".kartovexdb";
+    const auto damaged = [this](const QString &path, bool large) {
+        EXPECT_TRUE(ArchiveBuilder().records(manyPages()).write(path));
+        if (large) {
+            EXPECT_TRUE(makeLarge(path));
+        }
+        overwriteItemRoot(path);
+        return Told{OpeningCheck::errorTitle(), ArchiveCheck::damagedText(QFileInfo(path).fileName(), QuickCheck::run(path))};
+    };
+    const struct
+    {
+        const char *refusal;
+        Road road; // Name: the menu does not list it; a name handed over (a start, the search's menus)
+        QString name;
+        Meanwhile meanwhile;
+        std::function<Told(const QString &path)> make;
+    } cases[] = {
+        {"a name too long for the folder", Road::Name, tooLong, Meanwhile::Nothing,
+         [&](const QString &path) {
+             // SQLite cannot make it under that name: its journal's would be too long.
+             EXPECT_TRUE(QFile::rename(fixture(Kind::V41, "made.kartovexdb"), path));
+             return Told{openError, Languages::text(ArchiveNames::Cons_NameTooLong) + "\r" + tooLong};
+         }},
+        {"a folder", Road::Name, "Folder.kartovexdb", Meanwhile::Nothing,
+         [&](const QString &path) {
+             EXPECT_TRUE(QDir().mkdir(path));
+             return Told{openError, Languages::text(ArchiveNames::Cons_NotAFile) + "\rFolder.kartovexdb"};
+         }},
+        {"a file that is no archive", Road::Menu, "notes.kartovexdb", Meanwhile::Nothing,
+         [&](const QString &path) {
+             ArchiveFixtures::write(Kind::Text, path);
+             return Told{Languages::text(ArchiveCheck::Cons_NotAnArchive), "notes.kartovexdb"};
+         }},
+        {"damaged pages", Road::Menu, "damaged.kartovexdb", Meanwhile::Nothing,
+         [&](const QString &path) { return damaged(path, false); }},
+        {"damaged pages of a large file, found beside the window", Road::Menu, "large.kartovexdb", Meanwhile::Nothing,
+         [&](const QString &path) { return damaged(path, true); }},
+        {"an upgrade that fails", Road::Menu, "broken14.kartovexdb", Meanwhile::Nothing,
+         [&](const QString &path) {
+             ArchiveFixtures::write(Kind::V14, path);
+             // The step to 3.0 fails on a table that is already there.
+             TestSql::Connection db(path);
+             EXPECT_TRUE(TestSql::connect(db));
+             EXPECT_TRUE(TestSql::exec(db, "CREATE TABLE DocIndex (ItemID Integer, OCR VarChar)") && TestSql::commit(db));
+             return Told{QStringLiteral("Update Database error:"), QString()};
+         }},
+        {"a file this user may not read", Road::Menu, "private.kartovexdb", Meanwhile::Unreadable,
+         [&](const QString &path) {
+             ArchiveFixtures::write(Kind::V41, path);
+             EXPECT_TRUE(QFile::setPermissions(path, {}));
+             return Told{openError, Backup::causeText(FileOps::AccessDenied) + "\rprivate.kartovexdb"};
+         }},
+        {"a file another program writes to", Road::Menu, "busy.kartovexdb", Meanwhile::Written,
+         [&](const QString &path) {
+             ArchiveFixtures::write(Kind::V41, path);
+             return Told{OpeningCheck::errorTitle(), QString()};
+         }},
+        {"a file gone since the menu was made", Road::Menu, "gone.kartovexdb", Meanwhile::Gone,
+         [&](const QString &path) {
+             ArchiveFixtures::write(Kind::V41, path);
+             return Told{openError, Backup::causeText(FileOps::NotFound) + "\rgone.kartovexdb"};
+         }},
+    };
+    // The file asked for is read by another user than root through folders it may pass.
+    for (const QString &folder : {dir.path(), App::DBPath})
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ExeGroup | QFileDevice::ReadGroup
+                                                      | QFileDevice::ExeOther | QFileDevice::ReadOther));
+    const auto unscript = qScopeGuard([] { BVMsg::setScript({}); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.refusal);
+        open("Shown");
+        ASSERT_TRUE(waitForList(*main));
+        ASSERT_EQ(main->controls().BVListItems->ListCount(), 1);
+        ASSERT_TRUE(main->controls().ButtonAdd->isEnabled());
+        const QString path = archive(c.name);
+        const Told told = c.make(path);
+        const QByteArray before = bytes(path);
+
+        // What was said, and whether the archive before was open and shown then.
+        QVector<BVMsg::Shown> said;
+        QVector<bool> shownThen;
+        BVMsg::setScript([&](const BVMsg::Shown &m) {
+            said.append(m);
+            shownThen.append(main->session().isOpen() && main->session().file() == shown
+                             && main->widget().windowTitle() == "Brovik Kartovex: Shown");
+            return QStringLiteral("yes");
+        });
+        sqlite3 *other = nullptr;
+        if (c.meanwhile == Meanwhile::Written) {
+            // Its change under way, its journal live.
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE Config SET Value='other' WHERE Name='DBVersion'",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            ASSERT_TRUE(QFileInfo::exists(path + "-journal"));
+        }
+        if (c.road == Road::Name) {
+            main->archive().SubDBOpen(c.name);
+        } else {
+            std::optional<AsAnotherUser> user;
+            if (c.meanwhile == Meanwhile::Unreadable)
+                user.emplace();
+            EXPECT_TRUE(chooseInDatabaseMenu(*main, c.name, [&] {
+                if (c.meanwhile == Meanwhile::Gone)
+                    QFile::remove(path);
+            }));
+        }
+        const bool ended = QTest::qWaitFor([&] { return !said.isEmpty() && main->session().isOpen(); }, 20000);
+        if (other) {
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+        ASSERT_TRUE(ended) << "no refusal was told, or no archive is open";
+        ASSERT_TRUE(waitForList(*main));
+        ASSERT_EQ(said.size(), 1) << said.first().title.toStdString();
+        EXPECT_EQ(said[0].operation, "Error");
+        EXPECT_EQ(said[0].title, told.title);
+        if (!told.text.isEmpty()) {
+            EXPECT_EQ(said[0].text, told.text);
+        }
+        if (c.meanwhile == Meanwhile::Written) {
+            EXPECT_TRUE(said[0].text.startsWith(Languages::text(Backup::Cons_OtherProgramWriting))) << said[0].text.toStdString();
+        }
+        EXPECT_TRUE(shownThen[0]) << "the refusal was told over a window without the archive before";
+        EXPECT_EQ(main->session().file(), shown);
+        EXPECT_EQ(main->settings().LastOpenDB, "Shown.kartovexdb");
+        EXPECT_EQ(main->widget().windowTitle(), "Brovik Kartovex: Shown");
+        EXPECT_GT(main->navigation().navigationList()->rowCount(), 0);
+        EXPECT_EQ(main->controls().BVListItems->ListCount(), 1);
+        EXPECT_TRUE(main->controls().ButtonAdd->isEnabled());
+        if (c.meanwhile == Meanwhile::Gone) {
+            EXPECT_FALSE(QFileInfo::exists(path)) << "an archive was made in the place of the one gone";
+        } else {
+            EXPECT_TRUE(bytes(path) == before) << "the file asked for was changed";
+        }
+        BVMsg::setScript({});
+    }
+}
 } // namespace
 
 // A copy's target, a synchronisation's partner and a restored backup of an

@@ -109,6 +109,7 @@ class Archive : public ArchivePort
 {
 public:
     void SubDBOpen(const QString &name, std::function<void()>) override { opened << name; }
+    void openListedArchive(const QString &fileName) override { listed << fileName; }
     QString archiveFolder() const override { return folder; }
     ArchiveSettings settings() const override { return settingsHeld; }
     void settingsRead(const SettingsValues &values) override { settingsHeld = values; }
@@ -132,6 +133,7 @@ public:
     const QString &ArchiveReadError() const override { return readError; }
 
     QStringList opened;
+    QStringList listed; // chosen in a menu of archive files
     QStringList readFailures;
     QString readError;
     // The archive folder and the settings it answers; the folders the

@@ -113,6 +113,7 @@ constexpr PortList portLists[] = {
     PORT_MEMBERS(ArchivePort, &ArchivePort::archiveFolder, &ArchivePort::settings, &ArchivePort::settingsRead,
                  &ArchivePort::settleArchiveFolder, &ArchivePort::archiveFolderFound, &ArchivePort::defaultFolderChosen,
                  &ArchivePort::archiveFolderChosen, &ArchivePort::maintenancePassRan, &ArchivePort::SubDBOpen,
+                 &ArchivePort::openListedArchive,
                  &ArchivePort::SubCheckLastOpenDB, &ArchivePort::SubDBCheckVersion,
                  &ArchivePort::SubUpdateDBIndex, &ArchivePort::indexRebuildRunning, &ArchivePort::archiveChecking,
                  &ArchivePort::archiveBusy, &ArchivePort::fileStepRunning, &ArchivePort::refuseWrite,

@@ -94,6 +94,9 @@ TEST_F(SearchAlone, AFileGoneBeforeTheChoiceIsNotMadeAnew)
     ASSERT_EQ(seen.size(), 4);
     EXPECT_EQ(seen[3].submenu, QStringList({"Alpha", "Beta"}));
     EXPECT_FALSE(QFileInfo::exists(beta));
+    // Handed to the archive's road of listed files, which refuses it in
+    // words; an opening by name would make it anew.
+    EXPECT_EQ(archive.listed, QStringList({"Beta.KARTOVEXDB"}));
     EXPECT_TRUE(archive.opened.isEmpty()) << "no archive is made anew";
     EXPECT_TRUE(TestSql::isConnected(host.session.connection()));
 }
@@ -112,7 +115,7 @@ TEST_F(SearchAlone, FullTextModeAlsoOffersArchivesMatchingInPageText)
     EXPECT_FALSE(seen[0].checked);
     EXPECT_TRUE(seen[1].checked);
     EXPECT_EQ(seen[3].submenu, QStringList({"Alpha", "Beta", "Delta"}));
-    EXPECT_TRUE(archive.opened.isEmpty());   // dismissed: nothing happens
+    EXPECT_TRUE(archive.opened.isEmpty() && archive.listed.isEmpty());   // dismissed: nothing happens
     EXPECT_EQ(docList.reloads, reloadsBefore);
 }
 
@@ -150,7 +153,7 @@ TEST_F(SearchAlone, TheChosenFileIsOpenedByItsExactNameAndEveryModeChoiceReloads
     QVector<Item> seen;
     chooseFromNextMenu(&seen, "File", "Beta");
     search.BVSearchField1_Menu(field);
-    EXPECT_EQ(archive.opened, QStringList({"Beta.KARTOVEXDB"}));
+    EXPECT_EQ(archive.listed, QStringList({"Beta.KARTOVEXDB"}));
     EXPECT_EQ(field->Text(), "garage");
 
     for (const char *mode : {"All", "Meta"}) {
