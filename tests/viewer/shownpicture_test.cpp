@@ -392,6 +392,8 @@ TEST(ShownPicture, AReadingStopsAtThePicturesLastRow)
         SCOPED_TRACE(interlaced ? "interlaced" : "in one pass");
         // 256 MB of zeros past the rows: a 270 kB file.
         const QByteArray bytes = HostilePictures::pngWithSurplus(size, red, blue, green, 256, interlaced);
+        seed(interlaced ? "interlaced PNG with zeros past its rows" : "PNG with zeros past its rows",
+             HostilePictures::pngWithSurplus({64, 48}, red, blue, green, 16, interlaced));
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
