@@ -159,7 +159,8 @@ void BM_GreyAlphaTiff(benchmark::State &state)
 }
 
 // A file made to cost more than it shows: the reading's processor time
-// (the CPU column), the work it counted and whether a picture came.
+// (the CPU column), the work it counted (ReadBounds::work, in millions)
+// and whether a picture came.
 void readHostile(benchmark::State &state, const QString &path)
 {
     if (path.isEmpty()) {
@@ -176,7 +177,7 @@ void readHostile(benchmark::State &state, const QString &path)
         benchmark::DoNotOptimize(picture.constBits());
     }
     state.counters["file_MB"] = double(QFile(path).size()) / (1 << 20);
-    state.counters["work_Mpx"] = double(count.work) / 1e6;
+    state.counters["work_M"] = double(count.work) / 1e6;
     state.counters["shown"] = shown ? 1 : 0;
 }
 
