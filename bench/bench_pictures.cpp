@@ -4,6 +4,9 @@
 // time of a reading, the most heap it held (counted by the allocation
 // functions) and the program's own memory above its level before
 // (RssAnon), both of which must stay within Pictures::PictureBytes.
+// Then files made to cost more than they show (gigabytes of zeros past a
+// picture's rows, a tiny file declaring a huge picture): the processor
+// time of their reading, which must stay about a second at most.
 #include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
@@ -21,6 +24,7 @@
 #include "ownmemory.h"
 #include "viewer/deeppng.h"
 #include "viewer/deeptiff.h"
+#include "viewer/hostilepictures.h"
 
 namespace {
 
@@ -154,6 +158,85 @@ void BM_GreyAlphaTiff(benchmark::State &state)
     }));
 }
 
+// A file made to cost more than it shows: the reading's processor time
+// (the CPU column), the work it counted (ReadBounds::work, in millions)
+// and whether a picture came.
+void readHostile(benchmark::State &state, const QString &path)
+{
+    if (path.isEmpty()) {
+        state.SkipWithError("the file could not be written");
+        return;
+    }
+    Pictures::ReadCount count;
+    bool shown = false;
+    for (auto _ : state) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QImage picture = Pictures::readShrunk(&file, kView, {}, &count);
+        shown = !picture.isNull();
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    state.counters["file_MB"] = double(QFile(path).size()) / (1 << 20);
+    state.counters["work_M"] = double(count.work) / 1e6;
+    state.counters["shown"] = shown ? 1 : 0;
+}
+
+// 1,000 x 1,000 pixels whose stream goes on with 4 GB of zeros (4.2 MB).
+void BM_PngWith4GbPastItsRows(benchmark::State &state)
+{
+    readHostile(state, page(QStringLiteral("surplus4g.png"), [](const QString &path) {
+        return writeBytes(path, HostilePictures::pngWithSurplus({1000, 1000}, Qt::red, Qt::blue, Qt::green, 4096, false));
+    }));
+}
+
+// The same interlaced, with 16 GB of zeros (16.7 MB).
+void BM_InterlacedPngWith16GbPastItsRows(benchmark::State &state)
+{
+    readHostile(state, page(QStringLiteral("surplus16g.png"), [](const QString &path) {
+        return writeBytes(path, HostilePictures::pngWithSurplus({1000, 1000}, Qt::red, Qt::blue, Qt::green, 16384, true));
+    }));
+}
+
+// A TIFF strip of 1,000 x 1,000 grey pixels with 4 GB of zeros past them.
+void BM_TiffStripWith4GbPastItsRows(benchmark::State &state)
+{
+    readHostile(state, page(QStringLiteral("surplus4g.tif"), [](const QString &path) {
+        return writeBytes(path, HostilePictures::tiffWithSurplus({1000, 1000}, 40, 220, 4096, false));
+    }));
+}
+
+// The same in one tile of 1,024 x 1,024.
+void BM_TiffTileWith4GbPastItsRows(benchmark::State &state)
+{
+    readHostile(state, page(QStringLiteral("surplus4g-tiled.tif"), [](const QString &path) {
+        return writeBytes(path, HostilePictures::tiffWithSurplus({1024, 1024}, 40, 220, 4096, true));
+    }));
+}
+
+// 16,384 x 16,384 pixels of zeros, the most a header may give, in 8-bit
+// RGB (0.76 MB) and in 16-bit RGBA (2 MB).
+void BM_BlackPngOfTheMostPixels(benchmark::State &state)
+{
+    readHostile(state, page(QStringLiteral("black.png"), [](const QString &path) {
+        return writeBytes(path, HostilePictures::pngOfZeros({16384, 16384}, 8, 2));
+    }));
+}
+
+void BM_ClearPngOfTheMostPixelsIn16Bits(benchmark::State &state)
+{
+    readHostile(state, page(QStringLiteral("clear16.png"), [](const QString &path) {
+        return writeBytes(path, HostilePictures::pngOfZeros({16384, 16384}, 16, 6));
+    }));
+}
+
+// Some 350 bytes of a progressive arithmetic-coded JPEG declaring 16,384 x 16,384.
+void BM_TinyJpegDeclaringAHugePicture(benchmark::State &state)
+{
+    readHostile(state, page(QStringLiteral("tiny.jpg"), [](const QString &path) {
+        return writeBytes(path, HostilePictures::jpegDeclaring({16, 16}, {16384, 16384}, true, true));
+    }));
+}
+
 } // namespace
 
 BENCHMARK(BM_Grey16Png)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -164,6 +247,13 @@ BENCHMARK(BM_ProgressiveJpeg)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Tiled48Tiff)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GreyAlphaPng)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GreyAlphaTiff)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PngWith4GbPastItsRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InterlacedPngWith16GbPastItsRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TiffStripWith4GbPastItsRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TiffTileWith4GbPastItsRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BlackPngOfTheMostPixels)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClearPngOfTheMostPixelsIn16Bits)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TinyJpegDeclaringAHugePicture)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {

@@ -25,7 +25,7 @@ Pictures::ReadBounds fuzzBounds()
     Pictures::ReadBounds bounds;
     bounds.heldBytes = std::int64_t(8) << 20;
     bounds.pixels = std::int64_t(1) << 20;
-    bounds.work = std::int64_t(4) << 20;
+    bounds.work = std::int64_t(16) << 20;
     return bounds;
 }
 

@@ -36,6 +36,10 @@ constexpr qint64 kJpegBytesPerColumn = 4 * 64;
 // A progressive file rarely has more than a dozen scans; each scan passes
 // over the whole picture, so their number is bounded.
 constexpr int kJpegMostScans = 100;
+// The most blocks of a picture of several scans a byte of its file may
+// stand for: a scan of the first coefficients codes each block in a bit
+// at least, and this leaves eight times that for arithmetic coding.
+constexpr qint64 kJpegBlocksPerByte = 64;
 constexpr qint64 kJpegBufferBytes = 64 * 1024;
 
 // The coefficients of one component, rows of blocks packed, a window of
@@ -100,6 +104,24 @@ struct JpegState
 JpegState &stateOf(j_common_ptr cinfo) { return *static_cast<JpegState *>(cinfo->client_data); }
 
 [[noreturn]] void jpegFail(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegErrors *>(cinfo->err)->jump, 1); }
+
+// libjpeg's own errors: a kind of JPEG it does not decode, or a damaged file.
+[[noreturn]] void jpegError(j_common_ptr cinfo)
+{
+    switch (cinfo->err->msg_code) {
+    case JERR_BAD_PRECISION:
+    case JERR_NOTIMPL:
+    case JERR_SOF_UNSUPPORTED:
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_CCIR601_NOTIMPL:
+    case JERR_COMPONENT_COUNT:
+    case JERR_ARITH_NOTIMPL:
+        stateOf(cinfo).reading->refuse(Pictures::ReadOutcome::Unsupported);
+        break;
+    default: stateOf(cinfo).reading->refuse(Pictures::ReadOutcome::Damaged); break;
+    }
+    jpegFail(cinfo);
+}
 
 // Warnings and errors are the caller's picture or null picture, not words
 // on the error output.
@@ -183,6 +205,8 @@ void jpegProgress(j_common_ptr cinfo)
     const auto *d = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (!state.consuming)
         return;
+    if (d->input_scan_number > kJpegMostScans)
+        state.reading->refuse(Pictures::ReadOutcome::OverBounds);
     if (d->input_scan_number > kJpegMostScans || !state.reading->spend(state.pixelsPerRow))
         jpegFail(cinfo);
 }
@@ -251,7 +275,7 @@ void unpackRow(const std::vector<uint8_t> &in, JBLOCK *blocks, JDIMENSION column
 bool charge(JpegState &state, qint64 bytes)
 {
     state.storeBytes += bytes;
-    return state.storeBytes <= state.storeLimit;
+    return state.storeBytes <= state.storeLimit || state.reading->refuse(Pictures::ReadOutcome::OverBounds);
 }
 
 PackedBlocks *newArray(JpegState &state, JDIMENSION columns, JDIMENSION rows, JDIMENSION most)
@@ -265,7 +289,11 @@ PackedBlocks *newArray(JpegState &state, JDIMENSION columns, JDIMENSION rows, JD
     array->window = std::min(rows, std::max(most, JDIMENSION((32 << 10) / rowBytes)));
     const qint64 bytes = qint64(array->window) * columns * qint64(sizeof(JBLOCK))
                          + qint64(rows) * qint64(sizeof(std::vector<uint8_t>) + sizeof(JBLOCKROW));
-    if (rows == 0 || columns == 0 || !charge(state, bytes))
+    if (rows == 0 || columns == 0) {
+        state.reading->refuse(Pictures::ReadOutcome::Damaged);
+        return nullptr;
+    }
+    if (!charge(state, bytes))
         return nullptr;
     array->coefficients.resize(size_t(array->window) * columns * DCTSIZE2);
     array->pointers.resize(array->window);
@@ -280,8 +308,10 @@ PackedBlocks *newArray(JpegState &state, JDIMENSION columns, JDIMENSION rows, JD
 // store goes over its share.
 JBLOCKARRAY accessRows(JpegState &state, PackedBlocks &array, JDIMENSION start, JDIMENSION count, bool writable)
 {
-    if (count > array.window || start > array.rows - count)
+    if (count > array.window || start > array.rows - count) {
+        state.reading->refuse(Pictures::ReadOutcome::Damaged);
         return nullptr;
+    }
     if (!array.loaded || start < array.first || start + count > array.first + array.window) {
         if (array.loaded && array.dirty) {
             for (JDIMENSION r = 0; r < array.window; ++r) {
@@ -314,6 +344,7 @@ jvirt_barray_ptr requestBlocks(j_common_ptr cinfo, int, boolean, JDIMENSION colu
     try {
         array = newArray(stateOf(cinfo), columns, rows, most);
     } catch (const std::bad_alloc &) {
+        stateOf(cinfo).reading->refuse(Pictures::ReadOutcome::OverBounds);
         array = nullptr;
     }
     if (!array)
@@ -333,6 +364,7 @@ JBLOCKARRAY accessBlocks(j_common_ptr cinfo, jvirt_barray_ptr handle, JDIMENSION
     try {
         rows = accessRows(stateOf(cinfo), *reinterpret_cast<PackedBlocks *>(handle), start, count, writable);
     } catch (const std::bad_alloc &) {
+        stateOf(cinfo).reading->refuse(Pictures::ReadOutcome::OverBounds);
         rows = nullptr;
     }
     if (!rows)
@@ -369,7 +401,6 @@ bool jpegRows(jpeg_decompress_struct &cinfo, JpegState &state)
     if (setjmp(state.errors.jump))
         return false;
     jpeg_create_decompress(&cinfo);
-    cinfo.client_data = &state;
     state.source.pub.init_source = jpegInitSource;
     state.source.pub.fill_input_buffer = jpegFill;
     state.source.pub.skip_input_data = jpegSkip;
@@ -388,8 +419,20 @@ bool jpegRows(jpeg_decompress_struct &cinfo, JpegState &state)
     // The coefficients of a file of several scans get a quarter of the
     // bound at least, and whatever the picture made leaves.
     const QSize size = reading.target(stored, turn, reserve + (scans ? reading.bounds().heldBytes / 4 : 0));
-    if (size.isEmpty() || cinfo.num_components < 1 || cinfo.num_components > 4)
+    if (size.isEmpty())
         return false;
+    if (cinfo.num_components < 1 || cinfo.num_components > 4)
+        return reading.refuse(Pictures::ReadOutcome::Unsupported);
+    // Each scan passes over every block of its components: a file whose
+    // bytes cannot hold its first scan is cut short, or its frame claims a
+    // picture its scans do not hold, and is refused before any.
+    if (scans) {
+        qint64 blocks = 0;
+        for (int i = 0; i < cinfo.num_components; ++i)
+            blocks += qint64(cinfo.comp_info[i].width_in_blocks) * cinfo.comp_info[i].height_in_blocks;
+        if (blocks > kJpegBlocksPerByte * reading.fileBytes())
+            return reading.refuse(Pictures::ReadOutcome::Damaged);
+    }
     const qint64 store = reading.left(turn, reserve, size);
     // The smallest eighth that is not below the size made.
     for (unsigned eighths = 1; eighths <= 8; ++eighths) {
@@ -417,12 +460,12 @@ bool jpegRows(jpeg_decompress_struct &cinfo, JpegState &state)
     }
     jpeg_calc_output_dimensions(&cinfo);
     if (cinfo.output_width < JDIMENSION(size.width()) || cinfo.output_height < JDIMENSION(size.height()))
-        return false;
+        return reading.refuse(Pictures::ReadOutcome::Damaged);
     state.row.resize(size_t(cinfo.output_width) * size_t(cinfo.output_components));
     state.rgba.resize(size_t(cinfo.output_width) * 4);
     state.averaging = std::make_unique<Averaging>(int(cinfo.output_width), int(cinfo.output_height), size);
     if (!state.averaging->ready())
-        return false;
+        return reading.refuse(Pictures::ReadOutcome::OverBounds);
     state.consuming = scans;
     jpeg_start_decompress(&cinfo);
     state.consuming = false;
@@ -434,7 +477,7 @@ bool jpegRows(jpeg_decompress_struct &cinfo, JpegState &state)
         const JDIMENSION y = cinfo.output_scanline;
         JSAMPROW rows[1] = {state.row.data()};
         if (jpeg_read_scanlines(&cinfo, rows, 1) != 1)
-            return false;
+            return reading.refuse(Pictures::ReadOutcome::Damaged);
         if (cinfo.out_color_space == JCS_EXT_RGBA) {
             state.averaging->add(int(y), state.row.data());
         } else {
@@ -455,8 +498,10 @@ QImage jpeg(Reading &reading, QImageIOHandler::Transformations &turn)
     state->source.device = reading.device();
     state->source.buffer.resize(size_t(kJpegBufferBytes));
     jpeg_decompress_struct cinfo{};
+    // Kept by jpeg_create_decompress: its own errors find the state.
+    cinfo.client_data = state.get();
     cinfo.err = jpeg_std_error(&state->errors.pub);
-    state->errors.pub.error_exit = jpegFail;
+    state->errors.pub.error_exit = jpegError;
     state->errors.pub.output_message = jpegQuiet;
     const bool read = jpegRows(cinfo, *state);
     jpeg_destroy_decompress(&cinfo);

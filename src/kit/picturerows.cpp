@@ -23,14 +23,22 @@ QSize Reading::target(QSize stored, QImageIOHandler::Transformations turn, qint6
 {
     const bool quarter = turn & QImageIOHandler::TransformationRotate90;
     m_count->whole = quarter ? stored.transposed() : stored;
-    if (stored.isEmpty() || qint64(stored.width()) * stored.height() > m_bounds.pixels || reserve < 0)
+    if (stored.isEmpty()) {
+        refuse(Pictures::ReadOutcome::Damaged);
         return {};
+    }
+    if (qint64(stored.width()) * stored.height() > m_bounds.pixels || reserve < 0) {
+        refuse(Pictures::ReadOutcome::OverBounds);
+        return {};
+    }
     reserve += averagingBytes();
     qint64 room = m_bounds.heldBytes - reserve;
     if (turn != QImageIOHandler::TransformationNone)
         room /= 2;
-    if (room < 4)
+    if (room < 4) {
+        refuse(Pictures::ReadOutcome::OverBounds);
         return {};
+    }
     const QSize fitted = Pictures::fitted(quarter ? stored.transposed() : stored, m_box, room);
     return quarter ? fitted.transposed() : fitted;
 }
@@ -49,12 +57,19 @@ qint64 Reading::left(QImageIOHandler::Transformations turn, qint64 reserve, QSiz
            - picture * (turn == QImageIOHandler::TransformationNone ? 1 : 2);
 }
 
-bool Reading::spend(qint64 pixels)
+bool Reading::spend(qint64 work)
 {
-    if (pixels > m_bounds.work - m_count->work)
-        return false;
-    m_count->work += pixels;
-    return !cancelled();
+    if (work > m_bounds.work - m_count->work)
+        return refuse(Pictures::ReadOutcome::OverBounds);
+    m_count->work += work;
+    return !cancelled() || refuse(Pictures::ReadOutcome::Cancelled);
+}
+
+bool Reading::refuse(Pictures::ReadOutcome why)
+{
+    if (m_count->outcome == Pictures::ReadOutcome::Read)
+        m_count->outcome = why;
+    return false;
 }
 
 Averaging::Averaging(int width, int height, QSize size)
@@ -200,9 +215,17 @@ QImage readWhole(Reading &reading, QSize box)
 {
     QImageReader reader(reading.device());
     reader.setAutoTransform(true);
+    // Asked first: a reader that failed on the header says no more.
+    const bool known = reader.canRead();
     const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > reading.bounds().pixels)
+    if (!size.isValid() || size.isEmpty()) {
+        reading.refuse(known ? Pictures::ReadOutcome::Damaged : Pictures::ReadOutcome::Unsupported);
         return {};
+    }
+    if (qint64(size.width()) * size.height() > reading.bounds().pixels) {
+        reading.refuse(Pictures::ReadOutcome::OverBounds);
+        return {};
+    }
     const qint64 pixels = qint64(size.width()) * size.height();
     const int bits = int(QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel());
     const qint64 whole = pixels * (std::max(bits, 8) / 8 + (bits == 32 ? 0 : 4));
@@ -210,12 +233,20 @@ QImage readWhole(Reading &reading, QSize box)
     const QSize turnedSize = quarter ? size.transposed() : size;
     reading.found(turnedSize);
     const QSize shown = Pictures::fitted(turnedSize, box, reading.bounds().heldBytes - whole);
-    if (shown.isEmpty() || !reading.spend(pixels))
+    if (shown.isEmpty()) {
+        reading.refuse(Pictures::ReadOutcome::OverBounds);
+        return {};
+    }
+    if (!reading.spend(decodeWork(pixels, whole)))
         return {};
     reader.setAllocationLimit(int(std::clamp<qint64>((whole >> 20) + 1, 1, 1 << 30)));
     if (shown != turnedSize)
         reader.setScaledSize(quarter ? shown.transposed() : shown);
-    return reader.read();
+    QImage image = reader.read();
+    if (image.isNull())
+        reading.refuse(reader.error() == QImageReader::UnsupportedFormatError ? Pictures::ReadOutcome::Unsupported
+                                                                               : Pictures::ReadOutcome::Damaged);
+    return image;
 }
 
 } // namespace
@@ -238,13 +269,19 @@ QSize fitted(QSize size, QSize box, qint64 bytes)
 
 QImage readShrunk(QIODevice *device, QSize box, const ReadBounds &bounds, ReadCount *count)
 {
-    if (!device || !device->isOpen() || device->isSequential() || !device->seek(0))
+    ReadCount own;
+    if (!count)
+        count = &own;
+    if (!device || !device->isOpen() || device->isSequential() || !device->seek(0)) {
+        *count = {};
+        count->outcome = ReadOutcome::Damaged;
         return {};
+    }
+    PictureRows::Reading reading(device, box, bounds, count);
+    QImage image;
     try {
-        PictureRows::Reading reading(device, box, bounds, count);
         const QByteArray head = device->peek(8);
         QImageIOHandler::Transformations turn = QImageIOHandler::TransformationNone;
-        QImage image;
         if (head.startsWith("\x89PNG\r\n\x1a\n"))
             image = PictureRows::png(reading);
         else if (head.startsWith(QByteArrayLiteral("II*\0")) || head.startsWith(QByteArrayLiteral("MM\0*"))
@@ -253,14 +290,21 @@ QImage readShrunk(QIODevice *device, QSize box, const ReadBounds &bounds, ReadCo
         else if (head.startsWith("\xff\xd8"))
             image = PictureRows::jpeg(reading, turn);
         else
-            return PictureRows::readWhole(reading, box);
-        return PictureRows::turned(std::move(image), turn);
+            image = PictureRows::readWhole(reading, box);
+        image = PictureRows::turned(std::move(image), turn);
     } catch (const std::bad_alloc &) {
         // The memory the bounds allow was not there: no picture, the program goes on.
-        return {};
+        image = QImage();
+        reading.refuse(ReadOutcome::OverBounds);
     } catch (const std::length_error &) {
-        return {};
+        image = QImage();
+        reading.refuse(ReadOutcome::OverBounds);
     }
+    if (!image.isNull())
+        count->outcome = ReadOutcome::Read;
+    else
+        reading.refuse(ReadOutcome::Damaged); // a reader that gave no reason: the file was not as it said
+    return image;
 }
 
 QImage readShrunk(const QByteArray &bytes, const QSize &box, int limitMB)

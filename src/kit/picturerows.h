@@ -30,16 +30,21 @@ public:
 
     // The size a picture stored at `stored` is made at, in the file's own
     // sides, while the reader holds `reserve` bytes beside it and the
-    // averaging its sums; empty when its pixels are over the bounds or the
-    // reserve leaves no room. A turned picture is held twice while it turns.
-    // It also tells the count the picture's whole size.
+    // averaging its sums; empty (the reading refused) when its pixels are
+    // over the bounds or the reserve leaves no room. A turned picture is
+    // held twice while it turns. It also tells the count the picture's
+    // whole size.
     QSize target(QSize stored, QImageIOHandler::Transformations turn, qint64 reserve);
     // What the bound leaves once the picture made at `target` size, its
     // averaging and `reserve` are held.
     qint64 left(QImageIOHandler::Transformations turn, qint64 reserve, QSize target) const;
-    // Counts `pixels` decoded; false once the work is over its bound or the
-    // reading was cancelled.
-    bool spend(qint64 pixels);
+    // Counts `work` done (ReadBounds::work); false once the work is over its
+    // bound or the reading was cancelled (the outcome says which).
+    bool spend(qint64 work);
+    // Says why the reading gives no picture; the first reason said holds.
+    // Always false, for the reader to return.
+    bool refuse(Pictures::ReadOutcome why);
+    Pictures::ReadOutcome outcome() const { return m_count->outcome; }
     // The picture's whole size as it is turned, for the count.
     void found(QSize turned) { m_count->whole = turned; }
     bool cancelled() const { return m_bounds.cancel && m_bounds.cancel->load(); }
@@ -87,10 +92,16 @@ private:
 
 // The readers: the picture of the file from its first byte, at the size
 // Reading::target gives, not yet turned; `turn` is set to how it must be.
-// Null when it is none of theirs, damaged, over the bounds or cancelled.
+// Null when it is not one they read, damaged, over the bounds or
+// cancelled, the reading's outcome saying which.
 QImage png(Reading &reading);
 QImage tiff(Reading &reading, QImageIOHandler::Transformations &turn);
 QImage jpeg(Reading &reading, QImageIOHandler::Transformations &turn);
+
+// The work (ReadBounds::work) of `pixels` pixels decoded from `bytes` bytes
+// a library inflated or decoded for them: three units each, about as many
+// nanoseconds as inflating a byte or drawing a pixel into the picture take.
+inline qint64 decodeWork(qint64 pixels, qint64 bytes) { return 3 * (pixels + bytes); }
 
 // a * b for sizes (neither below 0), the largest qint64 where that overflows.
 inline qint64 times(qint64 a, qint64 b)

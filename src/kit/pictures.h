@@ -70,19 +70,35 @@ struct ReadBounds
     qint64 heldBytes = PictureBytes;
     // The most pixels its header may give.
     qint64 pixels = MaxPixels;
-    // The most pixels decoded in all: each scan of a progressive JPEG
-    // counts the picture again.
+    // The most work in all, a unit about a nanosecond of a processor, so
+    // that no reading, whatever its header says, takes much more than a
+    // second: a pixel of each scan of a JPEG counts one; a pixel of a PNG
+    // or a TIFF three, and each byte inflated or decoded for it three more
+    // (a 16,384 x 16,384 PNG of 8-bit RGB is over it, refused before any
+    // row). A reading checks what its header says against it before any
+    // work where it can.
     qint64 work = 4 * MaxPixels;
     // Set, it ends the reading between two rows.
     const std::atomic<bool> *cancel = nullptr;
 };
 
+// How a reading of a picture from outside ended.
+enum class ReadOutcome {
+    Read,        // the picture came
+    Damaged,     // the file is not what it says: cut short, its data broken, or too few bytes for its picture
+    OverBounds,  // the picture takes more memory or work than the bounds allow
+    Unsupported, // no reader takes the file, or not its kind of picture (floating-point samples, 12-bit JPEG, ...)
+    Cancelled,
+};
+
 // What a reading found and spent: the picture's whole size as it is turned
-// (empty until its header was read), and its work as ReadBounds counts it.
+// (empty until its header was read), its work as ReadBounds counts it, and
+// how it ended.
 struct ReadCount
 {
     QSize whole;
     qint64 work = 0;
+    ReadOutcome outcome = ReadOutcome::Read;
 };
 
 // A picture from outside (a file, or bytes an archive holds) read at no
@@ -93,10 +109,13 @@ struct ReadCount
 // a channel never exists whole in memory. Any other format is decoded
 // whole, when that fits the bound. The picture is turned as its
 // orientation says, in premultiplied ARGB but for those other formats. A
-// null picture when it cannot be read (damaged, unknown, over the bounds):
+// null picture when it cannot be read, the count saying why:
 //   4960x7016 JPEG, box 380x520  -> 367x520
 //   200x100 PNG, box 380x520     -> 200x100
-//   a PNG header of 100000x100000, box 380x520 -> null
+//   a PNG header of 100000x100000, box 380x520 -> null, OverBounds
+//   a PNG cut in the middle of its rows        -> null, Damaged
+//   a TIFF of 32-bit floating-point samples    -> null, Unsupported
+//   "a letter"                                 -> null, Unsupported
 QImage readShrunk(QIODevice *device, QSize box, const ReadBounds &bounds = {}, ReadCount *count = nullptr);
 // The same for bytes; `limitMB` megabytes held at most (0: PictureBytes).
 QImage readShrunk(const QByteArray &bytes, const QSize &box, int limitMB = 0);

@@ -90,12 +90,13 @@ struct TiffFile
     uint16_t orientation = 0;
     bool tiled = false;
     qint64 largestChunk = 0; // the largest strip or tile as stored
+    qint64 unpacked = 0;     // the bytes its strips or tiles decode to
 };
 
 bool tiffSound(TIFF *tif, Reading &reading, TiffFile &file)
 {
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &file.width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &file.height))
-        return false;
+        return reading.refuse(Pictures::ReadOutcome::Damaged);
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &file.bits);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &file.samples);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &file.planar);
@@ -103,20 +104,26 @@ bool tiffSound(TIFF *tif, Reading &reading, TiffFile &file)
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &file.compression);
     TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &file.orientation);
     if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &file.photometric))
-        return false;
+        return reading.refuse(Pictures::ReadOutcome::Damaged);
     file.tiled = TIFFIsTiled(tif);
     if (file.width == 0 || file.height == 0 || file.width > 0x7fffffff || file.height > 0x7fffffff)
-        return false;
+        return reading.refuse(Pictures::ReadOutcome::Damaged);
     const qint64 pixels = qint64(file.width) * file.height;
     const QSize size(int(file.width), int(file.height));
     reading.found(turnOf(file.orientation) & QImageIOHandler::TransformationRotate90 ? size.transposed() : size);
-    if (pixels > reading.bounds().pixels || file.samples < 1
-        || file.samples > kTiffMostSamples || file.bits < 1 || file.bits > 16 || !TIFFIsCODECConfigured(file.compression))
-        return false;
+    if (pixels > reading.bounds().pixels)
+        return reading.refuse(Pictures::ReadOutcome::OverBounds);
+    if (file.samples < 1 || file.bits < 1)
+        return reading.refuse(Pictures::ReadOutcome::Damaged);
+    // 32-bit and floating-point samples, a compression libtiff was built without.
+    if (file.samples > kTiffMostSamples || file.bits > 16 || !TIFFIsCODECConfigured(file.compression))
+        return reading.refuse(Pictures::ReadOutcome::Unsupported);
     const qint64 chunks = file.tiled ? qint64(TIFFNumberOfTiles(tif)) : qint64(TIFFNumberOfStrips(tif));
     // Each chunk takes a byte of the file at least, and 16 bytes here.
-    if (chunks < 1 || chunks > reading.fileBytes() || chunks * 16 > reading.bounds().heldBytes / 8)
-        return false;
+    if (chunks < 1 || chunks > reading.fileBytes())
+        return reading.refuse(Pictures::ReadOutcome::Damaged);
+    if (chunks * 16 > reading.bounds().heldBytes / 8)
+        return reading.refuse(Pictures::ReadOutcome::OverBounds);
     std::vector<std::pair<uint64_t, uint64_t>> spans(static_cast<size_t>(chunks));
     const auto fileBytes = uint64_t(reading.fileBytes());
     uint64_t stored = 0;
@@ -125,7 +132,7 @@ bool tiffSound(TIFF *tif, Reading &reading, TiffFile &file)
         const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, uint32_t(i), &failed);
         const uint64_t count = TIFFGetStrileByteCountWithErr(tif, uint32_t(i), &failed);
         if (failed || count == 0 || offset > fileBytes || count > fileBytes - offset)
-            return false;
+            return reading.refuse(Pictures::ReadOutcome::Damaged);
         spans[size_t(i)] = {offset, count};
         stored += count;
         file.largestChunk = std::max(file.largestChunk, qint64(count));
@@ -133,14 +140,19 @@ bool tiffSound(TIFF *tif, Reading &reading, TiffFile &file)
     std::sort(spans.begin(), spans.end());
     for (size_t i = 1; i < spans.size(); ++i) {
         if (spans[i - 1].first + spans[i - 1].second > spans[i].first)
-            return false;
+            return reading.refuse(Pictures::ReadOutcome::Damaged);
     }
     // Unpacked, the chunks' bytes cannot give more than this.
     const qint64 ratio = unpackRatio(file.compression);
     const qint64 unpacked = file.tiled ? times(bytesOf(TIFFTileSize64(tif)), chunks)
                                        : times(times(bytesOf(TIFFScanlineSize64(tif)), file.height),
                                                file.planar == PLANARCONFIG_SEPARATE ? file.samples : 1);
-    return unpacked > 0 && (ratio == 0 || unpacked / ratio <= qint64(stored));
+    if (unpacked <= 0 || (ratio != 0 && unpacked / ratio > qint64(stored)))
+        return reading.refuse(Pictures::ReadOutcome::Damaged);
+    if (decodeWork(pixels, unpacked) > reading.bounds().work)
+        return reading.refuse(Pictures::ReadOutcome::OverBounds);
+    file.unpacked = unpacked;
+    return true;
 }
 
 // A picture of lines read one at a time: grey, palette, RGB or CMYK, each
@@ -296,10 +308,12 @@ bool tiffReadLines(TIFF *tif, const TiffFile &file, const TiffLines &lines, Read
     std::vector<uint8_t> rgba(size_t(file.width) * 4);
     Averaging averaging(int(file.width), int(file.height), size);
     if (!averaging.ready())
-        return false;
+        return reading.refuse(Pictures::ReadOutcome::OverBounds);
     for (uint32_t y = 0; y < file.height; ++y) {
-        if (!reading.spend(file.width) || TIFFReadScanline(tif, line.data(), y, 0) < 0)
+        if (!reading.spend(decodeWork(file.width, lineBytes)))
             return false;
+        if (TIFFReadScanline(tif, line.data(), y, 0) < 0)
+            return reading.refuse(Pictures::ReadOutcome::Damaged);
         tiffToRgba(file, lines, line.data(), rgba.data());
         averaging.add(int(y), rgba.data(), lines.premultiplied);
     }
@@ -322,8 +336,10 @@ struct RgbaImage
 bool tiffReadBands(TIFF *tif, const TiffFile &file, Reading &reading, QImage &image)
 {
     char why[1024];
+    // A layout libtiff does not turn to RGBA (floating-point samples, an
+    // unknown colour space).
     if (!TIFFRGBAImageOK(tif, why))
-        return false;
+        return reading.refuse(Pictures::ReadOutcome::Unsupported);
     uint32_t band = 0;
     qint64 chunkBytes = 0;
     if (file.tiled) {
@@ -340,24 +356,28 @@ bool tiffReadBands(TIFF *tif, const TiffFile &file, Reading &reading, QImage &im
     const qint64 reserve = qint64(file.width) * band * 4 + std::min(times(chunkBytes, planes), reading.bounds().heldBytes)
                            + file.largestChunk + kTiffLibraryBytes;
     const QSize size = reading.target(QSize(int(file.width), int(file.height)), turnOf(file.orientation), reserve);
-    if (chunkBytes <= 0 || size.isEmpty())
+    if (chunkBytes <= 0)
+        return reading.refuse(Pictures::ReadOutcome::Damaged);
+    if (size.isEmpty())
         return false;
     RgbaImage rgba;
     if (!TIFFRGBAImageBegin(&rgba.image, tif, 0, why))
-        return false;
+        return reading.refuse(Pictures::ReadOutcome::Unsupported);
     rgba.begun = true;
     // The rows as they are stored: the picture is turned afterwards.
     rgba.image.req_orientation = rgba.image.orientation;
     std::vector<uint32_t> raster(size_t(file.width) * band);
     Averaging averaging(int(file.width), int(file.height), size);
     if (!averaging.ready())
-        return false;
+        return reading.refuse(Pictures::ReadOutcome::OverBounds);
     for (uint32_t y = 0; y < file.height; y += band) {
         const uint32_t rows = std::min(band, file.height - y);
         rgba.image.row_offset = int(y);
         rgba.image.col_offset = 0;
-        if (!reading.spend(qint64(file.width) * rows) || !TIFFRGBAImageGet(&rgba.image, raster.data(), file.width, rows))
+        if (!reading.spend(decodeWork(qint64(file.width) * rows, file.unpacked / file.height * rows)))
             return false;
+        if (!TIFFRGBAImageGet(&rgba.image, raster.data(), file.width, rows))
+            return reading.refuse(Pictures::ReadOutcome::Damaged);
         for (uint32_t r = 0; r < rows; ++r) {
             uint32_t *row = raster.data() + size_t(r) * file.width;
             // ABGR in a 32-bit word: R, G, B, A in memory on a little-endian machine.
@@ -394,8 +414,10 @@ QImage tiff(Reading &reading, QImageIOHandler::Transformations &turn)
     std::unique_ptr<TIFF, TiffClose> tif(TIFFClientOpenExt("picture", "rm", reading.device(), tiffReadProc,
                                                            tiffWriteProc, tiffSeekProc, tiffCloseProc, tiffSizeProc,
                                                            tiffMapProc, tiffUnmapProc, options.get()));
-    if (!tif)
+    if (!tif) {
+        reading.refuse(Pictures::ReadOutcome::Damaged);
         return {};
+    }
     TiffFile file;
     if (!tiffSound(tif.get(), reading, file))
         return {};

@@ -2,6 +2,7 @@
 
 #include "archive/worker.h"
 #include "intake/docfiles.h"
+#include "intake/scantype.h"
 #include "kit/languages.h"
 #include "platform/desktop.h"
 #include "viewer/pdfpages.h"
@@ -22,6 +23,7 @@
 #include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygonF>
 #include <QRegion>
 #include <QScrollBar>
@@ -127,38 +129,111 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::white); }
 };
 
-// The placeholder of a picture that cannot be shown, at the size of the
-// others: a sheet with a torn picture on it, where a locked PDF has a padlock.
-QImage drawUnreadablePicture()
+// The placeholders of a document that cannot be shown, at the size of the
+// padlock's (DocFiles::placeholderPng) and drawn as it is: the outline of
+// a sheet whose top right corner is folded down, on light grey, with what
+// tells the reason on it.
+const QColor kField(245, 245, 245);
+const QColor kInk(120, 120, 118);
+
+template <typename Draw>
+QImage drawnSheet(Draw draw)
 {
     QImage image(DocFiles::PreviewWidth, DocFiles::PreviewHeight, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(245, 245, 245));
+    image.fill(kField);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(120, 120, 118);
-    p.setPen(QPen(ink, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    // The sheet, its top right corner folded down.
+    p.setPen(QPen(kInk, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPolygon(QPolygonF({{106, 139}, {245, 139}, {285, 179}, {285, 382}, {106, 382}}));
     p.drawPolyline(QPolygonF({{245, 139}, {245, 179}, {285, 179}}));
-    // The picture's frame, a hill and the sun, torn from top to bottom.
-    const QRectF frame(136, 222, 120, 96);
-    p.drawRect(frame);
-    p.drawEllipse(QPointF(222, 248), 10, 10);
-    p.drawPolyline(QPolygonF({{frame.left(), 300}, {172, 268}, {198, 292}, {214, 280}, {frame.right(), 304}}));
-    p.setPen(QPen(QColor(245, 245, 245), 8, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-    const QPolygonF tear({{190, 214}, {202, 246}, {184, 270}, {200, 296}, {190, 326}});
-    p.drawPolyline(tear);
-    p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(tear.translated(-5, 0));
-    p.drawPolyline(tear.translated(5, 0));
+    draw(p);
     return image;
 }
 
-// A picture read at no more than the size it is shown at (at least a
-// screen's), within the bound. A null image when it cannot be read.
-QImage readPicture(const QString &path, QSize shown, qint64 bound, const std::atomic<bool> &cancel)
+// Damaged: the sheet torn across.
+QImage tornSheet()
 {
-    return ShownPicture::read(path, shown.expandedTo(QSize(2000, 2000)), bound, &cancel);
+    return drawnSheet([](QPainter &p) {
+        // Its two halves a little apart, each edge jagged.
+        const QPolygonF tear({{106, 262}, {128, 248}, {150, 270}, {172, 250}, {195, 274}, {218, 252},
+                              {240, 276}, {262, 254}, {285, 268}});
+        p.setPen(QPen(kField, 16, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        p.drawPolyline(QPolygonF({{98, 262}}) + tear + QPolygonF({{293, 268}}));
+        p.setPen(QPen(kInk, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(tear.translated(0, -8));
+        p.drawPolyline(tear.translated(0, 8));
+    });
+}
+
+// Over the bounds: arrows from the middle of the sheet out to its corners.
+QImage sheetTooLarge()
+{
+    return drawnSheet([](QPainter &p) {
+        const QPointF centre(195, 262);
+        p.setPen(QPen(kInk, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawRect(QRectF(centre - QPointF(16, 16), QSizeF(32, 32)));
+        for (const QPointF &way : {QPointF(-1, -1), QPointF(1, -1), QPointF(1, 1), QPointF(-1, 1)}) {
+            const QPointF from = centre + way * 30;
+            const QPointF to = centre + way * 72;
+            p.drawLine(from, to);
+            p.drawLine(to, to - QPointF(way.x() * 22, 0));
+            p.drawLine(to, to - QPointF(0, way.y() * 22));
+        }
+    });
+}
+
+// A format not read: a question mark.
+QImage sheetQuestioned()
+{
+    return drawnSheet([](QPainter &p) {
+        p.setPen(QPen(kInk, 12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath mark;
+        mark.moveTo(167, 232);
+        mark.cubicTo(167, 196, 225, 196, 225, 230);
+        mark.cubicTo(225, 254, 195, 254, 195, 282);
+        mark.lineTo(195, 290);
+        p.drawPath(mark);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kInk);
+        p.drawEllipse(QPointF(195, 318), 8, 8);
+    });
+}
+
+// The PDF program missing or failing: a gear.
+QImage sheetWithGear()
+{
+    return drawnSheet([](QPainter &p) {
+        const QPointF centre(195, 262);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kInk);
+        for (int tooth = 0; tooth < 8; ++tooth) {
+            p.save();
+            p.translate(centre);
+            p.rotate(tooth * 45);
+            p.drawRoundedRect(QRectF(-9, -50, 18, 24), 3, 3);
+            p.restore();
+        }
+        p.drawEllipse(centre, 36, 36);
+        p.setBrush(kField);
+        p.drawEllipse(centre, 14, 14);
+    });
+}
+
+// A picture read at no more than the size it is shown at (at least a
+// screen's), within the bound; a null image, and why, when it cannot be read.
+struct ReadPicture
+{
+    QImage picture;
+    Pictures::ReadOutcome outcome = Pictures::ReadOutcome::Read;
+};
+
+ReadPicture readPicture(const QString &path, QSize shown, qint64 bound, const std::atomic<bool> &cancel)
+{
+    Pictures::ReadCount count;
+    ReadPicture read;
+    read.picture = ShownPicture::read(path, shown.expandedTo(QSize(2000, 2000)), bound, &cancel, &count);
+    read.outcome = count.outcome;
+    return read;
 }
 
 } // namespace
@@ -455,11 +530,11 @@ private:
         return std::clamp(page, 0, std::max(0, count - 1));
     }
 
-    // A page of a size no page has: the placeholder and why.
+    // A page of a size no page has: the placeholder of a damaged file and why.
     void drawUnsound(QPainter &p, const QRect &page)
     {
         if (m_placeholder.isNull())
-            m_placeholder = QImage::fromData(DocFiles::placeholderPng());
+            m_placeholder = tornSheet();
         const QRect upper = page.adjusted(12, 12, -12, -page.height() / 2);
         QSize fitted = m_placeholder.size();
         if (fitted.width() > upper.width() || fitted.height() > upper.height())
@@ -589,13 +664,25 @@ void DocView::clear()
     showKind(Kind::Blank);
 }
 
-// The placeholder of a file that cannot be shown, as the intake shows it,
-// with the sentence saying why.
-void DocView::showPlaceholder(const QString &notice)
+// The placeholder of a file that cannot be shown, with the sentence saying
+// why. Only a locked PDF shows the padlock of the intake's previews.
+void DocView::showPlaceholder(Placeholder kind, const QString &notice)
 {
-    m_picture = QImage::fromData(DocFiles::placeholderPng());
+    static const QImage locked = QImage::fromData(DocFiles::placeholderPng());
+    static const QImage damaged = tornSheet();
+    static const QImage overBound = sheetTooLarge();
+    static const QImage unsupported = sheetQuestioned();
+    static const QImage programFailed = sheetWithGear();
+    switch (kind) {
+    case Placeholder::Locked: m_picture = locked; break;
+    case Placeholder::Damaged: m_picture = damaged; break;
+    case Placeholder::OverBound: m_picture = overBound; break;
+    case Placeholder::Unsupported: m_picture = unsupported; break;
+    case Placeholder::ProgramFailed: m_picture = programFailed; break;
+    }
     m_notice = notice;
     m_stack->setCurrentWidget(m_pictureView);
+    m_pictureView->update();
     update();
 }
 
@@ -604,7 +691,7 @@ void DocView::showPlaceholder(const QString &notice)
 void DocView::showOverBound(bool justNow)
 {
     m_overBound = true;
-    showPlaceholder(Languages::text(Cons_PageOverBound));
+    showPlaceholder(Placeholder::OverBound, Languages::text(Cons_PageOverBound));
     if (!justNow)
         return;
     DocFiles::markOverBound(m_file);
@@ -614,18 +701,24 @@ void DocView::showOverBound(bool justNow)
 void DocView::pdfFailed()
 {
     switch (m_pages->failure()) {
-    case PdfPages::Failure::NoProgram: showPlaceholder(Languages::text(Cons_NoPdfProgram)); break;
-    case PdfPages::Failure::Locked: showPlaceholder(Languages::text(Cons_PdfLocked)); break;
-    case PdfPages::Failure::NoPages: showPlaceholder(Languages::text(Cons_PdfNoPages)); break;
-    case PdfPages::Failure::Ended: showPlaceholder(Languages::text(Cons_PdfProgramEnded)); break;
-    case PdfPages::Failure::Broken: showPlaceholder(Languages::text(Cons_PdfProgramBroken)); break;
+    case PdfPages::Failure::NoProgram:
+        showPlaceholder(Placeholder::ProgramFailed, Languages::text(Cons_NoPdfProgram));
+        break;
+    case PdfPages::Failure::Locked: showPlaceholder(Placeholder::Locked, Languages::text(Cons_PdfLocked)); break;
+    case PdfPages::Failure::NoPages: showPlaceholder(Placeholder::Damaged, Languages::text(Cons_PdfNoPages)); break;
+    case PdfPages::Failure::Ended:
+        showPlaceholder(Placeholder::ProgramFailed, Languages::text(Cons_PdfProgramEnded));
+        break;
+    case PdfPages::Failure::Broken:
+        showPlaceholder(Placeholder::ProgramFailed, Languages::text(Cons_PdfProgramBroken));
+        break;
     case PdfPages::Failure::Damaged:
-    case PdfPages::Failure::None: showPlaceholder(Languages::text(Cons_PdfDamaged)); break;
+    case PdfPages::Failure::None: showPlaceholder(Placeholder::Damaged, Languages::text(Cons_PdfDamaged)); break;
     }
 }
 
-// Read off the window's thread at the size shown; the placeholder when it
-// cannot be read.
+// Read off the window's thread at the size shown; the placeholder of why
+// when it cannot be read.
 void DocView::loadPicture(const QString &path)
 {
     showKind(Kind::Picture);
@@ -633,17 +726,27 @@ void DocView::loadPicture(const QString &path)
     m_pictures->start([path, shown](const Worker::Cancel &cancel) {
                           return readPicture(path, shown, PictureBytes, cancel);
                       },
-                      [this, path](const QImage &picture) {
+                      [this, path](const ReadPicture &read) {
                           if (path != m_file || m_kind != Kind::Picture)
                               return;
-                          if (picture.isNull()) {
-                              m_picture = unreadablePicture();
-                              m_notice = Languages::text(Cons_PictureUnreadable);
+                          if (!read.picture.isNull()) {
+                              m_picture = read.picture;
                               m_pictureView->update();
                               return;
                           }
-                          m_picture = picture;
-                          m_pictureView->update();
+                          switch (read.outcome) {
+                          case Pictures::ReadOutcome::Cancelled: break;
+                          case Pictures::ReadOutcome::OverBounds:
+                              showPlaceholder(Placeholder::OverBound, Languages::text(Cons_PictureOverBound));
+                              break;
+                          case Pictures::ReadOutcome::Unsupported:
+                              showPlaceholder(Placeholder::Unsupported, Languages::text(Cons_FormatUnsupported));
+                              break;
+                          case Pictures::ReadOutcome::Read:
+                          case Pictures::ReadOutcome::Damaged:
+                              showPlaceholder(Placeholder::Damaged, Languages::text(Cons_PictureDamaged));
+                              break;
+                          }
                       });
 }
 
@@ -655,6 +758,7 @@ struct DocView::Look
     bool overBound = false; // its reading went over the bounds before
     bool pdf = false;       // it starts as a PDF
     bool empty = false;
+    bool document = false;  // it is named as a document type the intake takes
 };
 
 namespace {
@@ -681,6 +785,7 @@ void DocView::load(const QString &path)
             if (!look.file)
                 return look;
             look.empty = info.size() == 0;
+            look.document = ScanType::accepts(path);
             look.picture = QImageReader(path).canRead();
             look.overBound = !look.picture && DocFiles::isOverBound(path);
             look.pdf = !look.picture && !look.overBound && startsAsPdf(path);
@@ -705,7 +810,15 @@ void DocView::showLooked(const QString &path, const Look &look)
     } else if (look.file && QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
         // A file named as a PDF that is none: said, not shown blank.
         m_kind = Kind::Pdf;
-        showPlaceholder(Languages::text(look.empty ? Cons_FileEmpty : Cons_PdfDamaged));
+        showPlaceholder(Placeholder::Damaged, Languages::text(look.empty ? Cons_FileEmpty : Cons_PdfDamaged));
+    } else if (look.file && look.document) {
+        // Named as a picture, and no reader takes it: a page of a record or
+        // a file picked for one, said so.
+        m_kind = Kind::Picture;
+        if (look.empty)
+            showPlaceholder(Placeholder::Damaged, Languages::text(Cons_FileEmpty));
+        else
+            showPlaceholder(Placeholder::Unsupported, Languages::text(Cons_FormatUnsupported));
     }
     emit documentComplete(path);
 }
@@ -728,12 +841,6 @@ void DocView::copy()
         m_copyWanted = true;
         m_pages->requestText();
     }
-}
-
-QImage DocView::unreadablePicture()
-{
-    static const QImage picture = drawUnreadablePicture();
-    return picture;
 }
 
 bool DocView::openInDefaultApplication(const QString &path) { return Desktop::openFile(path); }

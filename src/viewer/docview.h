@@ -25,12 +25,14 @@ class PageColumn;
 // their own (PdfPages) in bands, as they come into view, and the view holds
 // at most HeldBytes of them: the window never waits on the PDF library, and
 // a tall page costs no more than a short one. Pictures are read off the
-// window's thread at the size they are shown. A file that cannot be shown
-// (over the bounds of memory or time, locked, damaged, empty, without
-// pages, or without the drawing program) shows the placeholder and a
-// sentence saying why. It takes drops of local files only and hands their
-// paths to its host; keys pressed in it are reported and never acted on by
-// the view itself.
+// window's thread at the size they are shown. A document that cannot be
+// shown shows a placeholder of its kind and a sentence saying why: the
+// padlock for a locked PDF, a torn sheet for a damaged or empty file,
+// arrows out to the sheet's corners for one over the bounds of memory or time,
+// a question mark for a format (or a kind of picture) Kartovex does not
+// read, a gear for the PDF program missing or failing. It takes drops of
+// local files only and hands their paths to its host; keys pressed in it
+// are reported and never acted on by the view itself.
 class DocView : public QWidget
 {
     Q_OBJECT
@@ -45,8 +47,9 @@ public:
     ~DocView() override;
 
     // Shows the file at path. A picture the image readers know is shown as a
-    // picture, a file that starts as a PDF as a PDF (blank once the PDF
-    // library turns it down), anything else blank. The look at the file (its
+    // picture, a file that starts as a PDF as a PDF; a file named as a
+    // document type (ScanType) that is neither gets the placeholder, anything
+    // else shows blank. The look at the file (its
     // start read, every image reader asked, which loads them all the first
     // time) runs off the window's thread: the view is blank until it ends,
     // then raises documentComplete; the pages of a PDF follow as they are
@@ -80,9 +83,6 @@ public:
     // The most memory a picture shown holds, while it is read and once it
     // is: it is read at the size it is shown (ShownPicture).
     static constexpr qint64 PictureBytes = Pictures::PictureBytes;
-    // What shows in place of a picture that cannot be read (damaged, over
-    // the bounds), with Cons_PictureUnreadable: not the padlock of a locked PDF.
-    static QImage unreadablePicture();
     // The pages laid out since the PDF was opened, counted each time one
     // is: as many as its sizes that arrived, however many batches brought
     // them (a new width lays them out once more).
@@ -122,14 +122,20 @@ public:
     // Said on a page whose size no page has, in the column of pages.
     static constexpr Languages::Text Cons_PageUnsound{u"Main.HTMLScan.Cons_PageUnsound",
         u"Cette page a des dimensions impossibles : elle ne peut pas être affichée."};
-    static constexpr Languages::Text Cons_PictureUnreadable{u"Main.HTMLScan.Cons_PictureUnreadable",
-        u"Cette image est endommagée ou trop grande : elle ne peut pas être affichée."};
+    static constexpr Languages::Text Cons_PictureDamaged{u"Main.HTMLScan.Cons_PictureDamaged",
+        u"Cette image est endommagée : elle ne peut pas être affichée."};
+    static constexpr Languages::Text Cons_PictureOverBound{u"Main.HTMLScan.Cons_PictureOverBound",
+        u"Cette image est trop grande : l'afficher demanderait trop de mémoire ou de temps."};
+    // Said of a picture, or a file named as one, that no reader takes.
+    static constexpr Languages::Text Cons_FormatUnsupported{u"Main.HTMLScan.Cons_FormatUnsupported",
+        u"Ce fichier est d'un format, ou d'une variante de format, que Kartovex ne sait pas lire : il ne peut pas être affiché."};
     static constexpr Languages::Text Cons_CopyFailed{u"Main.HTMLScan.Cons_CopyFailed",
         u"Le texte de ce document n'a pas pu être copié : il demande trop de mémoire ou de temps."};
     // Every text above, for the checks of the translation tables.
     static constexpr Languages::Text Texts[] = {Cons_NewWindow, Cons_PageOverBound, Cons_NoPdfProgram,
         Cons_PdfLocked, Cons_PdfDamaged, Cons_FileEmpty, Cons_PdfNoPages, Cons_PdfProgramEnded,
-        Cons_PdfProgramBroken, Cons_PageUnsound, Cons_PictureUnreadable, Cons_CopyFailed};
+        Cons_PdfProgramBroken, Cons_PageUnsound, Cons_PictureDamaged, Cons_PictureOverBound, Cons_FormatUnsupported,
+        Cons_CopyFailed};
 
 signals:
     void documentComplete(const QString &path);
@@ -157,9 +163,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The kinds of placeholder, each its own picture.
+    enum class Placeholder { Locked, Damaged, OverBound, Unsupported, ProgramFailed };
     void showKind(Kind kind);
     void showOverBound(bool justNow);
-    void showPlaceholder(const QString &notice);
+    void showPlaceholder(Placeholder kind, const QString &notice);
     void pdfFailed();
     void loadPicture(const QString &path);
     struct Look;

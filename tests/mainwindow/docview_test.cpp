@@ -164,9 +164,10 @@ TEST(DocView, PicturesAreReadAsideAtTheSizeShown)
 {
     QTemporaryDir dir;
     const QString large = written(dir.filePath(QStringLiteral("large.jpg")), TestBytes::jpeg({8000, 8000}, Qt::red));
-    // A PNG header of 100,000 x 100,000 pixels and no picture data.
+    // A sound PNG header of 100,000 x 100,000 pixels, and an empty IDAT.
     QByteArray hostile = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000186a0000186a00806000000");
-    hostile += QByteArray(4, '\0') + QByteArray::fromHex("0000000049454e44ae426082");
+    hostile += QByteArray::fromHex("a8520bc8") + QByteArray::fromHex("000000004944415435af061e")
+               + QByteArray::fromHex("0000000049454e44ae426082");
     const QString bad = written(dir.filePath(QStringLiteral("hostile.png")), hostile);
     DocView view;
     view.resize(800, 600);
@@ -191,9 +192,8 @@ TEST(DocView, PicturesAreReadAsideAtTheSizeShown)
 
     view.load(bad);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view.notice().isEmpty(); }, 30000));
-    EXPECT_EQ(view.notice(), Languages::text(DocView::Cons_PictureUnreadable));
+    EXPECT_EQ(view.notice(), Languages::text(DocView::Cons_PictureOverBound));
     // A placeholder of its own, not the padlock of a locked PDF.
-    EXPECT_EQ(view.picture(), DocView::unreadablePicture());
     EXPECT_NE(view.picture().convertToFormat(QImage::Format_ARGB32),
               QImage::fromData(DocFiles::placeholderPng()).convertToFormat(QImage::Format_ARGB32));
 }

@@ -14,6 +14,7 @@
 #include "kit/menubutton.h"
 #include "kit/canvas.h"
 #include "common/testwindow.h"
+#include "hostilepictures.h"
 #include "viewer/bvpreview.h"
 #include "heldpicture.h"
 #include "intake/docfiles.h"
@@ -40,6 +41,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -624,6 +627,9 @@ TEST(ReadView, AStoredPdfOverTheBoundsShowsThePlaceholderWhileTheWindowAnswers)
     EXPECT_FALSE(overBoundWhenServed) << "the window answered before the bound was met";
     EXPECT_EQ(shown->kind(), DocView::Kind::Pdf);
     EXPECT_EQ(shown->picture().size(), QSize(DocFiles::PreviewWidth, DocFiles::PreviewHeight)) << "the placeholder";
+    EXPECT_NE(shown->picture().convertToFormat(QImage::Format_ARGB32),
+              QImage::fromData(DocFiles::placeholderPng()).convertToFormat(QImage::Format_ARGB32))
+        << "not the padlock of a locked PDF";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !f.messages.isEmpty(); }, 10000));
     ASSERT_EQ(f.messages.size(), 1);
     EXPECT_TRUE(f.messages.first().startsWith(QStringLiteral("ACME \u2014 Document 2/2\n"))) << f.messages.first().toStdString();
@@ -647,6 +653,106 @@ TEST(ReadView, AStoredPdfOverTheBoundsShowsThePlaceholderWhileTheWindowAnswers)
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(f.messages.size(), 1);
+}
+
+// Each page that cannot be shown shows a placeholder of its own kind with
+// the sentence of its reason, alike in the record's view and the add view:
+// only a locked PDF has the padlock of the intake's previews.
+TEST(ReadView, EachPageThatCannotBeShownSaysWhyInTheRecordsViewAndTheAddView)
+{
+    const QByteArray locked = TestBytes::pdfOfObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+         "<< /Filter /Standard /V 1 /R 2 /O <" + QByteArray(32, '\x5a').toHex() + "> /U <"
+             + QByteArray(32, '\x5a').toHex() + "> /P -44 >>"},
+        "/Encrypt 4 0 R /ID [<00112233445566778899aabbccddeeff><00112233445566778899aabbccddeeff>]");
+    const QByteArray png = pictureOf(Qt::red, "PNG");
+    enum class Drawn { Padlock, Torn, TooLarge, Questioned };
+    const struct {
+        const char *why;
+        QByteArray bytes;
+        QString type;
+        QString name;
+        Languages::Text words;
+        Drawn drawn;
+        // A record keeps no empty page: the view of one shows nothing.
+        bool stored = true;
+    } cases[] = {
+        {"a sound TIFF of floating-point samples", HostilePictures::floatTiff({64, 48}), QStringLiteral("image/tiff"),
+         QStringLiteral("float.tif"), DocView::Cons_FormatUnsupported, Drawn::Questioned},
+        {"bytes no reader takes, named as a JPEG", "not a picture at all", QStringLiteral("image/jpeg"),
+         QStringLiteral("letter.jpg"), DocView::Cons_FormatUnsupported, Drawn::Questioned},
+        {"350 bytes of a progressive JPEG declaring 16,384 x 16,384",
+         HostilePictures::jpegDeclaring({16, 16}, {16384, 16384}, true, true), QStringLiteral("image/jpeg"),
+         QStringLiteral("tiny.jpg"), DocView::Cons_PictureDamaged, Drawn::Torn},
+        {"a PNG cut in its rows", png.left(png.size() / 2), QStringLiteral("image/png"), QStringLiteral("cut.png"),
+         DocView::Cons_PictureDamaged, Drawn::Torn},
+        {"a PNG of 16,384 x 16,384 black pixels", HostilePictures::pngOfZeros({16384, 16384}, 8, 2),
+         QStringLiteral("image/png"), QStringLiteral("black.png"), DocView::Cons_PictureOverBound, Drawn::TooLarge},
+        {"an empty file", QByteArray(), QStringLiteral("image/png"), QStringLiteral("empty.png"),
+         DocView::Cons_FileEmpty, Drawn::Torn, false},
+        {"a damaged PDF", "%PDF-1.4\nnothing more", QStringLiteral("application/pdf"), QStringLiteral("damaged.pdf"),
+         DocView::Cons_PdfDamaged, Drawn::Torn},
+        {"a locked PDF", locked, QStringLiteral("application/pdf"), QStringLiteral("locked.pdf"),
+         DocView::Cons_PdfLocked, Drawn::Padlock},
+    };
+    ViewerFixture f;
+    DocView *view = f.m.controls().HTMLScan;
+    f.m.widget().resize(900, 700);
+    f.m.widget().show();
+    f.m.viewer().SubConnectViewer();
+    QVector<ArchivePage> pages;
+    for (const auto &c : cases) {
+        if (c.stored)
+            pages.append({c.bytes, c.type});
+    }
+    const qint64 id = f.addRecord(QStringLiteral("ACME"), pages);
+    f.select(0);
+    IntakeList *list = f.m.intake().scanList();
+    for (const auto &c : cases) {
+        IntakeRow row;
+        row.name = c.name;
+        row.path = f.dir.filePath(c.name);
+        row.source = QStringLiteral("DRAG");
+        ASSERT_TRUE(TestBytes::writeFile(row.path, c.bytes));
+        list->AddRow(row);
+    }
+
+    // The placeholder shown, once the view said why.
+    const auto shown = [&](const char *where, const auto &c) {
+        SCOPED_TRACE(where);
+        SCOPED_TRACE(c.why);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !f.m.viewer().pageFilesPending() && !view->notice().isEmpty(); }, 30000));
+        EXPECT_EQ(view->notice(), Languages::text(c.words));
+        EXPECT_NE(view->kind(), DocView::Kind::Blank);
+        return view->picture().convertToFormat(QImage::Format_ARGB32);
+    };
+    std::map<Drawn, QImage> drawn;
+    const auto same = [&](const char *where, const auto &c, const QImage &picture) {
+        const auto [kept, first] = drawn.emplace(c.drawn, picture);
+        EXPECT_EQ(picture, kept->second) << where << ": " << c.why << ", a picture of its kind";
+    };
+    int page = 0;
+    for (const auto &c : cases) {
+        if (!c.stored)
+            continue;
+        f.m.viewer().setPages(++page, int(pages.size()));
+        f.m.viewer().SubReadView(QString::number(id));
+        same("the record's view", c, shown("the record's view", c));
+    }
+    f.m.controls().MainPage->setValue(2);
+    int row = 0;
+    for (const auto &c : cases) {
+        list->setListIndex(row++);
+        f.m.viewer().SubReadScanView();
+        same("the add view", c, shown("the add view", c));
+    }
+    ASSERT_EQ(drawn.size(), 4u);
+    EXPECT_EQ(drawn[Drawn::Padlock], QImage::fromData(DocFiles::placeholderPng()).convertToFormat(QImage::Format_ARGB32));
+    for (const auto &[kind, picture] : drawn) {
+        for (const auto &[other, otherPicture] : drawn)
+            EXPECT_TRUE(kind == other || picture != otherPicture) << int(kind) << " and " << int(other) << " alike";
+    }
 }
 
 // A record's texts and pages may be megabytes stored before the columns the

@@ -3,6 +3,7 @@
 #include "common/testbytes.h"
 #include "deeppng.h"
 #include "deeptiff.h"
+#include "hostilepictures.h"
 #include "intake/heapcount.h"
 
 #include <QBuffer>
@@ -24,6 +25,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -326,40 +328,82 @@ TEST(ShownPicture, CraftedHeadersAreRefusedBeforeAnyWork)
     ASSERT_GT(frame, 0);
     qToBigEndian(quint16(65500), hugeJpeg.data() + frame + 5);
     qToBigEndian(quint16(65500), hugeJpeg.data() + frame + 7);
-    const struct { const char *why; QByteArray bytes; } cases[] = {
+    using Outcome = Pictures::ReadOutcome;
+    const struct { const char *why; QByteArray bytes; Outcome outcome; } cases[] = {
         {"a pixel of 65,535 samples in one uncompressed strip",
-         tiffOf(stripsOf(20000, 2000, 16, 1, 65535, 2000, {8}, {100}), QByteArray(100, '\x7f'))},
+         tiffOf(stripsOf(20000, 2000, 16, 1, 65535, 2000, {8}, {100}), QByteArray(100, '\x7f')), Outcome::Unsupported},
         {"200,000 x 2,000 pixels of 65,535 samples",
-         tiffOf(stripsOf(200000, 2000, 16, 1, 65535, 2000, {8}, {100}), QByteArray(100, '\x7f'))},
+         tiffOf(stripsOf(200000, 2000, 16, 1, 65535, 2000, {8}, {100}), QByteArray(100, '\x7f')), Outcome::OverBounds},
         {"2,000 strips sharing one deflate stream, 240 million pixels",
-         tiffOf(stripsOf(4000, 60000, 8, 8, 1, 30, shared, sharedCounts), zeroRows)},
+         tiffOf(stripsOf(4000, 60000, 8, 8, 1, 30, shared, sharedCounts), zeroRows), Outcome::Damaged},
         {"2,000 strips sharing one deflate stream, 8 billion pixels",
-         tiffOf(stripsOf(4000, 2000000, 8, 8, 1, 1000, shared, sharedCounts), zeroRows)},
+         tiffOf(stripsOf(4000, 2000000, 8, 8, 1, 1000, shared, sharedCounts), zeroRows), Outcome::OverBounds},
         {"a TIFF declaring a thousand times the rows its strip holds",
-         tiffOf(stripsOf(200, 200000, 8, 8, 1, 200000, {8}, {quint32(rows200.size())}), rows200)},
+         tiffOf(stripsOf(200, 200000, 8, 8, 1, 200000, {8}, {quint32(rows200.size())}), rows200), Outcome::Damaged},
         {"sides of four billion pixels each",
-         tiffOf(stripsOf(4000000000u, 4000000000u, 8, 8, 1, 1, {8}, {64}), QByteArray(64, '\0'))},
+         tiffOf(stripsOf(4000000000u, 4000000000u, 8, 8, 1, 1, {8}, {64}), QByteArray(64, '\0')), Outcome::Damaged},
         {"an uncompressed strip past the file's end",
-         tiffOf(stripsOf(4000, 4000, 8, 1, 1, 4000, {8}, {16000000}), QByteArray(64, '\0'))},
-        {"an unknown compression", tiffOf(stripsOf(64, 64, 8, 60000, 1, 64, {8}, {4096}), QByteArray(4096, '\0'))},
+         tiffOf(stripsOf(4000, 4000, 8, 1, 1, 4000, {8}, {16000000}), QByteArray(64, '\0')), Outcome::Damaged},
+        {"an unknown compression", tiffOf(stripsOf(64, 64, 8, 60000, 1, 64, {8}, {4096}), QByteArray(4096, '\0')),
+         Outcome::Unsupported},
         {"tiles sharing one offset",
          tiffOf({{256, 4, {4096}}, {257, 4, {4096}}, {258, 3, {8}}, {259, 3, {8}}, {262, 3, {1}}, {277, 3, {1}},
                  {322, 4, {256}}, {323, 4, {256}}, {324, 4, QList<quint32>(256, 8)},
                  {325, 4, QList<quint32>(256, quint32(deflated(QByteArray(65536, '\0')).size()))}},
-                deflated(QByteArray(65536, '\0')))},
-        {"a PNG declaring a thousand times the rows its data holds", tallPng},
-        {"a JPEG of 65,500 x 65,500", hugeJpeg},
+                deflated(QByteArray(65536, '\0'))),
+         Outcome::Damaged},
+        {"a PNG declaring a thousand times the rows its data holds", tallPng, Outcome::Damaged},
+        {"a JPEG of 65,500 x 65,500", hugeJpeg, Outcome::OverBounds},
+        // Sound files whose inflating alone would take seconds.
+        {"a 0.76 MB PNG of 16,384 x 16,384 black pixels", HostilePictures::pngOfZeros({16384, 16384}, 8, 2),
+         Outcome::OverBounds},
+        {"a 16-bit RGBA PNG of 16,384 x 8,192 clear pixels, 1 GB of rows",
+         HostilePictures::pngOfZeros({16384, 8192}, 16, 6), Outcome::OverBounds},
+        // Each scan of a progressive file passes over every block it declares.
+        {"a 350-byte progressive arithmetic-coded JPEG declaring 16,384 x 16,384",
+         HostilePictures::jpegDeclaring({16, 16}, {16384, 16384}, true, true), Outcome::Damaged},
+        {"a progressive JPEG of 16 x 16 declaring 16,384 x 16,384",
+         HostilePictures::jpegDeclaring({16, 16}, {16384, 16384}, true, false), Outcome::Damaged},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
-        seed(c.why, c.bytes);
+        if (c.bytes.size() < 65536)
+            seed(c.why, c.bytes);
         Pictures::ReadCount count;
         HeapCount::start();
         const QImage shown = readBytes(c.bytes, QSize(2000, 2000), {}, &count);
         const HeapCount::Taken taken = HeapCount::taken();
         EXPECT_TRUE(shown.isNull());
         EXPECT_EQ(count.work, 0) << "rows decoded";
+        EXPECT_EQ(count.outcome, c.outcome);
         EXPECT_LT(taken.peakBytes, qint64(1) << 20);
+    }
+}
+
+// Past its last row a stream may hold gigabytes of zeros, which libpng
+// inflates to check the stream's end: the reading stops at the last row,
+// reading no more of the file than the rows and a buffer, and the picture
+// is whole, its last row too.
+TEST(ShownPicture, AReadingStopsAtThePicturesLastRow)
+{
+    const QColor red(200, 30, 30), blue(30, 30, 200), green(30, 200, 30);
+    const QSize size(1000, 1000);
+    for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "in one pass");
+        // 256 MB of zeros past the rows: a 270 kB file.
+        const QByteArray bytes = HostilePictures::pngWithSurplus(size, red, blue, green, 256, interlaced);
+        seed(interlaced ? "interlaced PNG with zeros past its rows" : "PNG with zeros past its rows",
+             HostilePictures::pngWithSurplus({64, 48}, red, blue, green, 16, interlaced));
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        Pictures::ReadCount count;
+        const QImage shown = Pictures::readShrunk(&buffer, size, {}, &count);
+        ASSERT_EQ(shown.size(), size);
+        EXPECT_EQ(count.outcome, Pictures::ReadOutcome::Read);
+        EXPECT_LT(buffer.pos(), 64 * 1024) << "of " << bytes.size() << " bytes";
+        for (const auto &[x, y, colour] : {std::tuple{10, 500, red}, std::tuple{990, 500, blue}, std::tuple{500, 999, green}})
+            EXPECT_EQ(shown.pixelColor(x, y), colour) << x << ',' << y;
     }
 }
 
@@ -387,6 +431,8 @@ TEST(ShownPicture, AJpegOfEndlessScansStops)
 }
 
 // The work a reading may do is bounded too: over it, the reading stops.
+// A PNG's counts its pixels and the bytes its rows inflate to (6 a pixel
+// and a filter byte a row), three units each.
 TEST(ShownPicture, AReadingStopsAtItsBoundOfWork)
 {
     const QSize size(500, 400);
@@ -394,10 +440,13 @@ TEST(ShownPicture, AReadingStopsAtItsBoundOfWork)
     Pictures::ReadBounds bounds;
     Pictures::ReadCount count;
     ASSERT_FALSE(readBytes(png, size, bounds, &count).isNull());
-    EXPECT_EQ(count.work, qint64(size.width()) * size.height());
+    const qint64 pixels = qint64(size.width()) * size.height();
+    const qint64 inflated = qint64(size.height()) * (size.width() * 6 + 1);
+    EXPECT_EQ(count.work, 3 * (pixels + inflated));
     bounds.work = count.work / 2;
     EXPECT_TRUE(readBytes(png, size, bounds, &count).isNull());
-    EXPECT_LE(count.work, bounds.work + size.width());
+    EXPECT_EQ(count.outcome, Pictures::ReadOutcome::OverBounds);
+    EXPECT_EQ(count.work, 0) << "refused from its header, before any row";
 }
 
 // What the picture libraries say of a file they read (a value out of its
@@ -442,7 +491,8 @@ TEST(ShownPicture, TheLibrariesWarningsStayOffTheErrorOutput)
     }
 }
 
-TEST(ShownPicture, ADamagedOrCancelledPictureIsNoPicture)
+// A reading that gives no picture says why: the view says it in words.
+TEST(ShownPicture, AReadingThatGivesNoPictureSaysWhy)
 {
     QTemporaryDir dir;
     const QByteArray png = DeepPng::halves(DeepPng::Kind::Rgb48, QSize(300, 400), Qt::red, Qt::blue);
@@ -451,26 +501,37 @@ TEST(ShownPicture, ADamagedOrCancelledPictureIsNoPicture)
     // The file's first strip damaged: its compressed bytes start after the 8-byte header.
     QByteArray damaged = tiff;
     damaged.replace(8, 64, QByteArray(64, '\xff'));
+    const QByteArray bmp = TestBytes::picture({.size = {60, 40}, .fill = Qt::red, .format = "BMP"});
     const std::atomic<bool> set{true}, unset{false};
+    using Outcome = Pictures::ReadOutcome;
     const struct {
         const char *why;
         QByteArray bytes;
         const std::atomic<bool> *cancel;
-        bool read;
+        Outcome outcome;
     } cases[] = {
-        {"whole", png, &unset, true},
-        {"cut short", png.left(png.size() / 2), &unset, false},
-        {"no picture", "a letter", &unset, false},
-        {"cancelled", png, &set, false},
-        {"whole TIFF", tiff, &unset, true},
-        {"TIFF damaged in its first strip", damaged, &unset, false},
-        {"a PNG behind a TIFF's first bytes", QByteArrayLiteral("II*\0") + png, &unset, false},
-        {"cancelled TIFF", tiff, &set, false},
-        {"cancelled JPEG", jpegHalves(QSize(300, 400), Qt::red, Qt::blue, true), &set, false},
+        {"whole", png, &unset, Outcome::Read},
+        {"cut short", png.left(png.size() / 2), &unset, Outcome::Damaged},
+        {"no picture", "a letter", &unset, Outcome::Unsupported},
+        {"cancelled", png, &set, Outcome::Cancelled},
+        {"whole TIFF", tiff, &unset, Outcome::Read},
+        {"TIFF damaged in its first strip", damaged, &unset, Outcome::Damaged},
+        {"a PNG behind a TIFF's first bytes", QByteArrayLiteral("II*\0") + png, &unset, Outcome::Damaged},
+        {"cancelled TIFF", tiff, &set, Outcome::Cancelled},
+        {"cancelled JPEG", jpegHalves(QSize(300, 400), Qt::red, Qt::blue, true), &set, Outcome::Cancelled},
+        {"a sound TIFF of 32-bit floating-point samples", HostilePictures::floatTiff({64, 48}), &unset,
+         Outcome::Unsupported},
+        {"a JPEG cut after its header", TestBytes::jpeg({16, 16}, Qt::red).left(160), &unset, Outcome::Damaged},
+        {"whole BMP", bmp, &unset, Outcome::Read},
+        {"BMP cut in its header", bmp.left(20), &unset, Outcome::Damaged},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        seed(c.why, c.bytes);
         Pictures::ReadBounds bounds;
         bounds.cancel = c.cancel;
-        EXPECT_EQ(!readBytes(c.bytes, QSize(30, 40), bounds).isNull(), c.read) << c.why;
+        Pictures::ReadCount count;
+        EXPECT_EQ(!readBytes(c.bytes, QSize(30, 40), bounds, &count).isNull(), c.outcome == Outcome::Read);
+        EXPECT_EQ(count.outcome, c.outcome);
     }
 }
