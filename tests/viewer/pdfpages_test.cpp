@@ -959,3 +959,88 @@ TEST(PdfPages, TheProgramsBandsAreThePageOnWhite)
     EXPECT_LE(worst, 1);
     EXPECT_GT(partly, 100) << "the page has edges partly covered";
 }
+
+namespace {
+
+// The minor faults of process `pid` so far: the pages of memory it touched
+// first after the system handed them over; -1 when they cannot be read.
+qint64 minorFaults(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // After the name in parentheses: the state, then six fields, then minflt.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 7 ? fields.at(7).toLongLong() : -1;
+}
+
+// The share of the pixels of `area` that are not white.
+double inkedShare(const QImage &image, const QRect &area)
+{
+    qint64 inked = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            inked += qGray(image.pixel(x, y)) < 250;
+    return double(inked) / (qint64(area.width()) * area.height());
+}
+
+} // namespace
+
+// A plan of 200,000 line segments on one page, which pdftoppm draws in about
+// a second, is drawn within the view's own bounds and shown, not taken for a
+// page over them: the memory the PDF library empties after each path stays
+// with the program, instead of going back to the system to be faulted in
+// again at the next path (millions of faults, ten times the drawing's own
+// time). A page truly over the bounds, hours of drawing, still gets the
+// placeholder, within the same bounds (its deadline cut to a few seconds,
+// which hours are over as well as the view's 20).
+TEST(DocView, APlanOfManyPathsIsDrawnWithinTheBoundsAndAPageOverThemIsNot)
+{
+    constexpr int Segments = 200000;
+    QTemporaryDir dir;
+    PdfPagesLimits sooner;
+    sooner.answerMs = 4000;
+    const struct {
+        const char *why;
+        QByteArray bytes;
+        PdfPagesLimits limits;
+        bool drawn;
+    } cases[] = {
+        {"a plan of 200,000 segments", TestBytes::pdfOfSegments(Segments), {}, true},
+        {"a page of hours of drawing", TestBytes::pdfBomb(7), sooner, false},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString path = written(dir, QStringLiteral("page%1.pdf").arg(++n), c.bytes);
+        DocView view(nullptr, c.limits);
+        view.resize(800, 1000);
+        view.show();
+        auto *pages = view.findChild<PdfPages *>();
+        QSignalSpy rendered(pages, &PdfPages::rendered);
+        view.load(path);
+        // Longer than the view's deadline of an answer.
+        ASSERT_TRUE(waitFor(
+            [&] {
+                view.grab();
+                return !rendered.isEmpty() || !view.notice().isEmpty();
+            },
+            60000));
+        if (!c.drawn) {
+            EXPECT_TRUE(rendered.isEmpty());
+            EXPECT_EQ(view.notice(), Languages::text(DocView::Cons_PageOverBound));
+            EXPECT_TRUE(DocFiles::isOverBound(path));
+            continue;
+        }
+        EXPECT_TRUE(view.notice().isEmpty()) << view.notice().toStdString();
+        EXPECT_FALSE(DocFiles::isOverBound(path));
+        // The drawing shows: the segments grey most of the page.
+        EXPECT_GT(inkedShare(view.grab().toImage(), QRect(50, 50, 700, 900)), 0.5);
+        const QProcess *process = pages->findChild<QProcess *>();
+        ASSERT_NE(process, nullptr);
+        const qint64 faults = minorFaults(process->processId());
+        EXPECT_GE(faults, 0);
+        EXPECT_LT(faults, Segments) << "the library's memory went back to the system path after path";
+    }
+}
