@@ -905,7 +905,8 @@ TEST(PdfPages, AProgramStartedAheadThatEndedWhileWaitingIsReplacedWithoutAWord)
 // The program's bands are the library's drawing put on white as the
 // window's painter would put it, its edges' partly covered pixels too
 // (each channel within one step of rounding), and the page's foot, asked
-// alone after its top, comes from the same drawing.
+// alone after its top, comes from the same drawing: at a small width, and
+// at a large one whose bands go out in many parts of rows.
 TEST(PdfPages, TheProgramsBandsAreThePageOnWhite)
 {
     QTemporaryDir dir;
@@ -919,45 +920,59 @@ TEST(PdfPages, TheProgramsBandsAreThePageOnWhite)
         "<< /Length " + QByteArray::number(draw.size()) + " >>\nstream\n" + draw + "\nendstream",
     });
     const QString file = written(dir, QStringLiteral("colours.pdf"), pdf);
-    const QSize size(333, 500);
     QPdfDocument document;
     ASSERT_EQ(document.load(file), QPdfDocument::Error::None);
-    QImage expected(size, QImage::Format_RGB32);
-    expected.fill(Qt::white);
-    {
-        QPainter painter(&expected);
-        painter.drawImage(0, 0, document.render(0, size));
-    }
-
-    PdfPages pages;
-    QImage got(size, QImage::Format_RGB32);
-    got.fill(Qt::black);
-    int bands = 0;
-    QObject::connect(&pages, &PdfPages::rendered, [&](int, int, int top, const QImage &band) {
-        ++bands;
-        QPainter(&got).drawImage(0, top, band);
-    });
-    QObject::connect(&pages, &PdfPages::sized, [&] {
-        ASSERT_EQ(pages.pixels(0, size.width()), size);
-        pages.want({{0, 0, 200}}, size.width());
-    });
-    pages.open(file);
-    ASSERT_TRUE(waitFor([&] { return bands == 1 || pages.state() == PdfPages::State::Failed; }));
-    pages.want({{0, 200, 300}}, size.width());
-    ASSERT_TRUE(waitFor([&] { return bands == 2 || pages.state() == PdfPages::State::Failed; }));
-
-    const QImage drawing = document.render(0, size);
-    int partly = 0, worst = 0;
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x) {
-            const QRgb a = expected.pixel(x, y), b = got.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-            const QRgb drawn = drawing.pixel(x, y);
-            partly += qAlpha(drawn) > 0 && qAlpha(drawn) < 255;
+    const struct {
+        QSize size;
+        int split; // the first band's rows
+    } cases[] = {
+        {{333, 500}, 200},
+        // 12 MB in the first band: a dozen parts, each ending amid the rows.
+        {{2000, 3000}, 1500},
+    };
+    for (const auto &c : cases) {
+        const QSize size = c.size;
+        SCOPED_TRACE(size.width());
+        QImage expected(size, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            QPainter painter(&expected);
+            painter.drawImage(0, 0, document.render(0, size));
         }
+
+        PdfPages pages;
+        QImage got(size, QImage::Format_RGB32);
+        got.fill(Qt::black);
+        int bands = 0;
+        QObject::connect(&pages, &PdfPages::rendered, [&](int, int, int top, const QImage &band) {
+            ++bands;
+            QPainter(&got).drawImage(0, top, band);
+        });
+        QObject::connect(&pages, &PdfPages::sized, [&] {
+            ASSERT_EQ(pages.pixels(0, size.width()), size);
+            pages.want({{0, 0, c.split}}, size.width());
+        });
+        pages.open(file);
+        ASSERT_TRUE(waitFor([&] { return bands == 1 || pages.state() == PdfPages::State::Failed; }));
+        pages.want({{0, c.split, size.height() - c.split}}, size.width());
+        ASSERT_TRUE(waitFor([&] { return bands == 2 || pages.state() == PdfPages::State::Failed; }));
+
+        const QImage drawing = document.render(0, size);
+        int partly = 0, worst = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            const auto *want = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
+            const auto *have = reinterpret_cast<const QRgb *>(got.constScanLine(y));
+            const auto *library = reinterpret_cast<const QRgb *>(drawing.constScanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = want[x], b = have[x];
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+                partly += qAlpha(library[x]) > 0 && qAlpha(library[x]) < 255;
+            }
+        }
+        EXPECT_LE(worst, 1);
+        EXPECT_GT(partly, 100) << "the page has edges partly covered";
     }
-    EXPECT_LE(worst, 1);
-    EXPECT_GT(partly, 100) << "the page has edges partly covered";
 }
 
 namespace {
