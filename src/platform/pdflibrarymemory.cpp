@@ -15,9 +15,6 @@
 // Only the library's own calls are answered so, and only up to kKeptBytes
 // of distinct blocks; every other call goes to the system.
 
-// A sanitized build keeps the system's own call (its runtime watches it).
-#ifndef __SANITIZE_ADDRESS__
-
 #include <QPdfDocument>
 
 #include <algorithm>
@@ -113,5 +110,3 @@ extern "C" int madvise(void *address, std::size_t length, int advice)
     }
     return int(::syscall(SYS_madvise, address, length, advice));
 }
-
-#endif
