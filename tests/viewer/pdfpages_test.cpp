@@ -1008,8 +1008,8 @@ double inkedShare(const QImage &image, const QRect &area)
 // with the program, instead of going back to the system to be faulted in
 // again at the next path (millions of faults, ten times the drawing's own
 // time). A page truly over the bounds, hours of drawing, still gets the
-// placeholder, within the same bounds (its deadline cut to a few seconds,
-// which hours are over as well as the view's 20).
+// placeholder (its deadline cut to 4 s so the test does not wait the
+// view's 20: hours are over either).
 TEST(DocView, APlanOfManyPathsIsDrawnWithinTheBoundsAndAPageOverThemIsNot)
 {
     constexpr int Segments = 200000;
@@ -1050,7 +1050,7 @@ TEST(DocView, APlanOfManyPathsIsDrawnWithinTheBoundsAndAPageOverThemIsNot)
         }
         EXPECT_TRUE(view.notice().isEmpty()) << view.notice().toStdString();
         EXPECT_FALSE(DocFiles::isOverBound(path));
-        // The drawing shows: the segments grey most of the page.
+        // The drawing shows: the segments ink most of the page.
         EXPECT_GT(inkedShare(view.grab().toImage(), QRect(50, 50, 700, 900)), 0.5);
         const QProcess *process = pages->findChild<QProcess *>();
         ASSERT_NE(process, nullptr);
