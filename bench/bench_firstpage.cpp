@@ -1,9 +1,10 @@
 // From a click on a record to its first page drawn in the document view,
 // in the real main window, side by side with `pdftoppm -r 96 -f 1 -l 1` of
 // the same file (its start included), in one run: a one-page letter in
-// Helvetica (a font that is not embedded) and a PDF of 20,000 A4 pages
+// Helvetica (a font that is not embedded), a PDF of 20,000 A4 pages
 // hanging from a tree of page nodes, as a document writer makes them
-// (bench/make_long_pdf.py), each a record of a small archive.
+// (bench/make_long_pdf.py), and a plan: one A4 page of 200,000 line
+// segments (TestBytes::pdfOfSegments), each a record of a small archive.
 //
 // The click is the user's: a press on the record's row (which selects it
 // and starts the preview panel's read), its release, and at once the
@@ -18,9 +19,12 @@
 // Besides the whole road, when each part of it ended, from the click:
 // handed_ms (the page's file written and handed to the view), opened_ms
 // (the view's program answered the page count), band_ms (the first band
-// taken by the window). pdftoppm runs after each click, on the same bytes
+// taken by the window); a page the view gave up on (its placeholder of a
+// page over the bounds) is counted in over_bound, and the time it took in
+// over_bound_ms, not in click_ms. pdftoppm runs after each click, on the same bytes
 // in a file of their own; ratio is the medians' ratio. Target: ratio under
-// 1.5 for both documents. Run pinned to two cores:
+// 1.5 for the letter and the long PDF, under 2 for the plan, whose first
+// band is the whole page drawn. Run pinned to two cores:
 //   taskset -c 6,7 build/bench/bench_firstpage
 //   DISPLAY=:66 QT_QPA_PLATFORM=xcb taskset -c 6,7 build/bench/bench_firstpage
 
@@ -54,6 +58,7 @@
 #include "common/testbytes.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
+#include "kit/bvmsg.h"
 #include "mainwindow/main.h"
 #include "platform/childprogram.h"
 #include "platform/fileops.h"
@@ -259,7 +264,7 @@ static void BM_FirstPage(benchmark::State &state)
     }
     DocView *view = m->controls().HTMLScan;
     auto *pages = view->findChild<PdfPages *>();
-    std::vector<double> clicks, tools, handed, opened, bands;
+    std::vector<double> clicks, tools, handed, opened, bands, refused;
     std::atomic<double> lookedAt{-1};
     DocView::setLookWatcher([&lookedAt](const QString &) { lookedAt = clockMs(); });
     const QString out = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(QStringLiteral("firstpage-out"));
@@ -282,9 +287,10 @@ static void BM_FirstPage(benchmark::State &state)
         runUntil([] { return false; }, 300);
 
         const QPoint at = rowPoint(m, row).second;
-        double band = -1, count = -1, drawn = -1;
+        double band = -1, count = -1, drawn = -1, overBound = -1;
         lookedAt = -1;
         const QMetaObject::Connection onOpened = QObject::connect(pages, &PdfPages::opened, [&] { count = clockMs(); });
+        const QMetaObject::Connection onRefused = QObject::connect(pages, &PdfPages::overBound, [&] { overBound = clockMs(); });
         const QMetaObject::Connection onBand = QObject::connect(pages, &PdfPages::rendered, [&] {
             if (band >= 0)
                 return;
@@ -304,18 +310,25 @@ static void BM_FirstPage(benchmark::State &state)
         press(canvas, at, QEvent::MouseButtonRelease);
         press(canvas, at, QEvent::MouseButtonPress);
         press(canvas, at, QEvent::MouseButtonRelease);
-        const bool shown = runUntil([&] { return drawn >= 0; }, 60000);
+        const bool shown = runUntil([&] { return drawn >= 0 || overBound >= 0; }, 60000);
         QObject::disconnect(onOpened);
+        QObject::disconnect(onRefused);
         QObject::disconnect(onBand);
         if (!shown || view->file().isEmpty()) {
             state.SkipWithError("the first page was not drawn");
             return;
         }
-        clicks.push_back(drawn - start);
         handed.push_back(lookedAt - start);
         opened.push_back(count - start);
-        bands.push_back(band - start);
-        state.SetIterationTime((drawn - start) / 1000.0);
+        // A page the view gave up on counts apart, with the time it took to.
+        if (drawn < 0) {
+            refused.push_back(overBound - start);
+            state.SetIterationTime((overBound - start) / 1000.0);
+        } else {
+            clicks.push_back(drawn - start);
+            bands.push_back(band - start);
+            state.SetIterationTime((drawn - start) / 1000.0);
+        }
         const double tool = pdftoppm(document.file, out);
         if (tool < 0) {
             state.SkipWithError("pdftoppm did not run (poppler-utils)");
@@ -331,8 +344,11 @@ static void BM_FirstPage(benchmark::State &state)
     state.counters["opened_ms"] = median(opened);
     state.counters["band_ms"] = median(bands);
     state.counters["file_MB"] = double(document.bytes.size()) / 1e6;
+    state.counters["over_bound"] = double(refused.size());
+    state.counters["over_bound_ms"] = median(refused);
 }
-BENCHMARK(BM_FirstPage)->ArgName("long")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// 0: the letter, 1: the 20,000 pages, 2: the plan.
+BENCHMARK(BM_FirstPage)->ArgName("document")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
@@ -340,12 +356,17 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ChildProgram::setFolder(QStringLiteral(KARTOVEX_PROGRAMS_DIR));
+    // A page over the bounds is said in a message the first time: closed at
+    // once, as its reader would.
+    BVMsg::setScript([](const BVMsg::Shown &) { return QString(); });
     QTemporaryDir support;
     if (!support.isValid() || !App::Event_Open(support.path())) {
         std::fprintf(stderr, "no data folder\n");
         return 1;
     }
-    g_documents = {{QStringLiteral("Garage Dupont"), letter(), {}}, {QStringLiteral("Relevés 2004"), longPdf(20000), {}}};
+    g_documents = {{QStringLiteral("Garage Dupont"), letter(), {}},
+                   {QStringLiteral("Relevés 2004"), longPdf(20000), {}},
+                   {QStringLiteral("Plan de masse"), TestBytes::pdfOfSegments(200000), {}}};
     for (Document &document : g_documents) {
         document.file = QDir(support.path()).filePath(document.company + QStringLiteral(".pdf"));
         if (!TestBytes::writeFile(document.file, document.bytes))

@@ -37,6 +37,7 @@
 #include <unistd.h>
 
 #include "platform/childprogram.h"
+#include "platform/freshmemory.h"
 #include "viewer/pdfpagesize.h"
 
 namespace {
@@ -46,8 +47,12 @@ namespace {
 constexpr int kSizesAtOnce = 64;
 constexpr int kSizesBetweenLooks = 8;
 // The memory the program keeps from one drawing to the next: a page as
-// wide as the view is high (about 6 MB) and its first band (4 MB).
+// wide as the view is high (about 6 MB), the document's own, and the
+// parts of its answers.
 constexpr size_t kHeldMemory = size_t(32) << 20;
+// The bytes of rows put on white and written at once: the size of the
+// output pipe, widened below.
+constexpr qsizetype kAnswerPart = qsizetype(1) << 20;
 // The longest request line taken.
 constexpr qsizetype kMaxLine = 4096;
 
@@ -152,9 +157,11 @@ void onWhite(const QRgb *from, char *to, int width)
     }
 }
 
-// Rows top to top + rows of the page drawn at width x height, put on white
-// as they are written into the answer: no row is copied twice.
-QByteArray drawn(QPdfDocument &pdf, Drawn &last, int page, QSize size, int top, int rows)
+// Writes rows top to top + rows of the page drawn at width x height, put on
+// white a part at a time into `part`, which every answer reuses: no row is
+// copied twice, no memory is taken from the system for a band, and the
+// window takes a part's rows while the next is put on white.
+bool writeBand(QPdfDocument &pdf, Drawn &last, int page, QSize size, int top, int rows, QByteArray &part)
 {
     if (last.page != page || last.size != size) {
         last.image = QImage();
@@ -171,12 +178,20 @@ QByteArray drawn(QPdfDocument &pdf, Drawn &last, int page, QSize size, int top, 
     const QByteArray header = "p " + QByteArray::number(page) + ' ' + QByteArray::number(top) + ' '
                               + QByteArray::number(size.width()) + ' ' + QByteArray::number(rows) + '\n';
     const qsizetype row = qsizetype(size.width()) * 4;
-    QByteArray answer(header.size() + row * rows, Qt::Uninitialized);
-    std::memcpy(answer.data(), header.constData(), size_t(header.size()));
-    char *at = answer.data() + header.size();
-    for (int y = top; y < top + rows; ++y, at += row)
-        onWhite(reinterpret_cast<const QRgb *>(last.image.constScanLine(y)), at, size.width());
-    return answer;
+    const int perPart = int(std::clamp<qsizetype>(kAnswerPart / row, 1, rows));
+    part.resize(0);
+    part += header;
+    for (int y = top; y < top + rows;) {
+        const int count = std::min(perPart, top + rows - y);
+        const qsizetype at = part.size();
+        part.resize(at + row * count);
+        for (int i = 0; i < count; ++i, ++y)
+            onWhite(reinterpret_cast<const QRgb *>(last.image.constScanLine(y)), part.data() + at + i * row, size.width());
+        if (!ChildProgram::writeAnswer(part))
+            return false;
+        part.resize(0);
+    }
+    return true;
 }
 
 QByteArray allText(QPdfDocument &pdf, qint64 most)
@@ -193,7 +208,7 @@ QByteArray allText(QPdfDocument &pdf, qint64 most)
 }
 
 // Answers one request; false when it cannot be taken.
-bool answer(QPdfDocument &pdf, Drawn &last, const QByteArray &line)
+bool answer(QPdfDocument &pdf, Drawn &last, QByteArray &part, const QByteArray &line)
 {
     const QList<QByteArray> words = line.split(' ');
     if (words.size() == 6 && words.at(0) == "r") {
@@ -208,7 +223,7 @@ bool answer(QPdfDocument &pdf, Drawn &last, const QByteArray &line)
         if (page < 0 || page >= pdf.pageCount() || width < 1 || width > PdfPageSize::MaxWidth || height < 1
             || height > PdfPageSize::MaxHeight || top < 0 || top >= height || rows < 1 || rows > height - top)
             return false;
-        return ChildProgram::writeAnswer(drawn(pdf, last, page, QSize(width, height), top, rows));
+        return writeBand(pdf, last, page, QSize(width, height), top, rows, part);
     }
     if (words.size() == 2 && words.at(0) == "t") {
         bool read = false;
@@ -254,7 +269,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     // A band of megabytes goes out in a few writes, not in hundreds of the
     // pipe's usual 64 KB; where the system refuses, the usual size does.
-    ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
+    ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, int(kAnswerPart));
     Input in;
     // Started ahead of the first file, the program is ready for it; one
     // started for a file already waiting goes to it at once.
@@ -265,10 +280,15 @@ int main(int argc, char *argv[])
         warmUp.open(QIODevice::ReadOnly);
         pdf.load(&warmUp);
         pdf.render(0, QSize(50, 20));
-        // The memory of a first band's drawing and answer, taken from the
-        // system now and kept for them.
-        if (void *held = std::malloc(kHeldMemory / 2)) {
-            std::memset(held, 0, kHeldMemory / 2);
+        // The memory of the file's reading and of its first drawing, taken
+        // from the system now and kept for them (the heap keeps what is freed
+        // under M_TRIM_THRESHOLD): the first touch of each page of it would
+        // cost as much as the drawing of a page of text.
+        if (auto *held = static_cast<char *>(std::malloc(kHeldMemory / 2))) {
+            if (!FreshMemory::prepare(held, kHeldMemory / 2)) {
+                for (size_t at = 0; at < kHeldMemory / 2; at += 4096)
+                    static_cast<volatile char *>(held)[at] = 0;
+            }
             std::free(held);
         }
     }
@@ -299,6 +319,8 @@ int main(int argc, char *argv[])
     if (!ChildProgram::writeAnswer(sizes))
         return 1;
     Drawn last;
+    QByteArray part;
+    part.reserve(kAnswerPart + kMaxLine);
     for (;;) {
         sizes.clear();
         int batch = 0;
@@ -317,7 +339,7 @@ int main(int argc, char *argv[])
         const std::optional<QByteArray> line = in.line();
         if (!line)
             return 0;
-        if (!answer(pdf, last, *line))
+        if (!answer(pdf, last, part, *line))
             return 1;
     }
 }

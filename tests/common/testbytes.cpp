@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <cstdio>
+
 namespace TestBytes {
 
 QByteArray pdfOfObjects(const QList<QByteArray> &objects, const QByteArray &trailer)
@@ -126,6 +128,35 @@ QByteArray pdfBomb(int levels)
                        + QByteArray::number(pdf.next() + 1) + " 0 R >> >>",
                    tenTimes);
     pdf.stream("/Type /XObject /Subtype /Form /BBox [0 0 595 842]", QByteArray("0 0 1 1 re f\n").repeated(100));
+    return pdf.finish();
+}
+
+QByteArray pdfOfSegments(int segments)
+{
+    // A fixed run of pseudo-random numbers, so every run draws the same page.
+    quint32 state = 2024;
+    const auto next = [&state](int range) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % quint32(range));
+    };
+    QByteArray content = "0.2 w\n";
+    content.reserve(qsizetype(segments) * 36 + 8);
+    char line[96];
+    for (int i = 0; i < segments; ++i) {
+        // Hundredths of a point, within the page's margins.
+        const int x = 2000 + next(55500), y = 2000 + next(80200);
+        const int x2 = x + next(6000) - 3000, y2 = y + next(6000) - 3000;
+        const int n = std::snprintf(line, sizeof line, "%d.%02d %d.%02d m %d.%02d %d.%02d l S\n", x / 100, x % 100, y / 100,
+                                    y % 100, x2 / 100, x2 % 100, y2 / 100, y2 % 100);
+        content.append(line, n);
+    }
+    // qCompress puts the length before zlib's stream, which is what Flate is.
+    const QByteArray packed = qCompress(content).mid(4);
+    HandWritten pdf;
+    pdf.object("<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>");
+    pdf.stream("/Filter /FlateDecode", packed);
     return pdf.finish();
 }
 

@@ -46,6 +46,12 @@ QByteArray pdfOfObjects(const QList<QByteArray> &objects, const QByteArray &trai
 // rectangles (4: seconds and 300 MB; 7: hours and tens of gigabytes).
 QByteArray pdfBomb(int levels);
 
+// A one-page A4 PDF drawing `segments` short line segments scattered over
+// the page, each stroked by itself, its contents Flate-packed: a map or a
+// plan. Always the same bytes for the same count.
+//   pdfOfSegments(200000) -> about 2.6 MB, which pdftoppm draws in about a second
+QByteArray pdfOfSegments(int segments);
+
 // How picture() draws.
 struct PictureLook
 {

@@ -905,7 +905,8 @@ TEST(PdfPages, AProgramStartedAheadThatEndedWhileWaitingIsReplacedWithoutAWord)
 // The program's bands are the library's drawing put on white as the
 // window's painter would put it, its edges' partly covered pixels too
 // (each channel within one step of rounding), and the page's foot, asked
-// alone after its top, comes from the same drawing.
+// alone after its top, comes from the same drawing: at a small width, and
+// at a large one whose bands go out in many parts of rows.
 TEST(PdfPages, TheProgramsBandsAreThePageOnWhite)
 {
     QTemporaryDir dir;
@@ -919,43 +920,142 @@ TEST(PdfPages, TheProgramsBandsAreThePageOnWhite)
         "<< /Length " + QByteArray::number(draw.size()) + " >>\nstream\n" + draw + "\nendstream",
     });
     const QString file = written(dir, QStringLiteral("colours.pdf"), pdf);
-    const QSize size(333, 500);
     QPdfDocument document;
     ASSERT_EQ(document.load(file), QPdfDocument::Error::None);
-    QImage expected(size, QImage::Format_RGB32);
-    expected.fill(Qt::white);
-    {
-        QPainter painter(&expected);
-        painter.drawImage(0, 0, document.render(0, size));
-    }
-
-    PdfPages pages;
-    QImage got(size, QImage::Format_RGB32);
-    got.fill(Qt::black);
-    int bands = 0;
-    QObject::connect(&pages, &PdfPages::rendered, [&](int, int, int top, const QImage &band) {
-        ++bands;
-        QPainter(&got).drawImage(0, top, band);
-    });
-    QObject::connect(&pages, &PdfPages::sized, [&] {
-        ASSERT_EQ(pages.pixels(0, size.width()), size);
-        pages.want({{0, 0, 200}}, size.width());
-    });
-    pages.open(file);
-    ASSERT_TRUE(waitFor([&] { return bands == 1 || pages.state() == PdfPages::State::Failed; }));
-    pages.want({{0, 200, 300}}, size.width());
-    ASSERT_TRUE(waitFor([&] { return bands == 2 || pages.state() == PdfPages::State::Failed; }));
-
-    const QImage drawing = document.render(0, size);
-    int partly = 0, worst = 0;
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x) {
-            const QRgb a = expected.pixel(x, y), b = got.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-            const QRgb drawn = drawing.pixel(x, y);
-            partly += qAlpha(drawn) > 0 && qAlpha(drawn) < 255;
+    const struct {
+        QSize size;
+        int split; // the first band's rows
+    } cases[] = {
+        {{333, 500}, 200},
+        // 12 MB in the first band: a dozen parts, each ending amid the rows.
+        {{2000, 3000}, 1500},
+    };
+    for (const auto &c : cases) {
+        const QSize size = c.size;
+        SCOPED_TRACE(size.width());
+        QImage expected(size, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            QPainter painter(&expected);
+            painter.drawImage(0, 0, document.render(0, size));
         }
+
+        PdfPages pages;
+        QImage got(size, QImage::Format_RGB32);
+        got.fill(Qt::black);
+        int bands = 0;
+        QObject::connect(&pages, &PdfPages::rendered, [&](int, int, int top, const QImage &band) {
+            ++bands;
+            QPainter(&got).drawImage(0, top, band);
+        });
+        QObject::connect(&pages, &PdfPages::sized, [&] {
+            ASSERT_EQ(pages.pixels(0, size.width()), size);
+            pages.want({{0, 0, c.split}}, size.width());
+        });
+        pages.open(file);
+        ASSERT_TRUE(waitFor([&] { return bands == 1 || pages.state() == PdfPages::State::Failed; }));
+        pages.want({{0, c.split, size.height() - c.split}}, size.width());
+        ASSERT_TRUE(waitFor([&] { return bands == 2 || pages.state() == PdfPages::State::Failed; }));
+
+        const QImage drawing = document.render(0, size);
+        int partly = 0, worst = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            const auto *want = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
+            const auto *have = reinterpret_cast<const QRgb *>(got.constScanLine(y));
+            const auto *library = reinterpret_cast<const QRgb *>(drawing.constScanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = want[x], b = have[x];
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+                partly += qAlpha(library[x]) > 0 && qAlpha(library[x]) < 255;
+            }
+        }
+        EXPECT_LE(worst, 1);
+        EXPECT_GT(partly, 100) << "the page has edges partly covered";
     }
-    EXPECT_LE(worst, 1);
-    EXPECT_GT(partly, 100) << "the page has edges partly covered";
+}
+
+namespace {
+
+// The minor faults of process `pid` so far: the pages of memory it touched
+// first after the system handed them over; -1 when they cannot be read.
+qint64 minorFaults(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // After the name in parentheses: the state, then six fields, then minflt.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 7 ? fields.at(7).toLongLong() : -1;
+}
+
+// The share of the pixels of `area` that are not white.
+double inkedShare(const QImage &image, const QRect &area)
+{
+    qint64 inked = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            inked += qGray(image.pixel(x, y)) < 250;
+    return double(inked) / (qint64(area.width()) * area.height());
+}
+
+} // namespace
+
+// A plan of 200,000 line segments on one page, which pdftoppm draws in about
+// a second, is drawn within the view's own bounds and shown, not taken for a
+// page over them: the memory the PDF library empties after each path stays
+// with the program, instead of going back to the system to be faulted in
+// again at the next path (millions of faults, ten times the drawing's own
+// time). A page truly over the bounds, hours of drawing, still gets the
+// placeholder (its deadline cut to 4 s so the test does not wait the
+// view's 20: hours are over either).
+TEST(DocView, APlanOfManyPathsIsDrawnWithinTheBoundsAndAPageOverThemIsNot)
+{
+    constexpr int Segments = 200000;
+    QTemporaryDir dir;
+    PdfPagesLimits sooner;
+    sooner.answerMs = 4000;
+    const struct {
+        const char *why;
+        QByteArray bytes;
+        PdfPagesLimits limits;
+        bool drawn;
+    } cases[] = {
+        {"a plan of 200,000 segments", TestBytes::pdfOfSegments(Segments), {}, true},
+        {"a page of hours of drawing", TestBytes::pdfBomb(7), sooner, false},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString path = written(dir, QStringLiteral("page%1.pdf").arg(++n), c.bytes);
+        DocView view(nullptr, c.limits);
+        view.resize(800, 1000);
+        view.show();
+        auto *pages = view.findChild<PdfPages *>();
+        QSignalSpy rendered(pages, &PdfPages::rendered);
+        view.load(path);
+        // Longer than the view's deadline of an answer.
+        ASSERT_TRUE(waitFor(
+            [&] {
+                view.grab();
+                return !rendered.isEmpty() || !view.notice().isEmpty();
+            },
+            60000));
+        if (!c.drawn) {
+            EXPECT_TRUE(rendered.isEmpty());
+            EXPECT_EQ(view.notice(), Languages::text(DocView::Cons_PageOverBound));
+            EXPECT_TRUE(DocFiles::isOverBound(path));
+            continue;
+        }
+        EXPECT_TRUE(view.notice().isEmpty()) << view.notice().toStdString();
+        EXPECT_FALSE(DocFiles::isOverBound(path));
+        // The drawing shows: the segments ink most of the page.
+        EXPECT_GT(inkedShare(view.grab().toImage(), QRect(50, 50, 700, 900)), 0.5);
+        const QProcess *process = pages->findChild<QProcess *>();
+        ASSERT_NE(process, nullptr);
+        const qint64 faults = minorFaults(process->processId());
+        EXPECT_GE(faults, 0);
+        EXPECT_LT(faults, Segments) << "the library's memory went back to the system path after path";
+    }
 }

@@ -1,20 +1,19 @@
-// Part of kartovex-pdftext only: how the PDF library's memory is handed
-// back to the system in that program.
+// Part of the two programs that run the PDF library, kartovex-pdftext and
+// kartovex-pdfview, compiled into each: how the library's memory is handed
+// back to the system in them.
 //
 // The library's allocator gives back the memory of every block of slots
-// that a document emptied (madvise MADV_DONTNEED) and takes it again at
-// the next document. Reading one small PDF after another, that is about
-// twenty calls a page, each a flush of the processor's address cache and
-// then a fault for every page of memory touched again: on a virtual
-// machine two to five times the cost of reading the page itself. This
-// program reads documents one after another, and its asker restarts it
+// that emptied (madvise MADV_DONTNEED) and takes it again at the next use:
+// at each document, and while it draws a page, after each path (about two
+// calls a path, so a plan of 200,000 line segments makes 400,000 of them).
+// Each call is a flush of the processor's address cache and then a fault
+// for every page of memory touched again: on a virtual machine two to five
+// times the cost of reading a small page, ten times that of drawing a
+// plan. kartovex-pdfview is started anew for each file, kartovex-pdftext
 // once it holds too much memory, so the library's blocks are kept here:
 // zeroed, which is what the system would give back, and left in place.
-// Only the library's own calls are answered so, and only up to
-// kKeptBytes of distinct blocks; every other call goes to the system.
-
-// A sanitized build keeps the system's own call (its runtime watches it).
-#ifndef __SANITIZE_ADDRESS__
+// Only the library's own calls are answered so, and only up to kKeptBytes
+// of distinct blocks; every other call goes to the system.
 
 #include <QPdfDocument>
 
@@ -111,5 +110,3 @@ extern "C" int madvise(void *address, std::size_t length, int advice)
     }
     return int(::syscall(SYS_madvise, address, length, advice));
 }
-
-#endif
