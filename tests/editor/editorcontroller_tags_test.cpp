@@ -713,6 +713,88 @@ TEST_F(TagsWindow, CompanyDetectionFillsTheFormFromThePageText)
     EXPECT_EQ(m.controls().FieldCompany->text(), "kept");
 }
 
+// A tag name that holds the separator, in any case of its letters, is
+// refused in words wherever the user gives it, and no record takes it.
+TEST_F(TagsWindow, ANameHoldingTheSeparatorIsRefusedInWordsWhereverItIsGiven)
+{
+    m.widget().show();
+    QApplication::setActiveWindow(&m.widget());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m.widget()));
+    const QStringList names = {QStringLiteral("p</tags>q"), QStringLiteral("p</TAGS>q"), QStringLiteral("</Tags>"),
+                               QStringLiteral(" n</tags> ")};
+    m.docList().SubReadItem();
+    ASSERT_TRUE(waitForList(m));
+    WinTags *window = openTagWindowOn(car);
+    ASSERT_TRUE(window);
+    BVTags *field = m.controls().BVTags1;
+    struct Way
+    {
+        const char *what;
+        std::function<void(const QString &)> give;
+    };
+    const Way ways[] = {
+        {"the tag window's +, then Apply",
+         [&](const QString &name) {
+             QTest::mouseClick(window->ButtonAdd, Qt::LeftButton);
+             QLineEdit *editor = nullptr;
+             for (QLineEdit *e : window->ListTags->findChildren<QLineEdit *>())
+                 if (e->isVisible())
+                     editor = e;
+             ASSERT_TRUE(editor);
+             QTest::keyClicks(editor, name);
+             QTest::keyClick(editor, Qt::Key_Return);
+             QTest::mouseClick(window->ButtonApply, Qt::LeftButton);
+             ASSERT_TRUE(waitForWrites(m));
+             ASSERT_TRUE(tagWindowShown());
+         }},
+        {"the form's tag field, then Return",
+         [&](const QString &name) {
+             FormDrive::focusIn(field->CanvasTags);
+             QTest::keyClicks(field->CanvasTags, name);
+             QTest::keyClick(field->CanvasTags, Qt::Key_Return);
+             EXPECT_EQ(field->Value(), "") << "no pill";
+             EXPECT_EQ(field->newItem, name) << "the text stays, to be mended";
+             QTest::keyClick(field->CanvasTags, Qt::Key_Escape);
+         }},
+        {"a tag row's new name",
+         [&](const QString &name) {
+             nav()->setExpanded(nav()->findRow(CellCode, QStringLiteral("TAG")), true);
+             const int row = rowCaptioned(QStringLiteral("car"));
+             ASSERT_GE(row, 0);
+             nav()->editCaption(row);
+             auto *editor = qobject_cast<QLineEdit *>(nav()->captionEditor());
+             ASSERT_TRUE(editor);
+             QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(editor, name);
+             QTest::keyClick(editor, Qt::Key_Return);
+             // The list hands the edit on once its editor has closed.
+             EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty() || tagsOf(car) != QLatin1String("car"); }));
+             EXPECT_EQ(nav()->cell(row, CellCaption), "car") << "the row shows its name again";
+         }},
+    };
+    for (const Way &way : ways) {
+        for (const QString &name : names) {
+            // The main window has the keys; the tag window takes them at its "+".
+            QApplication::setActiveWindow(&m.widget());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&m.widget()));
+            messages.clear();
+            way.give(name);
+            ASSERT_TRUE(waitForWrites(m));
+            EXPECT_EQ(messages.size(), 1) << way.what << " " << name.toStdString();
+            for (const BVMsg::Shown &shown : messages) {
+                EXPECT_EQ(shown.operation, "Warning");
+                EXPECT_EQ(shown.title, Languages::text(Tags::Cons_NameRefused));
+                EXPECT_TRUE(shown.text.contains(QStringLiteral("«\u00a0") + name.trimmed() + QStringLiteral("\u00a0»")))
+                    << shown.text.toStdString();
+            }
+            EXPECT_EQ(tagsOf(car), "car") << way.what << " " << name.toStdString();
+            EXPECT_EQ(tagsOf(several), "x</tags>Car</tags>y") << way.what << " " << name.toStdString();
+        }
+    }
+    ASSERT_TRUE(tagsRead());
+    EXPECT_EQ(m.editor().Var_Tags().keys(), (QStringList{"car", "carpet", "x", "y"}));
+}
+
 TEST_F(TagsWindow, SuggestionsAreReadAsideAndOnlyTheFieldsCurrentTextGetsRows)
 {
     addCompanies(300);
