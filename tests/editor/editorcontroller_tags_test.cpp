@@ -47,6 +47,7 @@
 #include <QMainWindow>
 #include "navigation/navlist.h"
 #include "navigation/navrows.h"
+#include "mainwindow/mainmenu.h"
 #include "platform/beep.h"
 
 #include "common/listwait.h"
@@ -793,6 +794,101 @@ TEST_F(TagsWindow, ANameHoldingTheSeparatorIsRefusedInWordsWhereverItIsGiven)
     }
     ASSERT_TRUE(tagsRead());
     EXPECT_EQ(m.editor().Var_Tags().keys(), (QStringList{"car", "carpet", "x", "y"}));
+}
+
+// The company detection's offer outlives the window manager's focus: the
+// add page opened in a window without the focus (its fields get no focus
+// event until the window has it), the analysis delivered, then the window
+// given the focus from outside.
+TEST_F(TagsWindow, CompanyDetectionHoldsWhenTheWindowIsGivenTheFocusAfterIt)
+{
+    ASSERT_TRUE(TestSql::insert(m.session().connection(), QStringLiteral("DocIndex"),
+                                {{QStringLiteral("ItemID"), carpet}, {QStringLiteral("OCR"), QStringLiteral("revision vidange")}}));
+    ASSERT_TRUE(TestSql::commit(m.session().connection()));
+    const QString scan = dir.filePath(QStringLiteral("scan"));
+    m.changeSettings([&](SettingsValues &s) {
+        s.ScanPath = scan;
+        s.SelectFirstFile = true;
+    });
+    m.controls().SwitchDataAnalysis->Value(true);
+    m.widget().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m.widget()));
+    const struct
+    {
+        const char *what;
+        const char *page;
+        QStringList offered;   // the pop-up's rows under the company field
+        const char *company;
+        const char *reference;
+        QWidget *focus;
+    } cases[] = {
+        {"two companies", "facture boulangerie garage du lac revision pneumatiques vidange",
+         {"Garage du Lac", "Boulangerie"}, "", "", m.controls().FieldCompany},
+        {"one company", "facture de la boulangerie du centre", {}, "Boulangerie", "B-1", m.controls().FieldReference},
+    };
+    for (const auto &c : cases) {
+        QDir(scan).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(scan));
+        ASSERT_TRUE(TestBytes::writeFile(QDir(scan).filePath(QStringLiteral("scan.pdf")),
+                                         TestBytes::pdf({QString::fromUtf8(c.page)})));
+        m.controls().MainPage->setValue(0);
+        QApplication::setActiveWindow(nullptr);
+        ASSERT_TRUE(m.menu().choose(&m.widget(), QStringLiteral("FichierAdd")));
+        readsEnded();
+        QApplication::setActiveWindow(&m.widget());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m.widget()));
+        readsEnded();
+        EXPECT_EQ(popupRows(), c.offered) << c.what;
+        EXPECT_EQ(m.controls().BVSearchResult1->isVisibleTo(m.controls().CanvasScroll), !c.offered.isEmpty()) << c.what;
+        EXPECT_EQ(m.controls().FieldCompany->text(), c.company) << c.what;
+        EXPECT_EQ(m.controls().FieldReference->text(), c.reference) << c.what;
+        EXPECT_EQ(QApplication::focusWidget(), c.focus) << c.what;
+    }
+}
+
+// In a window that has the focus, the company field's focus asks for every
+// company when suggestions are shown for an empty field; the detection's
+// candidates, delivered before those rows, stay offered.
+TEST_F(TagsWindow, CompanyDetectionIsNotReplacedByTheSuggestionsOfTheFieldsFocus)
+{
+    addCompanies(3);
+    ASSERT_TRUE(TestSql::insert(m.session().connection(), QStringLiteral("DocIndex"),
+                                {{QStringLiteral("ItemID"), carpet}, {QStringLiteral("OCR"), QStringLiteral("revision vidange")}}));
+    ASSERT_TRUE(TestSql::commit(m.session().connection()));
+    const QString scan = dir.filePath(QStringLiteral("scan"));
+    ASSERT_TRUE(QDir().mkpath(scan));
+    ASSERT_TRUE(TestBytes::writeFile(QDir(scan).filePath(QStringLiteral("scan.pdf")),
+                                     TestBytes::pdf({QStringLiteral("facture boulangerie garage du lac revision vidange")})));
+    m.changeSettings([&](SettingsValues &s) {
+        s.ScanPath = scan;
+        s.SelectFirstFile = true;
+        s.DisplaySearchList = true;
+    });
+    m.controls().SwitchDataAnalysis->Value(true);
+    m.widget().show();
+    QApplication::setActiveWindow(&m.widget());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m.widget()));
+    m.controls().BVListItems->setFocus();
+    {
+        // The company suggestions wait until the detection has delivered.
+        std::lock_guard lock(hookMutex);
+        statementHook = [this](const QString &sql) {
+            if (!sql.startsWith(QLatin1String("SELECT Name FROM Item where Name like")))
+                return;
+            held = true;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!released && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+    }
+    ASSERT_TRUE(m.menu().choose(&m.widget(), QStringLiteral("FichierAdd")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return held.load(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m.editor().work().company; }));
+    EXPECT_EQ(popupRows(), (QStringList{"Garage du Lac", "Boulangerie"}));
+    released = true;
+    readsEnded();
+    EXPECT_EQ(popupRows(), (QStringList{"Garage du Lac", "Boulangerie"}));
+    EXPECT_TRUE(m.controls().BVSearchResult1->isVisibleTo(m.controls().CanvasScroll));
 }
 
 TEST_F(TagsWindow, SuggestionsAreReadAsideAndOnlyTheFieldsCurrentTextGetsRows)
