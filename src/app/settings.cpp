@@ -25,6 +25,9 @@ enum Key {
     kLastIndexUpdate, kDontDisplayMSG, kKeyCount
 };
 
+// A value written as it stands that holds "</string>" or "<key>" (a folder
+// named so, an export pattern) would be read back cut there, its rest taken
+// for a key of its own; escaped, every value reads back whole.
 QString escaped(const QString &text)
 {
     QString out = text;

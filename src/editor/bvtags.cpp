@@ -113,19 +113,26 @@ BVTags::BVTags(QWidget *parent) : QWidget(parent)
 
 BVTags::~BVTags() { static_cast<TagsCanvas *>(CanvasTags)->forgetField(); }
 
-bool BVTags::AddTag(const QString &name)
+bool BVTags::AddTag(const QString &name) { return take(name) == Taken::Added; }
+
+BVTags::Taken BVTags::take(const QString &name)
 {
+    // Stored, it would read back as other names than the pill shows.
+    if (Tags::holdsSeparator(name)) {
+        emit NameRefused(name);
+        return Taken::Refused;
+    }
     const QString lower = name.toLower();
     for (QString &held : TagsItems) {
         if (held.toLower() == lower) {
             held = name;
-            return false;
+            return Taken::Held;
         }
     }
     appendPill(name);
     newRefresh = true;
     CanvasTags->update();
-    return true;
+    return Taken::Added;
 }
 
 void BVTags::appendPill(const QString &name)
@@ -172,7 +179,7 @@ void BVTags::setValue(const QString &value)
     DeleteAllTag();
     if (value.isEmpty())
         return;
-    for (const QString &piece : value.split(Tags::separator()))
+    for (const QString &piece : Tags::pieces(value))
         appendPill(piece);
     newRefresh = true;
     CanvasTags->update();
@@ -347,12 +354,18 @@ void BVTags::commitPending(bool raise)
     const QString name = newItem.trimmed();
     if (name.isEmpty())
         return;
-    if (AddTag(name)) {
+    switch (take(name)) {
+    case Taken::Added:
         newItem.clear();
         if (raise)
             emit TextChange(newItem);
-    } else {
+        break;
+    case Taken::Held:
         Beep::sound();
+        break;
+    case Taken::Refused:
+        // Kept, for the user to mend; the host has said why.
+        break;
     }
 }
 
@@ -383,13 +396,9 @@ bool BVTags::CanvasTags_KeyDown(const QString &key, bool command, int qtKey)
     } else if (code == 8 && !TagsItems.isEmpty()) {
         TagsSelected.last() = true;
     } else if (code == 13 || code == 3) {
-        // The text is kept when the tag exists already: the beep says so.
-        if (!newItem.trimmed().isEmpty()) {
-            if (AddTag(newItem.trimmed()))
-                newItem.clear();
-            else
-                Beep::sound();
-        }
+        // The text is kept when the tag exists already (the beep says so)
+        // or is refused (the host says why).
+        commitPending(false);
         emit TextChange(newItem);
     } else if ((code >= 32 && code <= 126) || code > 127) {
         if (newItem.size() < kMaxTyped)
@@ -450,8 +459,10 @@ void BVTags::CanvasTags_GotFocus()
 void BVTags::CanvasTags_LostFocus()
 {
     if (!isFocused && !newItem.trimmed().isEmpty()) {
-        AddTag(newItem.trimmed());
+        // The field is left: a refused text goes with it, said once.
+        const QString name = newItem.trimmed();
         newItem.clear();
+        take(name);
     }
     TimerBlink->stop();
     cursorON = false;

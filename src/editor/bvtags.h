@@ -44,13 +44,15 @@ public:
     qint64 WinHeight = 0;
 
     // Adds a pill unless a tag equal in lower case is held: that one then
-    // takes this spelling and the result is false. Not trimmed.
+    // takes this spelling and the result is false. Not trimmed. A name that
+    // holds the tag separator (any case) is refused: no pill, NameRefused,
+    // false.
     bool AddTag(const QString &name);
     void RemoveTag(qint64 index);
     void DeleteAllTag();
     // The names joined by "</tags>"; "" with no tag. The pending text is not part of it.
     QString Value() const;
-    // Every piece between separators becomes a pill, as it stands.
+    // Every piece between separators (found in any case) becomes a pill, as it stands.
     void setValue(const QString &value);
     // Drops the pending text and the focused look (not the keyboard focus).
     void ClearFocus();
@@ -80,6 +82,9 @@ signals:
     void TextChange(const QString &text);
     void KeyDown(const QString &key, bool &consumed);
     void ContextualMenu();
+    // A name given to the field (typed, pasted, chosen) was refused: it
+    // holds the tag separator. A typed one stays pending.
+    void NameRefused(const QString &name);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -100,4 +105,6 @@ private:
     bool hit(int index, int x, int y) const;
     // The pending text made a tag, as Return and a click do.
     void commitPending(bool raise);
+    enum class Taken { Added, Held, Refused };
+    Taken take(const QString &name);
 };

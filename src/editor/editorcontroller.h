@@ -262,6 +262,7 @@ private:
     bool BVTags1_KeyDown(const QString &key);
     void BVTags1_ContextualMenu();
     void BVTags1_LostFocus();
+    void BVTags1_NameRefused(const QString &name);
 
     EditorSettings m_settings = Settings::beforeReading();
     // The tag window while it is open: one at a time, made anew after a close.

@@ -545,7 +545,7 @@ void EditorController::SubRecordEdit(const QString &id)
                     }
                 }
                 if (!record->tags.isEmpty()) {
-                    for (const QString &tag : record->tags.split(Tags::separator()))
+                    for (const QString &tag : Tags::pieces(record->tags))
                         ui.BVTags1->AddTag(tag);
                 }
                 ui.FieldCategory->setEditText(record->category);

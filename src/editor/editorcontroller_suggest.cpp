@@ -638,6 +638,11 @@ void EditorController::SubSearchForSupplier()
     ui.FieldCompany->setText(QString());
     ui.FieldReference->setText(QString());
     ui.FieldCompany->setFocus(Qt::OtherFocusReason);
+    // A window without the focus gives its field no focus event until the
+    // window manager gives the window the focus, maybe once the candidates
+    // are offered: the company field serves the pop-up from now on either way.
+    if (m_editorState->FieldType != kCompany)
+        FieldCompany_GotFocus();
     m_editorState->LastSelectedScan = path;
     const FillBase base = fillBase(*this);
 
@@ -672,6 +677,9 @@ void EditorController::SubSearchForSupplier()
             if (!found.looked || !row || row->path != path || m_editorState->LastSelectedScan != path || m_editorState->RecordEdit ||
                 !ui.SwitchDataAnalysis->Value() || !ui.FieldCompany->text().isEmpty())
                 return;
+            // The offer follows what the company field's focus asked for and
+            // replaces it, whichever read ends last.
+            SuggestReads->cancel();
             fillRows(*ui.BVSearchResult1, found.names);
             if (found.names.size() != 1) {
                 if (found.names.isEmpty()) {
@@ -687,8 +695,12 @@ void EditorController::SubSearchForSupplier()
             ui.FieldCompany->setText(found.names.first());
             m_editorState->TypeChanged = false;
             fillFromCompany(*this, found.fill, base);
-            // The focus moves on only when the user left it where it was put.
-            if (ui.FieldCompany->hasFocus()) {
+            // The focus moves on only when the user left it where it was put;
+            // a window without the focus holds it there, in the field the
+            // pop-up serves, until the window is given it.
+            const bool left = ui.FieldCompany->isActiveWindow() ? ui.FieldCompany->hasFocus()
+                                                                : m_editorState->FieldType == kCompany;
+            if (left) {
                 ui.FieldReference->setFocus(Qt::OtherFocusReason);
                 ui.FieldReference->selectAll();
             }

@@ -74,6 +74,7 @@ void EditorController::SubConnectTags()
     connect(ui.BVTags1, &BVTags::LostFocus, this, &EditorController::BVTags1_LostFocus, Qt::UniqueConnection);
     connect(ui.BVTags1, &BVTags::TextChange, this, &EditorController::BVTags1_TextChange, Qt::UniqueConnection);
     connect(ui.BVTags1, &BVTags::ContextualMenu, this, &EditorController::BVTags1_ContextualMenu, Qt::UniqueConnection);
+    connect(ui.BVTags1, &BVTags::NameRefused, this, &EditorController::BVTags1_NameRefused, Qt::UniqueConnection);
     if (!ui.BVTags1->property("kartovexKeysConnected").toBool()) {
         ui.BVTags1->setProperty("kartovexKeysConnected", true);
         connect(ui.BVTags1, &BVTags::KeyDown, this,
@@ -170,6 +171,11 @@ void EditorController::BVTags1_LostFocus()
 {
     if (!servesTags(*this))
         ui.BVTags1->ClearFocus();
+}
+
+void EditorController::BVTags1_NameRefused(const QString &name)
+{
+    BVMsg::Warning(Languages::text(Tags::Cons_NameRefused), Tags::refusalText(name), shell.dialogOwner());
 }
 
 // ---------------------------------------------------------------------------

@@ -8,7 +8,7 @@ QString renamed(const QString &stored, const QString &oldName, const QString &ne
 {
     const QString replacement = newName.trimmed();
     QString result;
-    for (const QString &piece : stored.split(Tags::separator())) {
+    for (const QString &piece : Tags::pieces(stored)) {
         if (!result.isEmpty())
             result += Tags::separator();
         result += Tags::sameTag(piece, oldName) ? replacement : piece.trimmed();
@@ -19,7 +19,7 @@ QString renamed(const QString &stored, const QString &oldName, const QString &ne
 QString without(const QString &stored, const QString &name)
 {
     QString result;
-    for (const QString &piece : stored.split(Tags::separator())) {
+    for (const QString &piece : Tags::pieces(stored)) {
         if (Tags::sameTag(piece, name))
             continue;
         if (!result.isEmpty())
@@ -31,7 +31,7 @@ QString without(const QString &stored, const QString &name)
 
 bool carries(const QString &stored, const QString &name)
 {
-    for (const QString &piece : stored.split(Tags::separator())) {
+    for (const QString &piece : Tags::pieces(stored)) {
         if (Tags::sameTag(piece, name))
             return true;
     }

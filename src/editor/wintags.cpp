@@ -23,6 +23,8 @@
 #include "editor/editorstate.h"
 #include "editor/tagruns.h"
 #include "editor/tagrunsstore.h"
+#include "archive/tagdictionary.h"
+#include "kit/bvmsg.h"
 #include "kit/dialogparts.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"
@@ -311,6 +313,12 @@ void WinTags::ListTags_CellLostFocus(int row)
     m_editedRow = -1;
     if (row >= 0 && row < rowCount()) {
         const QString name = rowName(row).trimmed();
+        if (Tags::holdsSeparator(name)) {
+            delete ListTags->takeTopLevelItem(row);
+            ListTags->setCurrentItem(nullptr);
+            BVMsg::Warning(Languages::text(Tags::Cons_NameRefused), Tags::refusalText(name), this);
+            return;
+        }
         if (name.isEmpty() || m.m_Var_Tags.contains(name)) {
             Beep::sound();
             delete ListTags->takeTopLevelItem(row);

@@ -105,8 +105,8 @@ void tellSkipped(IntakeController &m, QSet<QString> &told)
     QStringList lines;
     bool more = false;
     const QString scanFolder = m.ports.preferences->settings().ScanPath;
-    for (const ScanFolder::Skipped &skipped : ScanFolder::skipped(scanFolder)) {
-        const QString key = QDir(scanFolder).filePath(skipped.name);
+    for (const QString &name : ScanFolder::unreadableNames(scanFolder)) {
+        const QString key = QDir(scanFolder).filePath(name);
         if (told.contains(key))
             continue;
         told.insert(key);
@@ -114,11 +114,7 @@ void tellSkipped(IntakeController &m, QSet<QString> &told)
             more = true;
             continue;
         }
-        const QString reason =
-            skipped.reason == ScanFolder::Skipped::Hidden
-                ? Languages::text(ScanFolder::Cons_ScanSkippedHidden)
-                : Languages::text(ScanFolder::Cons_ScanSkippedNotUtf8);
-        lines.append(Languages::fillFirst(reason, u"$$", skipped.name));
+        lines.append(Languages::fillFirst(Languages::text(ScanFolder::Cons_ScanSkippedNotUtf8), u"$$", name));
     }
     if (lines.isEmpty())
         return;

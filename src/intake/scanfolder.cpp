@@ -63,9 +63,9 @@ QVector<IntakeRow> list(const QString &folder)
     return rows;
 }
 
-QVector<Skipped> skipped(const QString &folder)
+QStringList unreadableNames(const QString &folder)
 {
-    QVector<Skipped> found;
+    QStringList found;
     if (folder.isEmpty())
         return found;
     // Read as bytes: a name that is not UTF-8 reaches a QDir listing already
@@ -75,19 +75,18 @@ QVector<Skipped> skipped(const QString &folder)
         return found;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray bytes(entry->d_name);
-        if (bytes == "." || bytes == "..")
+        if (bytes.startsWith('.') || QUtf8StringView(bytes).isValidUtf8())
             continue;
         const QString name = QString::fromUtf8(bytes);
-        const bool utf8 = QUtf8StringView(bytes).isValidUtf8();
-        if ((utf8 && !name.startsWith(u'.')) || !ScanType::accepts(name))
+        if (!ScanType::accepts(name))
             continue;
         struct stat info;
         if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
             continue;
-        found.append({name, utf8 ? Skipped::Hidden : Skipped::NotUtf8});
+        found.append(name);
     }
     ::closedir(dir);
-    std::sort(found.begin(), found.end(), [](const Skipped &a, const Skipped &b) { return a.name < b.name; });
+    std::sort(found.begin(), found.end());
     return found;
 }
 

@@ -35,19 +35,15 @@ IntakeRow rowFor(const QFileInfo &info, const QString &source, DateOf which);
 // modification; empty when the folder is unset or missing.
 QVector<IntakeRow> list(const QString &folder);
 
-// A document of the folder itself that the listing passes over for its
-// name: one beginning with "." is hidden (scanning programs write such files
-// while they work), and one that is not valid UTF-8 cannot be opened by the
-// name the program reads. Only regular files of an accepted type count.
-struct Skipped
-{
-    enum Reason { Hidden, NotUtf8 };
-    QString name; // bytes that are not UTF-8 shown as U+FFFD
-    Reason reason = Hidden;
-};
-// The skipped documents of the folder, by name; none when it is unset or missing:
-//   {".facture.pdf", "note\xff.pdf", ".cache", "a.pdf"} -> {Hidden ".facture.pdf", NotUtf8 "note\ufffd.pdf"}
-QVector<Skipped> skipped(const QString &folder);
+// The documents of the folder itself that the listing passes over because
+// their name is not valid UTF-8: the program could not open them by the
+// name it reads. A hidden one (its name begins with ".": scanning programs
+// write such files while they work) is passed over without a word, as the
+// listing passes it over. Only regular files of an accepted type count;
+// bytes that are not UTF-8 are shown as U+FFFD. None when the folder is
+// unset or missing:
+//   {".facture.pdf", "note\xff.pdf", ".re\xe7u.pdf", ".cache", "a.pdf"} -> {"note\ufffd.pdf"}
+QStringList unreadableNames(const QString &folder);
 
 // The poll's listing: the accepted entries that exist and whose native path
 // is not a key of `known`, dated by their creation.
@@ -96,15 +92,12 @@ Removal removal(const QString &source, bool toTrash, bool delFilesInScanFolder, 
 int removeFile(const QString &path, bool toTrash);
 
 // The message of the documents the listing passes over.
-inline constexpr Languages::Text Cons_ScanSkippedHidden{u"Main.Cons_ScanSkippedHidden",
-    u"$$ : son nom commence par un point (fichier caché)."};
 inline constexpr Languages::Text Cons_ScanSkippedNotUtf8{u"Main.Cons_ScanSkippedNotUtf8",
     u"$$ : son nom n'est pas un texte UTF-8 valide ; renommez le fichier pour l'ajouter."};
 inline constexpr Languages::Text Cons_ScanSkippedTitle{u"Main.Cons_ScanSkippedTitle", u"Fichiers non listés"};
 inline constexpr Languages::Text Cons_ScanSkipped{u"Main.Cons_ScanSkipped",
     u"Ces documents du dossier de numérisation ne sont pas listés :"};
 // Every text above, for the checks of the translation tables.
-inline constexpr Languages::Text Texts[] = {Cons_ScanSkippedHidden, Cons_ScanSkippedNotUtf8, Cons_ScanSkippedTitle,
-    Cons_ScanSkipped};
+inline constexpr Languages::Text Texts[] = {Cons_ScanSkippedNotUtf8, Cons_ScanSkippedTitle, Cons_ScanSkipped};
 
 } // namespace ScanFolder

@@ -81,7 +81,7 @@ QString lineBreaks(const QString &text);
 
 // The texts shared by the whole interface, each exactly as the interface shows it
 // (typographic apostrophes, ellipses, and the wording kept as it always was).
-inline constexpr Languages::Text Cons_About{u"Languages.Cons_About", u"À propos de Brovik Kartovex"};
+inline constexpr Languages::Text Cons_About{u"Languages.Cons_About", u"A propos de Brovik Kartovex"};
 inline constexpr Languages::Text Cons_Action{u"Languages.Cons_Action", u"Action"};
 inline constexpr Languages::Text Cons_ActualMonth{u"Languages.Cons_ActualMonth", u"Mois en cours"};
 inline constexpr Languages::Text Cons_ActualYear{u"Languages.Cons_ActualYear", u"Année en cours"};
@@ -285,7 +285,7 @@ inline constexpr Languages::Text Cons_SaveInfo{u"Languages.Cons_SaveInfo", u"Veu
 inline constexpr Languages::Text Cons_Search{u"Languages.Cons_Search", u"Recherche"};
 inline constexpr Languages::Text Cons_SearchAll{u"Languages.Cons_SearchAll",
     u"Recherche sur tout le contenu du document"};
-inline constexpr Languages::Text Cons_SearchAlsoFindIn{u"Languages.Cons_SearchAlsoFindIn", u"Également trouvé dans"};
+inline constexpr Languages::Text Cons_SearchAlsoFindIn{u"Languages.Cons_SearchAlsoFindIn", u"Egalement trouvé dans"};
 inline constexpr Languages::Text Cons_SearchMetaData{u"Languages.Cons_SearchMetaData",
     u"Recherche dans les métadonnées du document"};
 inline constexpr Languages::Text Cons_Select{u"Languages.Cons_Select", u"Sélectionner"};

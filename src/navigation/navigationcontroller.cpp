@@ -583,6 +583,11 @@ void NavigationController::ListDB_CellAction(int row, int column)
         SubDBSaveBook();
     } else if (kind == QLatin1String("FTAG")) {
         const QString name = nav->cell(row, CellCaption).trimmed();
+        if (Tags::holdsSeparator(name)) {
+            nav->setCell(row, CellCaption, nav->cell(row, CellTag));
+            BVMsg::Warning(Languages::text(Tags::Cons_NameRefused), Tags::refusalText(name), shell.dialogOwner());
+            return;
+        }
         // While the names are read again, no name can be told free.
         if (name.isEmpty() || !ports.editor->Var_TagsReady() || ports.editor->Var_Tags().contains(name)) {
             Beep::sound();

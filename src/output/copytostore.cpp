@@ -11,6 +11,7 @@
 #include "archive/archivecheck.h"
 #include "archive/database.h"
 #include "archive/itemslices.h"
+#include "archive/tagdictionary.h"
 #include "archive/writerun.h"
 #include "navigation/book.h"
 
@@ -84,7 +85,9 @@ ItemValues readValues(const RecordSet &rs, const QDateTime &now)
     v.toDel = rs.boolean(QStringLiteral("ToDel"));
     v.detail = rs.text(QStringLiteral("Detail"));
     v.search = rs.text(QStringLiteral("Search"));
-    v.tags = rs.text(QStringLiteral("Tags"));
+    // The names the source's text reads as, stored as this program stores
+    // names: a text of another program's making reads back the same here.
+    v.tags = Tags::normalized(rs.text(QStringLiteral("Tags")));
     v.itemDate2 = storedDate(rs.text(QStringLiteral("ItemDate2")));
     return v;
 }

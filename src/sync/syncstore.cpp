@@ -14,6 +14,7 @@
 
 #include "app/forms.h"
 #include "archive/database.h"
+#include "archive/tagdictionary.h"
 #include "archive/writerun.h"
 
 namespace SyncInfo {
@@ -82,7 +83,7 @@ namespace {
 constexpr int kChunkRows = 256;
 
 // How an Item column is written into the destination.
-enum class Rule { Key, Text, SaveDate, ItemDate, Date, Double, Boolean, Integer };
+enum class Rule { Key, Text, Tags, SaveDate, ItemDate, Date, Double, Boolean, Integer };
 
 struct Column
 {
@@ -97,7 +98,7 @@ constexpr Column kItemColumns[] = {
     {"ItemDate", Rule::ItemDate}, {"Amount", Rule::Double},  {"Currency", Rule::Text},
     {"Warranty", Rule::Boolean}, {"WarrantyTime", Rule::Integer}, {"WRDate", Rule::Date},
     {"ContractTyp", Rule::Integer}, {"ContractDate", Rule::Date}, {"ToDel", Rule::Boolean},
-    {"Detail", Rule::Text},     {"Search", Rule::Text},      {"Tags", Rule::Text},
+    {"Detail", Rule::Text},     {"Search", Rule::Text},      {"Tags", Rule::Tags},
     {"ItemDate2", Rule::Date},
 };
 constexpr int kItemColumnCount = int(std::size(kItemColumns));
@@ -135,6 +136,10 @@ QVariant textOf(const RecordSet &row, int column)
     return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
+// The tags as the names the source's text reads as, stored as this program
+// stores names: a text of another program's making reads back the same.
+QString tagsOf(const RecordSet &row, int column) { return Tags::normalized(row.text(column)); }
+
 double doubleOf(const RecordSet &row, int column)
 {
     const QVariant v = row.value(column);
@@ -167,6 +172,19 @@ bool sameColumns(const RecordSet &a, const RecordSet &b, int from, int to)
     for (int column = from; column <= to; ++column)
         if (!sameColumn(a, b, column))
             return false;
+    return true;
+}
+
+// A source record and its partner: the tags as the source's are written.
+bool sameItem(const RecordSet &source, const RecordSet &destination)
+{
+    for (int column = 1; column < kItemColumnCount; ++column) {
+        const bool same = kItemColumns[column].rule == Rule::Tags
+                              ? tagsOf(source, column) == destination.text(column)
+                              : sameColumn(source, destination, column);
+        if (!same)
+            return false;
+    }
     return true;
 }
 
@@ -412,7 +430,7 @@ bool Runner::items()
                 return false;
             if (seek == KeyCursor::Seek::Missing)
                 return insertItem(row, key);
-            if (sameColumns(row, destination.row(), 1, kItemColumnCount - 1))
+            if (sameItem(row, destination.row()))
                 return true;
             return rewriteItem(row, key);
         });
@@ -434,6 +452,9 @@ bool Runner::rewriteItem(const RecordSet &row, qint64 key)
         case Rule::Key:
         case Rule::Text:
             values.append(textOf(row, i));
+            break;
+        case Rule::Tags:
+            values.append(tagsOf(row, i));
             break;
         case Rule::SaveDate:
             values.append(dateTimeValue(row.text(i)).value_or(QVariant()));
@@ -472,6 +493,9 @@ bool Runner::insertItem(const RecordSet &row, qint64 key)
             break;
         case Rule::Text:
             record.append({name, textOf(row, i)});
+            break;
+        case Rule::Tags:
+            record.append({name, tagsOf(row, i)});
             break;
         case Rule::SaveDate:
             record.append({name, dateTimeValue(row.text(i)).value_or(QVariant(Forms::sqlDateTime(m_started)))});

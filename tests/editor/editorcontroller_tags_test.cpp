@@ -47,6 +47,7 @@
 #include <QMainWindow>
 #include "navigation/navlist.h"
 #include "navigation/navrows.h"
+#include "mainwindow/mainmenu.h"
 #include "platform/beep.h"
 
 #include "common/listwait.h"
@@ -711,6 +712,183 @@ TEST_F(TagsWindow, CompanyDetectionFillsTheFormFromThePageText)
     m.editor().SubSearchForSupplier();
     readsEnded();
     EXPECT_EQ(m.controls().FieldCompany->text(), "kept");
+}
+
+// A tag name that holds the separator, in any case of its letters, is
+// refused in words wherever the user gives it, and no record takes it.
+TEST_F(TagsWindow, ANameHoldingTheSeparatorIsRefusedInWordsWhereverItIsGiven)
+{
+    m.widget().show();
+    QApplication::setActiveWindow(&m.widget());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m.widget()));
+    const QStringList names = {QStringLiteral("p</tags>q"), QStringLiteral("p</TAGS>q"), QStringLiteral("</Tags>"),
+                               QStringLiteral(" n</tags> ")};
+    m.docList().SubReadItem();
+    ASSERT_TRUE(waitForList(m));
+    WinTags *window = openTagWindowOn(car);
+    ASSERT_TRUE(window);
+    BVTags *field = m.controls().BVTags1;
+    struct Way
+    {
+        const char *what;
+        std::function<void(const QString &)> give;
+    };
+    const Way ways[] = {
+        {"the tag window's +, then Apply",
+         [&](const QString &name) {
+             QTest::mouseClick(window->ButtonAdd, Qt::LeftButton);
+             QLineEdit *editor = nullptr;
+             for (QLineEdit *e : window->ListTags->findChildren<QLineEdit *>())
+                 if (e->isVisible())
+                     editor = e;
+             ASSERT_TRUE(editor);
+             QTest::keyClicks(editor, name);
+             QTest::keyClick(editor, Qt::Key_Return);
+             QTest::mouseClick(window->ButtonApply, Qt::LeftButton);
+             ASSERT_TRUE(waitForWrites(m));
+             ASSERT_TRUE(tagWindowShown());
+         }},
+        {"the form's tag field, then Return",
+         [&](const QString &name) {
+             FormDrive::focusIn(field->CanvasTags);
+             QTest::keyClicks(field->CanvasTags, name);
+             QTest::keyClick(field->CanvasTags, Qt::Key_Return);
+             EXPECT_EQ(field->Value(), "") << "no pill";
+             EXPECT_EQ(field->newItem, name) << "the text stays, to be mended";
+             QTest::keyClick(field->CanvasTags, Qt::Key_Escape);
+         }},
+        {"a tag row's new name",
+         [&](const QString &name) {
+             nav()->setExpanded(nav()->findRow(CellCode, QStringLiteral("TAG")), true);
+             const int row = rowCaptioned(QStringLiteral("car"));
+             ASSERT_GE(row, 0);
+             nav()->editCaption(row);
+             auto *editor = qobject_cast<QLineEdit *>(nav()->captionEditor());
+             ASSERT_TRUE(editor);
+             QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(editor, name);
+             QTest::keyClick(editor, Qt::Key_Return);
+             // The list hands the edit on once its editor has closed.
+             EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty() || tagsOf(car) != QLatin1String("car"); }));
+             EXPECT_EQ(nav()->cell(row, CellCaption), "car") << "the row shows its name again";
+         }},
+    };
+    for (const Way &way : ways) {
+        for (const QString &name : names) {
+            // The main window has the keys; the tag window takes them at its "+".
+            QApplication::setActiveWindow(&m.widget());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&m.widget()));
+            messages.clear();
+            way.give(name);
+            ASSERT_TRUE(waitForWrites(m));
+            EXPECT_EQ(messages.size(), 1) << way.what << " " << name.toStdString();
+            for (const BVMsg::Shown &shown : messages) {
+                EXPECT_EQ(shown.operation, "Warning");
+                EXPECT_EQ(shown.title, Languages::text(Tags::Cons_NameRefused));
+                EXPECT_TRUE(shown.text.contains(QStringLiteral("«\u00a0") + name.trimmed() + QStringLiteral("\u00a0»")))
+                    << shown.text.toStdString();
+            }
+            EXPECT_EQ(tagsOf(car), "car") << way.what << " " << name.toStdString();
+            EXPECT_EQ(tagsOf(several), "x</tags>Car</tags>y") << way.what << " " << name.toStdString();
+        }
+    }
+    ASSERT_TRUE(tagsRead());
+    EXPECT_EQ(m.editor().Var_Tags().keys(), (QStringList{"car", "carpet", "x", "y"}));
+}
+
+// The company detection's offer outlives the window manager's focus: the
+// add page opened in a window without the focus (its fields get no focus
+// event until the window has it), the analysis delivered, then the window
+// given the focus from outside.
+TEST_F(TagsWindow, CompanyDetectionHoldsWhenTheWindowIsGivenTheFocusAfterIt)
+{
+    ASSERT_TRUE(TestSql::insert(m.session().connection(), QStringLiteral("DocIndex"),
+                                {{QStringLiteral("ItemID"), carpet}, {QStringLiteral("OCR"), QStringLiteral("revision vidange")}}));
+    ASSERT_TRUE(TestSql::commit(m.session().connection()));
+    const QString scan = dir.filePath(QStringLiteral("scan"));
+    m.changeSettings([&](SettingsValues &s) {
+        s.ScanPath = scan;
+        s.SelectFirstFile = true;
+    });
+    m.controls().SwitchDataAnalysis->Value(true);
+    m.widget().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m.widget()));
+    const struct
+    {
+        const char *what;
+        const char *page;
+        QStringList offered;   // the pop-up's rows under the company field
+        const char *company;
+        const char *reference;
+        QWidget *focus;
+    } cases[] = {
+        {"two companies", "facture boulangerie garage du lac revision pneumatiques vidange",
+         {"Garage du Lac", "Boulangerie"}, "", "", m.controls().FieldCompany},
+        {"one company", "facture de la boulangerie du centre", {}, "Boulangerie", "B-1", m.controls().FieldReference},
+    };
+    for (const auto &c : cases) {
+        QDir(scan).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(scan));
+        ASSERT_TRUE(TestBytes::writeFile(QDir(scan).filePath(QStringLiteral("scan.pdf")),
+                                         TestBytes::pdf({QString::fromUtf8(c.page)})));
+        m.controls().MainPage->setValue(0);
+        QApplication::setActiveWindow(nullptr);
+        ASSERT_TRUE(m.menu().choose(&m.widget(), QStringLiteral("FichierAdd")));
+        readsEnded();
+        QApplication::setActiveWindow(&m.widget());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m.widget()));
+        readsEnded();
+        EXPECT_EQ(popupRows(), c.offered) << c.what;
+        EXPECT_EQ(m.controls().BVSearchResult1->isVisibleTo(m.controls().CanvasScroll), !c.offered.isEmpty()) << c.what;
+        EXPECT_EQ(m.controls().FieldCompany->text(), c.company) << c.what;
+        EXPECT_EQ(m.controls().FieldReference->text(), c.reference) << c.what;
+        EXPECT_EQ(QApplication::focusWidget(), c.focus) << c.what;
+    }
+}
+
+// In a window that has the focus, the company field's focus asks for every
+// company when suggestions are shown for an empty field; the detection's
+// candidates, delivered before those rows, stay offered.
+TEST_F(TagsWindow, CompanyDetectionIsNotReplacedByTheSuggestionsOfTheFieldsFocus)
+{
+    addCompanies(3);
+    ASSERT_TRUE(TestSql::insert(m.session().connection(), QStringLiteral("DocIndex"),
+                                {{QStringLiteral("ItemID"), carpet}, {QStringLiteral("OCR"), QStringLiteral("revision vidange")}}));
+    ASSERT_TRUE(TestSql::commit(m.session().connection()));
+    const QString scan = dir.filePath(QStringLiteral("scan"));
+    ASSERT_TRUE(QDir().mkpath(scan));
+    ASSERT_TRUE(TestBytes::writeFile(QDir(scan).filePath(QStringLiteral("scan.pdf")),
+                                     TestBytes::pdf({QStringLiteral("facture boulangerie garage du lac revision vidange")})));
+    m.changeSettings([&](SettingsValues &s) {
+        s.ScanPath = scan;
+        s.SelectFirstFile = true;
+        s.DisplaySearchList = true;
+    });
+    m.controls().SwitchDataAnalysis->Value(true);
+    m.widget().show();
+    QApplication::setActiveWindow(&m.widget());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m.widget()));
+    m.controls().BVListItems->setFocus();
+    {
+        // The company suggestions wait until the detection has delivered.
+        std::lock_guard lock(hookMutex);
+        statementHook = [this](const QString &sql) {
+            if (!sql.startsWith(QLatin1String("SELECT Name FROM Item where Name like")))
+                return;
+            held = true;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!released && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+    }
+    ASSERT_TRUE(m.menu().choose(&m.widget(), QStringLiteral("FichierAdd")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return held.load(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m.editor().work().company; }));
+    EXPECT_EQ(popupRows(), (QStringList{"Garage du Lac", "Boulangerie"}));
+    released = true;
+    readsEnded();
+    EXPECT_EQ(popupRows(), (QStringList{"Garage du Lac", "Boulangerie"}));
+    EXPECT_TRUE(m.controls().BVSearchResult1->isVisibleTo(m.controls().CanvasScroll));
 }
 
 TEST_F(TagsWindow, SuggestionsAreReadAsideAndOnlyTheFieldsCurrentTextGetsRows)

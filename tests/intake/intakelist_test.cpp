@@ -51,6 +51,7 @@
 #include "kit/languages.h"
 #include "kit/canvas.h"
 #include "common/testwindow.h"
+#include "mainwindow/mainmenu.h"
 #include <QMainWindow>
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
@@ -782,21 +783,39 @@ TEST_F(IntakeMainTest, APickedFifoOrDeviceIsRefusedWithoutBeingOpened)
 // each once.
 TEST_F(IntakeMainTest, TheResetSaysOnceWhichDocumentsItPassesOver)
 {
-    write(scan, QStringLiteral(".facture.pdf"));
+    const auto latin1 = [this](const QByteArray &name) {
+        const int fd = ::open((QFile::encodeName(scan) + '/' + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    };
+    latin1("re\xe7u.pdf");
     write(scan, QStringLiteral("a.pdf"));
     m.intake().SubReadScanList(true);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Info|")));
-    EXPECT_TRUE(shown[0].contains(QStringLiteral(".facture.pdf : "))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QString::fromUtf8("re\xef\xbf\xbdu.pdf : "))) << shown[0].toStdString();
     EXPECT_EQ(names(*list), QStringList{"a.pdf"});
 
     m.intake().SubReadScanList(true);
     EXPECT_EQ(shown.size(), 1);
-    write(scan, QStringLiteral(".devis.pdf"));
+    latin1("devis\xe9.pdf");
     m.intake().SubReadScanList(true);
     ASSERT_EQ(shown.size(), 2);
-    EXPECT_TRUE(shown[1].contains(QStringLiteral(".devis.pdf")));
-    EXPECT_FALSE(shown[1].contains(QStringLiteral(".facture.pdf")));
+    EXPECT_TRUE(shown[1].contains(QString::fromUtf8("devis\xef\xbf\xbd.pdf")));
+    EXPECT_FALSE(shown[1].contains(QString::fromUtf8("re\xef\xbf\xbdu.pdf")));
+}
+
+// A hidden file of the scan folder (a scanning program writes one while it
+// works) is passed over without a word.
+TEST_F(IntakeMainTest, AHiddenFileOfTheScanFolderIsPassedOverSilently)
+{
+    write(scan, QStringLiteral(".facture.pdf"));
+    write(scan, QStringLiteral("a.pdf"));
+    m.controls().MainPage->setValue(0);
+    m.menu().choose(&m.widget(), QStringLiteral("FichierAdd"));
+    EXPECT_EQ(m.controls().MainPage->Value(), 2);
+    EXPECT_EQ(names(*list), QStringList{"a.pdf"});
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
 }
 
 TEST_F(IntakeMainTest, DropsOnTheWindowResetTheAddPageFirst)

@@ -104,31 +104,29 @@ TEST_F(ScanFolderTest, AnUnsetOrMissingFolderListsNothing)
     EXPECT_TRUE(ScanFolder::list(QString()).isEmpty());
     EXPECT_TRUE(ScanFolder::list(path(QStringLiteral("missing"))).isEmpty());
     EXPECT_TRUE(ScanFolder::newEntries(path(QStringLiteral("missing")), {}).isEmpty());
-    EXPECT_TRUE(ScanFolder::skipped(QString()).isEmpty());
-    EXPECT_TRUE(ScanFolder::skipped(path(QStringLiteral("missing"))).isEmpty());
+    EXPECT_TRUE(ScanFolder::unreadableNames(QString()).isEmpty());
+    EXPECT_TRUE(ScanFolder::unreadableNames(path(QStringLiteral("missing"))).isEmpty());
 }
 
-// Documents the listing passes over for their name are found with the
-// reason; other hidden files, other types and special files are not.
-TEST_F(ScanFolderTest, DocumentsWithHiddenOrUnreadableNamesAreFoundWithTheReason)
+// Only documents whose name is not UTF-8 are named; hidden files, even of an
+// accepted type or with such a name, other types and special files are not.
+TEST_F(ScanFolderTest, DocumentsWithUnreadableNamesAreNamedAndHiddenOnesAreNot)
 {
     write(QStringLiteral("letter.pdf"));
     write(QStringLiteral(".facture.pdf"));
     write(QStringLiteral(".directory"));
     write(QStringLiteral(".notes.txt"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral(".pipe.pdf"))).constData(), 0600), 0);
-    // "reçu.jpg" written in Latin-1, as an older system would have named it.
-    const QByteArray latin1 = QFile::encodeName(dir.path()) + "/re\xe7u.jpg";
-    const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
+    // "reçu.jpg" written in Latin-1, as an older system would have named it,
+    // once plainly and once hidden.
+    for (const QByteArray name : {QByteArray("re\xe7u.jpg"), QByteArray(".re\xe7u.jpg")}) {
+        const QByteArray latin1 = QFile::encodeName(dir.path()) + '/' + name;
+        const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
 
-    const QVector<ScanFolder::Skipped> found = ScanFolder::skipped(dir.path());
-    ASSERT_EQ(found.size(), 2);
-    EXPECT_EQ(found[0].name, QStringLiteral(".facture.pdf"));
-    EXPECT_EQ(found[0].reason, ScanFolder::Skipped::Hidden);
-    EXPECT_EQ(found[1].name, QString::fromUtf8("re\xef\xbf\xbdu.jpg"));
-    EXPECT_EQ(found[1].reason, ScanFolder::Skipped::NotUtf8);
+    EXPECT_EQ(ScanFolder::unreadableNames(dir.path()), QStringList{QString::fromUtf8("re\xef\xbf\xbdu.jpg")});
     // Neither is listed.
     EXPECT_EQ(names(ScanFolder::list(dir.path())), QStringList{QStringLiteral("letter.pdf")});
 }

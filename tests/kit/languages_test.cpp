@@ -85,8 +85,8 @@ TEST(Languages, TrickyFrenchDefaultsComeBackExact)
         {Languages::text(Languages::Cons_Lang, fr), QStringLiteral("FR")},
         {Languages::text(Languages::Cons_Preferences, fr), QString::fromUtf8("Préférences...")},
         {Languages::text(Languages::Cons_DelTag, fr), QStringLiteral("Supprimer ce TAG...")},
-        {Languages::text(Languages::Cons_SearchAlsoFindIn, fr), QString::fromUtf8("\u00c9galement trouvé dans")},
-        {Languages::text(Languages::Cons_About, fr), QString::fromUtf8("\u00c0 propos de Brovik Kartovex")},
+        {Languages::text(Languages::Cons_SearchAlsoFindIn, fr), QString::fromUtf8("Egalement trouvé dans")},
+        {Languages::text(Languages::Cons_About, fr), QString::fromUtf8("A propos de Brovik Kartovex")},
         {Languages::text(Languages::Cons_ConfirmDelTAG, fr),
          QString::fromUtf8("Voulez-vous réellement supprimer le tag «\u00a0$$\u00a0»\u00a0?")},
     };

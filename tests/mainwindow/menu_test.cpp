@@ -150,7 +150,7 @@ TEST(MainMenu, ItemsHaveTheirNamesTextsShortcutsAndDefaultStates)
         {"WindowMenu", "WindowFullScreen", "Activer le mode plein écran", "Meta+Ctrl+F", true},
         {"WindowMenu", "UntitledSeparator3", "-", "", true},
         {"WindowMenu", "WindowMain", "Brovik Kartovex", "Ctrl+0", true},
-        {"HelpMenu", "HelpAbout", "À propos de Brovik Kartovex", "", true},
+        {"HelpMenu", "HelpAbout", "A propos de Brovik Kartovex", "", true},
         {"HelpMenu", "HelpResetMSG", "Afficher tous les messages", "", true},
         {"HelpMenu", "HelpSep", "-", "", true},
         {"HelpMenu", "HelpOnWeb", "Brovik Software sur le Web", "", true},

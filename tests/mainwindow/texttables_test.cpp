@@ -9,6 +9,7 @@
 #include "archive/fileerrors.h"
 #include "archive/indexpending.h"
 #include "archive/quickcheck.h"
+#include "archive/tagdictionary.h"
 #include "archive/winadddb.h"
 #include "archive/windbpath.h"
 #include "archive/windbpatherror.h"
@@ -73,7 +74,7 @@ const Table kTables[] = {
     {"ArchiveNames", ArchiveNames::Texts},
     {"CopyTo", CopyTo::Texts},             {"ScanFolder", ScanFolder::Texts},
     {"ViewStore", ViewStore::Texts},       {"NotApplied", NotApplied::Texts},
-    {"UserCommand", UserCommand::Texts},
+    {"UserCommand", UserCommand::Texts}, {"Tags", Tags::Texts},
 };
 
 std::string where(const Table &table, const Languages::Text &entry)

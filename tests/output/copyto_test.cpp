@@ -144,6 +144,40 @@ TEST(CopyTo, ACopyAgainUpdatesTheSameTargetRecordsAndReplacesTheirPages)
         << "the source is only read";
 }
 
+// A record's tags arrive as the names their text reads as in the source,
+// stored as this program stores names.
+TEST(CopyTo, TagsArriveAsTheNamesTheirTextReadsAsInTheSource)
+{
+    const struct
+    {
+        const char *source;
+        const char *stored;
+    } cases[] = {
+        {"p</TAGS>q", "p</tags>q"},
+        {"p</tags>q", "p</tags>q"},
+        {" a </Tags>b</tags></tags>", "a</tags>b"},
+        {"x</tags>", "x"},
+        {"</TAGS>", ""},
+    };
+    QTemporaryDir dir;
+    SideArchive source(dir, "Source");
+    SideArchive target(dir, "Target");
+    QVector<CopyTo::Row> rows;
+    for (const auto &c : cases) {
+        const qint64 id = source.add("IN", QString::fromUtf8(c.source), 1.0, {});
+        ASSERT_TRUE(TestSql::exec(source.db, "UPDATE Item SET Tags=? WHERE ID=?", {QString::fromUtf8(c.source), id}));
+        rows.append({"IN", QString::number(id)});
+    }
+    ASSERT_TRUE(TestSql::commit(source.db));
+
+    const Result<CopyTo::Copied> run = copy(source, target, rows, kBook, QDateTime(QDate(2024, 5, 6), QTime(7, 8)));
+    ASSERT_TRUE(run.ok()) << run.error().text.toStdString();
+    for (const auto &c : cases)
+        EXPECT_EQ(target.column("SELECT Tags FROM Item WHERE Name=?", {QString::fromUtf8(c.source)}),
+                  QStringList({QString::fromUtf8(c.stored)}))
+            << c.source;
+}
+
 // Folders map by name, the built-in ones too; a missing one is made with the
 // first free user code and the source's settings; with every code taken the
 // record keeps no folder.

@@ -171,6 +171,44 @@ TEST(SyncRun, RecordColumnsFollowTheInsertAndRewriteRules)
     EXPECT_EQ(rows(to.path, "SELECT SaveDate FROM Item WHERE ID=2"), QStringList({"2030-05-06 07:08:09"}));
 }
 
+// A record's tags arrive as the names their text reads as in the source,
+// stored as this program stores names, whether the record is inserted or
+// rewritten; a second run finds the records equal and writes nothing.
+TEST(SyncRun, TagsArriveAsTheNamesTheirTextReadsAsInTheSource)
+{
+    const struct
+    {
+        const char *source;
+        const char *stored;
+    } cases[] = {
+        {"p</TAGS>q", "p</tags>q"},
+        {"p</tags>q", "p</tags>q"},
+        {" a </Tags>b</tags></tags>", "a</tags>b"},
+        {"x</tags>", "x"},
+        {"</TAGS>", ""},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        Archive from(dir.path(), "From", 3800000000);
+        Archive to(dir.path(), "To", 3700000000);
+        from.record(1, QStringLiteral("Garage"), QString::fromUtf8(c.source));
+        from.record(2, QStringLiteral("Banque"), QString::fromUtf8(c.source));
+        to.record(1, QStringLiteral("Garage"), QStringLiteral("old"));
+
+        const Result<SyncRun::Counts> first = sync(from.path, to.path);
+        ASSERT_TRUE(first.ok()) << first.error().text;
+        EXPECT_EQ(first.value().items.rewritten, 1) << c.source;
+        EXPECT_EQ(first.value().items.inserted, 1) << c.source;
+        EXPECT_EQ(rows(to.path, "SELECT Tags FROM Item ORDER BY ID"),
+                  QStringList({QString::fromUtf8(c.stored), QString::fromUtf8(c.stored)}))
+            << c.source;
+
+        const Result<SyncRun::Counts> again = sync(from.path, to.path);
+        ASSERT_TRUE(again.ok()) << again.error().text;
+        EXPECT_EQ(again.value().items.rewritten, 0) << c.source;
+    }
+}
+
 // Whatever stops a run, the destination file stays as it was, byte for byte.
 TEST(SyncRun, EveryFailureLeavesTheDestinationByteIdentical)
 {
