@@ -121,7 +121,7 @@ QStringList targetFileNames(const QString &dbPath, const QString &openFileName)
     const QStringList entries = QDir(dbPath).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &entry : entries)
         if (entry.endsWith(extension(), Qt::CaseInsensitive) && entry != openFileName
-            && isArchiveFile(QDir(dbPath).filePath(entry)))
+            && isArchiveFile(QDir(dbPath).filePath(entry)) && fitsFolder(dbPath, entry))
             names << entry;
     return names;
 }

@@ -81,8 +81,9 @@ QString archiveToOpen(const QString &dbPath, const QString &name);
 
 // The archive files a copy can go to: the file names of `dbPath`, in name
 // order, that end in ".kartovexdb" (any case), are archive files
-// (isArchiveFile: no folder, pipe or dangling link) and are not
-// `openFileName`. A menu shows each as baseName and passes the file name on:
+// (isArchiveFile: no folder, pipe or dangling link) under a name the folder
+// can hold with its journal (fitsFolder), and are not `openFileName`. A menu
+// shows each as baseName and passes the file name on:
 //   {"Beta.kartovexdb", "Alpha.KartovexDB", "notes.txt"}, open "Beta.kartovexdb"
 //     -> {"Alpha.KartovexDB"}
 QStringList targetFileNames(const QString &dbPath, const QString &openFileName);

@@ -26,7 +26,7 @@ QStringList searchedEntries(const QString &dbPath, const QString &openName, cons
         folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     for (const QString &entry : entries) {
         if (isSearched(entry, openName) && ArchiveNames::isArchiveFile(folder.filePath(entry))
-            && !Backup::sameFile(folder.filePath(entry), openPath))
+            && ArchiveNames::fitsFolder(dbPath, entry) && !Backup::sameFile(folder.filePath(entry), openPath))
             searched << entry;
     }
     return searched;

@@ -30,7 +30,8 @@ QString caption(const QString &fileName);
 
 // The entries of `dbPath` that isSearched() lets through and that are
 // archive files (ArchiveNames::isArchiveFile: a pipe would hold the search
-// up), sorted by name ignoring case; `openPath` is the open archive's file,
+// up) under a name whose journal the folder can hold (fitsFolder: such a
+// file could not be opened), sorted by name ignoring case; `openPath` is the open archive's file,
 // so a link to it under another name is left out too. None when the folder
 // is missing.
 QStringList searchedEntries(const QString &dbPath, const QString &openName, const QString &openPath);

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -93,6 +96,43 @@ TEST(ArchiveNames, FitsFolderAgreesWithWhatSQLiteMakesAndWrites)
     EXPECT_GT(refused, 4);
     EXPECT_TRUE(ArchiveNames::fitsFolder(root, "Alpha.kartovexdb"));
     EXPECT_FALSE(ArchiveNames::fitsFolder(root, QString(300, u'a') + extension));
+}
+
+// The copy's targets are the archives a copy can open: a file, or a link to
+// one, under a name whose journal the folder can hold; never the open one.
+TEST(ArchiveNames, CopyTargetsAreTheArchivesACopyCanOpen)
+{
+    QTemporaryDir dir;
+    const QString extension = ArchiveNames::extension();
+    const auto file = [&dir](const QString &name) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write("SQLite format 3", 16) == 16;
+    };
+    const struct
+    {
+        QString name;
+        std::function<bool(const QString &)> put;
+        bool target;
+    } entries[] = {
+        {"Alpha" + extension, file, true},
+        {"Open" + extension, file, false},
+        {"Beta.KARTOVEXDB", file, true},
+        {"notes.txt", file, false},
+        {"Folder" + extension, [&dir](const QString &n) { return QDir(dir.path()).mkdir(n); }, false},
+        {"Link" + extension, [&dir](const QString &n) { return QFile::link(dir.filePath("Alpha.kartovexdb"), dir.filePath(n)); }, true},
+        {"Dangling" + extension, [&dir](const QString &n) { return QFile::link(dir.filePath("gone"), dir.filePath(n)); }, false},
+        {QString(236, u'F') + extension, file, true},   // 247 bytes: its journal takes the 255 the folder holds
+        {QString(237, u'G') + extension, file, false},
+        {QString(244, u'N') + extension, file, false},
+    };
+    QStringList expected;
+    for (const auto &e : entries) {
+        ASSERT_TRUE(e.put(e.name)) << e.name.left(20).toStdString();
+        if (e.target)
+            expected << e.name;
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ArchiveNames::targetFileNames(dir.path(), "Open" + extension), expected);
 }
 
 class Creation : public ::testing::Test

@@ -81,6 +81,8 @@ TEST_F(OtherArchivesFolder, SearchedEntriesLeaveOutTheOpenArchiveAndFilesBeingRe
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("Pipe.kartovexdb")).constData(), 0600), 0);
     ASSERT_TRUE(QDir(dir.path()).mkdir("Folder.kartovexdb"));
     ASSERT_TRUE(QFile::link(dir.filePath("gone"), dir.filePath("Dangling.kartovexdb")));
+    // An archive whose journal's name the folder cannot hold cannot be opened.
+    ASSERT_TRUE(QFile::copy(dir.filePath("Alpha.kartovexdb"), dir.filePath(QString(244, u'N') + ".kartovexdb")));
     EXPECT_EQ(OtherArchives::searchedEntries(dir.path(), "Open.kartovexdb", open), others);
     EXPECT_EQ(OtherArchives::searchedEntries(dir.path(), "OPEN.KartovexDB", open), others);
     // A link to the open archive under another name is the open archive too.
