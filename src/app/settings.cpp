@@ -426,7 +426,10 @@ void migrateLegacyArchive(const QString &appPath, const QString &dbPath)
     const QString legacy = QDir(appPath).filePath(QStringLiteral("KartovexDB"));
     if (!QFileInfo(legacy).isFile())
         return;
-    FileOps::move(legacy, target);
+    // The early version's previous archive goes only once the archive itself
+    // has moved: while the move fails, it is still the user's last copy.
+    if (FileOps::move(legacy, target) != FileOps::NoError)
+        return;
     const QString old = QDir(appPath).filePath(QStringLiteral("KartovexDB.old"));
     if (QFileInfo::exists(old))
         FileOps::remove(old);

@@ -382,6 +382,21 @@ TEST(SettingsFiles, LegacyArchiveStaysWhenTheArchiveExists)
     EXPECT_TRUE(QFile::exists(app + QStringLiteral("/KartovexDB.old")));
 }
 
+// A move that fails (the archive folder is missing) keeps the early
+// version's previous archive: nothing moved, nothing is deleted.
+TEST(SettingsFiles, LegacyArchiveAndItsOldFileStayWhenTheMoveFails)
+{
+    QTemporaryDir root;
+    const QString app = root.path();
+    const QString db = root.filePath(QStringLiteral("missing/DB"));
+    writeBytes(app + QStringLiteral("/KartovexDB"), "legacy");
+    writeBytes(app + QStringLiteral("/KartovexDB.old"), "older");
+
+    Settings::migrateLegacyArchive(app, db);
+    EXPECT_EQ(readBytes(app + QStringLiteral("/KartovexDB")), "legacy");
+    EXPECT_EQ(readBytes(app + QStringLiteral("/KartovexDB.old")), "older");
+}
+
 TEST(SettingsFiles, FailedWriteKeepsTheOldFile)
 {
     QTemporaryDir root;
