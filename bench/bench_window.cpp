@@ -101,6 +101,7 @@
 #include "archive/readworker.h"
 #include "archive/worker.h"
 #include "archive/indexpending.h"
+#include "archive/database.h"
 #include "archive/maintenancerun.h"
 #include "archive/openingcheck.h"
 #include "bench_window.h"
@@ -1747,6 +1748,54 @@ static void BM_MaintenancePass_Memory(benchmark::State &state)
     BVMsg::setScript({});
 }
 BENCHMARK(BM_MaintenancePass_Memory)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// The maintenance pass over an archive that needs nothing (the pass went
+// over it once first), on a connection of its own as the start runs it: its
+// time, the write transactions it opens (each keeps every other program from
+// writing to the archive meanwhile) and the records it saved.
+static void BM_MaintenancePass_NothingToDo(benchmark::State &state)
+{
+    const QString file = QDir(App::DBPath).filePath(kArchive);
+    const auto pass = [&file] {
+        QObject receiver;
+        MaintenanceRun run;
+        std::optional<Maintenance::PassResult> result;
+        if (run.start(file, QLocale(), &receiver, [&result](const Maintenance::PassResult &ended) { result = ended; }))
+            waitUntil([&result] { return result.has_value(); }, 1800000, 10);
+        return result;
+    };
+    if (!pass()) {
+        state.SkipWithError("the pass did not end");
+        return;
+    }
+    std::atomic<int> begins{0};
+    Database::setStatementObserver([&begins](const QString &sql) {
+        if (sql.startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive))
+            ++begins;
+    });
+    std::vector<double> seconds, transactions, saved;
+    for (auto _ : state) {
+        begins = 0;
+        const double start = nowMs();
+        const std::optional<Maintenance::PassResult> result = pass();
+        const double took = nowMs() - start;
+        if (!result || !result->errors.isEmpty()) {
+            state.SkipWithError("the pass did not end, or failed");
+            break;
+        }
+        seconds.push_back(took / 1000.0);
+        transactions.push_back(begins.load());
+        saved.push_back(double(result->saved));
+        state.SetIterationTime(took / 1000.0);
+    }
+    Database::setStatementObserver(nullptr);
+    if (seconds.empty())
+        return;
+    state.counters["pass_s"] = median(seconds);
+    state.counters["write_transactions"] = median(transactions);
+    state.counters["records_saved"] = median(saved);
+}
+BENCHMARK(BM_MaintenancePass_NothingToDo)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
 
 Main *benchWindow() { return window(); }
 
