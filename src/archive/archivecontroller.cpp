@@ -283,8 +283,8 @@ namespace {
 // The end of a maintenance pass: its errors shown, the day of a pass that
 // ran over a connected archive kept. The pass commits slice by slice on a
 // connection of its own: once it went over the archive of this opening,
-// its news of the records is told through the session, and the list
-// follows from it.
+// the records it rewrote are told through the session, and the list
+// follows from it; a pass that rewrote none tells nothing.
 void endOfPass(ArchiveController &m, const Maintenance::PassResult &pass, const ArchiveSession::Ticket &opening,
                bool tell = true)
 {
@@ -303,10 +303,10 @@ void endOfPass(ArchiveController &m, const Maintenance::PassResult &pass, const 
     if (!pass.connected || pass.damaged || pass.readOnly)
         return;
     m.maintenancePassRan();
-    if (!opening.lasts() || !tell)
+    if (!opening.lasts() || !tell || pass.records.isEmpty())
         return;
     m.ports.docList->giveBackAfterRun();
-    m.session->announce(ArchiveSession::Records, {});
+    m.session->announce(ArchiveSession::Records, pass.records);
 }
 
 // A pass of an upgrade during an opening: the opening's own reload follows

@@ -202,11 +202,13 @@ void DocListController::giveBackAfterRun() { ui.BVListItems->giveBackWhenEmptied
 
 void DocListController::SubRecordsChanged(const QList<qint64> &ids)
 {
-    // News that names no record (a synchronisation into the archive, a
-    // maintenance pass) may have changed any record's pages or note: the
-    // rows' pictures, page counts and notes read before are read again.
-    // Named records keep theirs: of those, only a save changes them, and it
-    // drops its record's (forgetPicture).
+    // News that names no record (a synchronisation into the archive, the
+    // preferences' maintenance run) may have changed any record's pages or
+    // note: the rows' pictures, page counts and notes read before are read
+    // again. Named records keep theirs: of those, only a save changes them,
+    // and it drops its record's (forgetPicture); the start's maintenance
+    // pass names the records it rewrote, and leaves their previews and notes
+    // as they were.
     if (ids.isEmpty())
         ui.BVListItems->removeAllPicIDs();
     // One record changed: nothing else moved, so its row is rewritten in
