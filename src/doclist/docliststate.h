@@ -22,6 +22,7 @@ struct DocListState
     qint64 SearchOffset = 0;          // records listed before the next batch; 0 once loaded
     qint64 ReadOffset = 0;            // records listed or asked of a batch reader
     QVector<qint64> SearchIDs;        // the reload's record IDs in list order
+    bool IdsJoinPages = false;        // its ID list read the page text too
     // The loader's batches are read side by side, one per reader of
     // BatchReads at a time, so a batch waiting for the window's thread
     // holds up no read. Each reader makes its rows with its own RowReader

@@ -364,6 +364,7 @@ void ListReload::SubReadItem()
     // The filters, the search text and the sort as they stand now; the
     // statements run on the workers' own connections.
     const ListQuery::Input input = listQueryInput();
+    m_state->IdsJoinPages = ListQuery::searchesPageText(input);
     const std::shared_ptr<ListQuery::SplitRead> split = HalfReads ? std::make_shared<ListQuery::SplitRead>() : nullptr;
     const auto job = [this, input, now, split, locale = QLocale(),
                       totals = ports.navigation->Var_Total()](int half) -> ReadWorker::Job {
@@ -528,15 +529,19 @@ void ListReload::TimerUpdateSearch_Action()
     ui.TimerUpdateSearch->stop();
     // Nothing waits on the list's readers now: their mappings are warmed
     // here, not in the next click's or key's read. Each walks the records'
-    // table whole, then runs its last job again: either ID reader may read
-    // the first page's rows of both halves, and the ID list may join pages.
-    std::vector<std::shared_ptr<ReadWorker>> warmed = listReads();
-    warmed.insert(warmed.end(), state.BatchReads.begin(), state.BatchReads.end());
-    for (const std::shared_ptr<ReadWorker> &reads : warmed)
-        reads->warm([](Database &db, quint64) -> ReadWorker::Delivery {
-            ListQuery::touchRecordPages(db);
-            return {};
-        });
+    // table whole (either ID reader may read the first page's rows of both
+    // halves). Only an ID list that joined the page text read pages beyond
+    // that table: its readers run their last job again instead, which walks
+    // both. Running the list's statements again over the records' table
+    // alone would read the whole list a second time for nothing.
+    const ReadWorker::Job touch = [](Database &db, quint64) -> ReadWorker::Delivery {
+        ListQuery::touchRecordPages(db);
+        return {};
+    };
+    for (const std::shared_ptr<ReadWorker> &reads : listReads())
+        reads->warm(state.IdsJoinPages ? ReadWorker::Job() : touch);
+    for (const std::shared_ptr<ReadWorker> &reads : state.BatchReads)
+        reads->warm(touch);
 }
 
 double ListReload::storedAmount(qint64 row) const
