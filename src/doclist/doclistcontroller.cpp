@@ -665,9 +665,10 @@ QVector<DocListPort::SelectedRow> DocListController::selectedRows() const
 {
     QVector<SelectedRow> rows;
     const BVListBox &list = *ui.BVListItems;
-    for (qint64 row = 0; row < list.ListCount(); ++row)
-        if (list.Selected(row))
-            rows.append({row, cellsOf(list, row)});
+    const RowSelection &selected = list.model().Items.selectedRows();
+    rows.reserve(selected.size());
+    for (const qint64 row : selected)
+        rows.append({row, cellsOf(list, row)});
     return rows;
 }
 QVector<qint64> DocListController::selectedIds() const { return ui.BVListItems->SelectedIds(); }

@@ -318,11 +318,11 @@ bool ListReload::showSavedRow(const SavedPlace &place, ListQuery::DocumentRow &&
     if (list->Cell(place.row, DocRow::CellFolder) != row.typ()
         || list->Cell(place.row, DocRow::CellCurrency) != row.currency())
         return false;
-    std::vector<double> &amounts = m_state->RowAmount;
+    ListTotals::RowAmounts &amounts = m_state->RowAmount;
     if (size_t(place.row) < amounts.size()) {
         if (ports.navigation->Var_Total().value(row.typ(), false))
-            m_CurrencyTotal[row.currency()] += row.amount - amounts[size_t(place.row)];
-        amounts[size_t(place.row)] = row.amount;
+            m_CurrencyTotal[row.currency()] += row.amount - amounts.amount(size_t(place.row));
+        amounts.setAmount(size_t(place.row), row.amount);
     }
     for (int cell = 0; cell < DocRow::CellsPerRow; ++cell)
         list->setCell(place.row, cell, row.cells[size_t(cell)]);
@@ -546,12 +546,19 @@ void ListReload::TimerUpdateSearch_Action()
 
 double ListReload::storedAmount(qint64 row) const
 {
-    return row >= 0 && size_t(row) < m_state->RowAmount.size() ? m_state->RowAmount[size_t(row)] : 0.0;
+    return row >= 0 && size_t(row) < m_state->RowAmount.size() ? m_state->RowAmount.amount(size_t(row)) : 0.0;
 }
 
 void ListReload::sumSelection()
 {
-    m_CurrencySel.clear();
-    for (const qint64 row : ui.BVListItems->model().Items.selectedRows())
-        m_CurrencySel[ui.BVListItems->Cell(row, DocRow::CellCurrency)] += storedAmount(row);
+    // Two numbers per selected row, no text made: selecting every row of a
+    // long list holds the window no longer than selecting one.
+    const RowSelection &selected = ui.BVListItems->model().Items.selectedRows();
+    m_CurrencySel = m_state->RowAmount.sums(selected.runs());
+    // A row the fill did not list has no stored amount: its currency counts.
+    const qint64 kept = qint64(m_state->RowAmount.size());
+    for (const auto &[first, last] : selected.runs()) {
+        for (qint64 row = std::max(first, kept); row <= last; ++row)
+            m_CurrencySel[ui.BVListItems->Cell(row, DocRow::CellCurrency)] += 0.0;
+    }
 }
