@@ -670,10 +670,11 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
                                       std::function<void()> then)
 {
     // The page check of a file opened before it starts once the caller's
-    // reload has shown its first rows (at once when none comes).
+    // reload has listed all its rows (at once when none come): its walk over
+    // the whole file would take a processor from the list's batches.
     const auto check = qScopeGuard([this] {
         if (archiveChecking())
-            ports.docList->afterListShown([this] { startPageCheck(); });
+            ports.docList->afterListComplete([this] { startPageCheck(); });
     });
     // The caller's next steps come after the opening, whatever its outcome.
     const auto next = qScopeGuard([&then] {

@@ -220,6 +220,7 @@ void DocListController::SubRecordsChanged(const QList<qint64> &ids)
 }
 
 void DocListController::afterListShown(std::function<void()> step) { m_reload->afterListShown(std::move(step)); }
+void DocListController::afterListComplete(std::function<void()> step) { m_reload->afterListComplete(std::move(step)); }
 void DocListController::afterRowsDrawn(std::function<void()> step) { m_reload->afterRowsDrawn(std::move(step)); }
 void DocListController::setLinePaceClock(std::function<qint64()> clock) { m_reload->setLinePaceClock(std::move(clock)); }
 

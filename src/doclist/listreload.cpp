@@ -235,6 +235,12 @@ void ListReload::runListShownSteps()
         step();
 }
 
+void ListReload::runListCompleteSteps()
+{
+    for (const std::function<void()> &step : std::exchange(AfterListComplete, {}))
+        step();
+}
+
 // The reload from the moment its result is there: the selection taken, the
 // list emptied and given the first page, then what depends on the list. The
 // old rows stay in view until then. `read` is null when the archive did not
@@ -288,6 +294,9 @@ void ListReload::showFirstPage(Result<ListQuery::FirstPageRead> *read,
     state.LinePace.restart();
     ports.navigation->SubListTotalItems();
     runListShownSteps();
+    // No rows to come (the archive did not connect).
+    if (!rowsComing())
+        runListCompleteSteps();
 }
 
 // The place of a saved record whose row the list shows as its last reload
@@ -425,6 +434,14 @@ void ListReload::afterListShown(std::function<void()> step)
         step();
 }
 
+void ListReload::afterListComplete(std::function<void()> step)
+{
+    if (rowsComing())
+        AfterListComplete.append(session.bound(std::move(step)));
+    else
+        step();
+}
+
 void ListReload::afterRowsDrawn(std::function<void()> step) { RowsDrawn->post(session.bound(std::move(step))); }
 
 void ListReload::setLinePaceClock(std::function<qint64()> clock) { m_state->LinePace.setClock(std::move(clock)); }
@@ -460,6 +477,7 @@ void ListReload::stopWorkers()
 void ListReload::sessionClosed()
 {
     AfterListShown.clear();
+    AfterListComplete.clear();
     for (const std::shared_ptr<ReadWorker> &reads : listReads())
         reads->cancel();
     cancelBatches(*m_state);
@@ -542,6 +560,7 @@ void ListReload::TimerUpdateSearch_Action()
         reads->warm(state.IdsJoinPages ? ReadWorker::Job() : touch);
     for (const std::shared_ptr<ReadWorker> &reads : state.BatchReads)
         reads->warm(touch);
+    runListCompleteSteps();
 }
 
 double ListReload::storedAmount(qint64 row) const
