@@ -106,7 +106,7 @@ void runCase(benchmark::State &state, const Case &c)
     list.setColumnCount(9);
     QMap<QString, double> totals;
     const QMap<QString, bool> foldersWithTotals{{"IN", true}, {"RE", true}, {"01", true}};
-    std::vector<double> amounts;
+    ListTotals::RowAmounts amounts;
 
     std::vector<double> bareSeconds;
     std::vector<double> oursSeconds;
@@ -300,7 +300,7 @@ static void BM_ListPaint(benchmark::State &state)
     for (int column = 0; column < 9; ++column)
         list.setHeading(column, headings[column]);
     QMap<QString, double> totals;
-    std::vector<double> amounts;
+    ListTotals::RowAmounts amounts;
     ListQuery::RowReader reader(QDateTime::currentDateTime());
     ListFill fill(list, totals, amounts);
     runReload({" order by ItemDate DESC", {}, false, false},

@@ -6,7 +6,10 @@
 //     stall from the application's making in the launched process until the
 //     start's work beside the window (the page check, the list's warm-up)
 //     ended; and the first start on a new machine, without settings,
-//     which runs the maintenance pass over every record;
+//     which runs the maintenance pass over every record; for both, when the
+//     list last became complete (list_settled_ms) and how many times the
+//     start read the whole list (list_reads: one is the goal, the pass over
+//     an archive it leaves as it was reads none);
 //   - typing a seven-letter word at five keys a second, in metadata and in
 //     full-text mode: the time from the last key until the list has drawn
 //     the first rows of its result (totals line included);
@@ -64,6 +67,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -101,6 +105,7 @@
 #include "archive/readworker.h"
 #include "archive/worker.h"
 #include "archive/indexpending.h"
+#include "archive/database.h"
 #include "archive/maintenancerun.h"
 #include "archive/openingcheck.h"
 #include "bench_window.h"
@@ -690,9 +695,11 @@ bool writeSettings(bool passDone)
 // from the start until the list holds every row. `stallMs`: the longest
 // stall from the start (the window's making, its first paint and the
 // opening of the archive included) until the start-up ended (the archive
-// opened, its list and counts shown, a pass under way ended).
+// opened, its list and counts shown, a pass under way ended). `settledMs`:
+// from the start until the list last became complete before the start-up
+// ended (a second read of the list, after the pass, moves it).
 std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs = nullptr, double *stallMs = nullptr,
-                                  double *completeMs = nullptr, double origin = -1)
+                                  double *completeMs = nullptr, double origin = -1, double *settledMs = nullptr)
 {
     // The stall covers the whole start: the window's making and first paint too.
     StallProbe probe;
@@ -720,12 +727,18 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
     m->show();
     const double made = nowMs() - start;
     double complete = -1;
+    double settled = -1;
+    bool wasComplete = false;
     const bool started = waitUntil([&] {
         watchFirstRows();
-        if (complete < 0 && firstRows >= 0 && listComplete(m.get())) {
+        const bool isComplete = firstRows >= 0 && listComplete(m.get());
+        if (isComplete && !wasComplete) {
             drawPending(m.get());
-            complete = nowMs() - start;
+            settled = nowMs() - start;
+            if (complete < 0)
+                complete = settled;
         }
+        wasComplete = isComplete;
         return m->app().TimerOpenMode() == 0 && complete >= 0 && !m->docList().listReload().listWorkPending() && !m->archive().maintenancePassRunning();
     });
     const double stall = probe.stop();
@@ -739,6 +752,8 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
         *stallMs = stall;
     if (completeMs)
         *completeMs = complete;
+    if (settledMs)
+        *settledMs = settled;
     return m;
 }
 
@@ -1047,6 +1062,11 @@ struct StartFigures
     // The longest of those stalls without the host's stops; -1 when they
     // were not watched.
     double ownStall = -1;
+    // When the list last became complete, and how many times the whole
+    // list's IDs were read (a read in two halves counts once), until the
+    // start-up ended.
+    double settled = -1;
+    double listReads = -1;
 };
 
 // The environment that makes this program a start of the window alone
@@ -1070,10 +1090,11 @@ static std::optional<StartFigures> launchStart()
     if (!child.waitForFinished(600000) || child.exitCode() != 0)
         return std::nullopt;
     const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
-    if (values.size() != 7)
+    if (values.size() != 9)
         return std::nullopt;
     return StartFigures{values[0].toDouble(), values[1].toDouble(), values[2].toDouble(), values[3].toDouble(),
-                        values[4].toDouble(), values[5].toDouble(), values[6].toDouble()};
+                        values[4].toDouble(), values[5].toDouble(), values[6].toDouble(), values[7].toDouble(),
+                        values[8].toDouble()};
 }
 
 // The child's side of launchStart(): the window started on the data folder,
@@ -1093,7 +1114,19 @@ static int startChild(int argc, char **argv)
     if (!App::Event_Open(qEnvironmentVariable(kChildFolder)))
         return 1;
     StartFigures figures;
-    auto m = startWindow(&figures.firstRows, &figures.made, &figures.stall, &figures.complete, launched);
+    // The list's reads of its IDs: the whole list's statement (no IDs bound,
+    // no slice), or one of its two halves.
+    std::atomic<int> wholeReads{0}, halfReads{0};
+    Database::setStatementObserver([&wholeReads, &halfReads](const QString &sql) {
+        static const QRegularExpression idList(QStringLiteral("^SELECT ID\\b.* FROM Item (LEFT OUTER JOIN DocIndex ON \\S+ )?where "),
+                                               QRegularExpression::CaseInsensitiveOption);
+        if (!idList.match(sql).hasMatch() || sql.contains(QLatin1String("json_each"))
+            || sql.contains(QLatin1String(" LIMIT "), Qt::CaseInsensitive))
+            return;
+        static const QRegularExpression half(QStringLiteral("Item\\.ID (<=|>) -?\\d+"));
+        ++(half.match(sql).hasMatch() ? halfReads : wholeReads);
+    });
+    auto m = startWindow(&figures.firstRows, &figures.made, &figures.stall, &figures.complete, launched, &figures.settled);
     figures.ended = nowMs() - launched;
     if (!m)
         return 1;
@@ -1102,8 +1135,11 @@ static int startChild(int argc, char **argv)
     // A start that waited past a cap gives no figures.
     if (g_gaveUp > 0)
         return 1;
-    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", figures.firstRows, figures.complete, figures.made, figures.stall,
-                figures.ended, figures.launchStall, HostStops::instance().watching() ? g_ownStall : -1.0);
+    Database::setStatementObserver(nullptr);
+    figures.listReads = wholeReads.load() + halfReads.load() / 2.0;
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.1f\n", figures.firstRows, figures.complete, figures.made,
+                figures.stall, figures.ended, figures.launchStall, HostStops::instance().watching() ? g_ownStall : -1.0,
+                figures.settled, figures.listReads);
     return 0;
 }
 
@@ -1111,7 +1147,7 @@ static int startChild(int argc, char **argv)
 // until the first rows are drawn, and until the list is complete.
 static void BM_Start_WarmCache(benchmark::State &state)
 {
-    std::vector<double> firsts, stalls, made, completes, launchStalls, ownStalls;
+    std::vector<double> firsts, stalls, made, completes, launchStalls, ownStalls, settles, reads;
     // An earlier session of the user's read the archive whole (its pages are
     // in the system's cache).
     {
@@ -1134,12 +1170,16 @@ static void BM_Start_WarmCache(benchmark::State &state)
         stalls.push_back(start->stall);
         made.push_back(start->made);
         completes.push_back(start->complete);
+        settles.push_back(start->settled);
+        reads.push_back(start->listReads);
         launchStalls.push_back(start->launchStall);
         ownStalls.push_back(start->ownStall);
         state.SetIterationTime(start->firstRows / 1000.0);
     }
     state.counters["first_rows_ms"] = median(firsts);
     state.counters["list_complete_ms"] = median(completes);
+    state.counters["list_settled_ms"] = median(settles);
+    state.counters["list_reads"] = median(reads);
     state.counters["launch_stall_ms"] = median(launchStalls);
     state.counters["launch_stall_max_ms"] = *std::max_element(launchStalls.begin(), launchStalls.end());
     if (*std::min_element(ownStalls.begin(), ownStalls.end()) >= 0)
@@ -1153,7 +1193,7 @@ BENCHMARK(BM_Start_WarmCache)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 // A new machine: no settings, so the start-up runs the maintenance pass.
 static void BM_Start_FirstRunWithPass(benchmark::State &state)
 {
-    std::vector<double> firsts, stalls, passes;
+    std::vector<double> firsts, stalls, passes, completes, settles, reads;
     for (auto _ : state) {
         writeSettings(false);
         const std::optional<StartFigures> start = launchStart();
@@ -1164,9 +1204,15 @@ static void BM_Start_FirstRunWithPass(benchmark::State &state)
         passes.push_back(start->ended);
         firsts.push_back(start->firstRows);
         stalls.push_back(start->stall);
+        completes.push_back(start->complete);
+        settles.push_back(start->settled);
+        reads.push_back(start->listReads);
         state.SetIterationTime(start->firstRows / 1000.0);
     }
     state.counters["first_rows_ms"] = median(firsts);
+    state.counters["list_complete_ms"] = median(completes);
+    state.counters["list_settled_ms"] = median(settles);
+    state.counters["list_reads"] = median(reads);
     state.counters["until_pass_end_ms"] = median(passes);
     state.counters["stall_ms"] = median(stalls);
     state.counters["stall_max_ms"] = *std::max_element(stalls.begin(), stalls.end());
@@ -1747,6 +1793,54 @@ static void BM_MaintenancePass_Memory(benchmark::State &state)
     BVMsg::setScript({});
 }
 BENCHMARK(BM_MaintenancePass_Memory)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// The maintenance pass over an archive that needs nothing (the pass went
+// over it once first), on a connection of its own as the start runs it: its
+// time, the write transactions it opens (each keeps every other program from
+// writing to the archive meanwhile) and the records it saved.
+static void BM_MaintenancePass_NothingToDo(benchmark::State &state)
+{
+    const QString file = QDir(App::DBPath).filePath(kArchive);
+    const auto pass = [&file] {
+        QObject receiver;
+        MaintenanceRun run;
+        std::optional<Maintenance::PassResult> result;
+        if (run.start(file, QLocale(), &receiver, [&result](const Maintenance::PassResult &ended) { result = ended; }))
+            waitUntil([&result] { return result.has_value(); }, 1800000, 10);
+        return result;
+    };
+    if (!pass()) {
+        state.SkipWithError("the pass did not end");
+        return;
+    }
+    std::atomic<int> begins{0};
+    Database::setStatementObserver([&begins](const QString &sql) {
+        if (sql.startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive))
+            ++begins;
+    });
+    std::vector<double> seconds, transactions, saved;
+    for (auto _ : state) {
+        begins = 0;
+        const double start = nowMs();
+        const std::optional<Maintenance::PassResult> result = pass();
+        const double took = nowMs() - start;
+        if (!result || !result->errors.isEmpty()) {
+            state.SkipWithError("the pass did not end, or failed");
+            break;
+        }
+        seconds.push_back(took / 1000.0);
+        transactions.push_back(begins.load());
+        saved.push_back(double(result->saved));
+        state.SetIterationTime(took / 1000.0);
+    }
+    Database::setStatementObserver(nullptr);
+    if (seconds.empty())
+        return;
+    state.counters["pass_s"] = median(seconds);
+    state.counters["write_transactions"] = median(transactions);
+    state.counters["records_saved"] = median(saved);
+}
+BENCHMARK(BM_MaintenancePass_NothingToDo)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
 
 Main *benchWindow() { return window(); }
 

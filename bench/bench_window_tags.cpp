@@ -1,6 +1,12 @@
 // A command on every record of the list (100,000 by default), all of them
 // selected with Ctrl+A, in the real main window:
 //
+//   - the selection itself, over the list of every record: Ctrl+A; a click
+//     on the first row, End, then Shift+click on the last row; Ctrl+A, then
+//     a click on a row (the selection reduced to it at the release): the
+//     stall from the input until the totals line names the selection and
+//     the window is idle, and the window thread's longest stretch of its
+//     own work (select_busy_max_ms);
 //   - the tag window opened (until its rows show what the records carry),
 //     then one mixed tag unticked and Apply pressed: the time until the
 //     write has landed, and until the list has read every record again
@@ -20,6 +26,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <benchmark/benchmark.h>
@@ -133,6 +141,83 @@ QStringList takeMessages()
 }
 
 } // namespace
+
+namespace {
+
+// A press and release of the left button on the list's canvas at `at`.
+void clickList(Main *m, const QPoint &at, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *canvas = m->controls().BVListItems->focusProxy();
+    const QPointF global = canvas->mapToGlobal(QPointF(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(canvas, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton, modifiers);
+    QApplication::sendEvent(canvas, &release);
+}
+
+void keyList(Main *m, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(m->controls().BVListItems->focusProxy(), &press);
+}
+
+} // namespace
+
+// Arg 0: Ctrl+A. Arg 1: a click on the first row, End, and Shift+click on
+// the last row. Arg 2: Ctrl+A, then a click on the second row.
+static void BM_Stall_Selection(benchmark::State &state)
+{
+    Main *m = benchWindow();
+    if (!m || !selectEveryRecord(m)) {
+        state.SkipWithError("the list of every record did not show");
+        return;
+    }
+    BVListBox *list = m->controls().BVListItems;
+    const qint64 rows = list->ListCount();
+    std::vector<double> stalls, busy, took;
+    for (auto _ : state) {
+        // From one selected row, its totals line shown.
+        list->setListIndex(0);
+        runUntil([m] { return m->controls().LabelInfo->text().contains(QStringLiteral(" 1 ")); }, 10000);
+        const qint64 expected = state.range(0) == 2 ? 1 : rows;
+        if (state.range(0) == 1) {
+            keyList(m, Qt::Key_End, Qt::NoModifier, QString());
+            runUntil([] { return false; }, 200);
+        }
+        LatenessProbe probe;
+        probe.start();
+        const double start = clockMs();
+        if (state.range(0) == 1) {
+            clickList(m, QPoint(40, int(list->RowHeight() * (rows - 1) - list->ScrollValue() + list->RowHeight() / 2)),
+                      Qt::ShiftModifier);
+        } else {
+            keyList(m, Qt::Key_A, Qt::ControlModifier, QStringLiteral("a"));
+            if (state.range(0) == 2)
+                clickList(m, QPoint(40, int(list->RowHeight() + list->RowHeight() / 2 - list->ScrollValue())),
+                          Qt::NoModifier);
+        }
+        const QString count = QStringLiteral(" %1 ").arg(expected);
+        const bool shown = runUntil([&] { return list->SelCount() == expected && m->controls().LabelInfo->text().contains(count); },
+                                    60000);
+        const double end = clockMs();
+        // What the selection left for later (previews, the tag window, the menus) runs too.
+        runUntil([] { return false; }, 300);
+        stalls.push_back(stallOf(probe));
+        busy.push_back(probe.longestBusy());
+        took.push_back(end - start);
+        state.SetIterationTime((end - start) / 1000.0);
+        if (!shown) {
+            state.SkipWithError("the selection's totals line did not show");
+            return;
+        }
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["select_ms"] = median(took);
+    state.counters["select_stall_ms"] = median(stalls);
+    state.counters["select_stall_max_ms"] = longest(stalls);
+    state.counters["select_busy_max_ms"] = longest(busy);
+}
+BENCHMARK(BM_Stall_Selection)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Iteration i unticks the generated tag i: shown mixed, clicked to checked,
 // then to unchecked, then Apply.

@@ -14,6 +14,9 @@ build/bench/outside_watch, and drives it with synthetic X input: the start,
 then ROUNDS rounds (3 by default) of a click on the folders Bons de
 garantie, Documents and Factures, on the list of every record, "electro"
 typed at five keys a second into the search field, and the field cleared.
+With OUTSIDE_PASS set, the settings forget the day of the last maintenance
+pass, so the measured start runs it as a first start does; OUTSIDE_START_S
+(6 by default) is how long the start is left to itself before its replay.
 A few seconds after each action, while the program is idle, the statements
 it ran for that action are replayed with build/bench/outside_replay: through
 the map and plainly (two warm-up runs, then the median of five), and
@@ -28,7 +31,9 @@ An action is drawn when the list's first rows last changed on screen before
 the next input, and complete when its totals line last did. `table` gives,
 for each action, the medians over its rounds: both times, the mapped replay
 of the statements ended by then, and the ratios to it (r_d, r_c), to the
-plain replay and to the replay after a pause (with their ranges).
+plain replay and to the replay after a pause (with their ranges), and the
+reads of the whole list's IDs the program made before the next input
+(reads: one per ID list, whole or in its two halves).
 
 The regions and clicks are those of the program's first window on a
 1600 x 1200 screen, over an archive the benchmarks made (KARTOVEX_BENCH_DIR).
@@ -39,6 +44,7 @@ server and this script on others (OUTSIDE_TOOL_CORES, 4-5).
 import ctypes
 import json
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -133,6 +139,9 @@ def make_home(program, home, archive, env):
     if pointed.count(folder) == text.count(folder) or pointed.count(name) == text.count(name):
         # the program would open its own archive, and the figures be of that one
         raise Failed("the settings of the first start are not as expected: %s not pointed at %s" % (plist, archive))
+    if os.environ.get("OUTSIDE_PASS"):
+        # the day of the last maintenance pass forgotten: the start runs it, as a first start does
+        pointed = re.sub(r"(<key>LastIndexUpdate</key>\s*<string>)[^<]*(</string>)", r"\1\2", pointed)
     open(plist, "w").write(pointed)
     shutil.rmtree(os.path.join(data, "BrovikSoftware", "Kartovex", "DB"), ignore_errors=True)
     return penv
@@ -187,7 +196,7 @@ def run(program, archive, out, rounds, lang):
         p = subprocess.Popen(["taskset", "-c", PROGRAM_CORES, program], env=penv,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         actions.append(("start", started))
-        time.sleep(6 - GAP)
+        time.sleep(float(os.environ.get("OUTSIDE_START_S", "6")) - GAP)
         replay_statements(out, archive, started, replays)
         for _ in range(rounds):
             for name in CLICKS:
@@ -226,6 +235,23 @@ def run(program, archive, out, rounds, lang):
         json.dump(dict(actions=actions, inputs=x.times, replays=replays), f)
 
 
+# The list's ID statement: the whole list ("... FROM Item where ..." with no
+# list of IDs bound), or one of its two halves, each half a read's half.
+ID_LIST = re.compile(r"^SELECT ID\b[^;]* FROM Item (LEFT OUTER JOIN DocIndex ON [^ ]+ )?where ", re.IGNORECASE)
+
+
+def id_lists(out):
+    """Each read of the whole list's IDs as (its end, 1), a half as (its end, 0.5)."""
+    found = []
+    for line in open(os.path.join(out, "sql.log"), errors="replace"):
+        f = line.rstrip("\n").split("\t", 5)
+        # (a statement that binds IDs, or reads a slice of them, reads no whole list)
+        if len(f) == 6 and ID_LIST.match(f[5]) and "json_each" not in f[5] and " LIMIT " not in f[5].upper():
+            half = re.search(r"Item\.ID (<=|>) -?\d+", f[5]) is not None
+            found.append((float(f[0]), 0.5 if half else 1.0))
+    return found
+
+
 def table(outs):
     rows = defaultdict(list)
 
@@ -237,8 +263,10 @@ def table(outs):
             sys.exit("outside.py: %s holds no finished session" % out)
         s = json.load(open(os.path.join(out, "session.json")))
         screen = [(float(t), int(k)) for t, k, _ in (line.split() for line in open(os.path.join(out, "screen.log")))]
+        ids = id_lists(out)
         for (name, t0), rp in zip(s["actions"], s["replays"]):
             t1 = min([t for t in s["inputs"] if t > t0 + 0.1] + [float("inf")])
+            reads = sum(weight for end, weight in ids if t0 < end < t1)
             first = [t for t, k in screen if k == 0 and t0 < t < t1]
             totals = [t for t, k in screen if k == 1 and t0 < t < t1]
             if not first and not totals:
@@ -253,15 +281,16 @@ def table(outs):
             rows[name].append(dict(drawn=ms_d, complete=ms_c, bare_d=total("mapped", d), bare_c=total("mapped", c),
                                    r_d=ratio(ms_d, total("mapped", d)), r_c=ratio(ms_c, total("mapped", c)),
                                    plain_d=ratio(ms_d, total("plain", d)), plain_c=ratio(ms_c, total("plain", c)),
-                                   paused_d=ratio(ms_d, total("paused", d)), paused_c=ratio(ms_c, total("paused", c))))
-    keys = ["drawn", "complete", "bare_d", "bare_c", "r_d", "r_c", "plain_d", "plain_c", "paused_d", "paused_c"]
+                                   paused_d=ratio(ms_d, total("paused", d)), paused_c=ratio(ms_c, total("paused", c)),
+                                   reads=reads))
+    keys = ["drawn", "complete", "bare_d", "bare_c", "r_d", "r_c", "plain_d", "plain_c", "paused_d", "paused_c", "reads"]
     print("%-16s %3s " % ("action", "n") + " ".join("%18s" % k for k in keys))
     for name, found in rows.items():
         cells = []
         for k in keys:
             values = [r[k] for r in found]
             med = statistics.median(values)
-            cells.append("%18.1f" % med if k in ("drawn", "complete", "bare_d", "bare_c")
+            cells.append("%18.1f" % med if k in ("drawn", "complete", "bare_d", "bare_c", "reads")
                          else "%18s" % ("%.2f [%.2f-%.2f]" % (med, min(values), max(values))))
         print("%-16s %3d " % (name, len(found)) + " ".join(cells))
 

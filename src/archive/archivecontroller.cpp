@@ -326,8 +326,8 @@ namespace {
 // The end of a maintenance pass: its errors shown, the day of a pass that
 // ran over a connected archive kept. The pass commits slice by slice on a
 // connection of its own: once it went over the archive of this opening,
-// its news of the records is told through the session, and the list
-// follows from it.
+// the records it rewrote are told through the session, and the list
+// follows from it; a pass that rewrote none tells nothing.
 void endOfPass(ArchiveController &m, const Maintenance::PassResult &pass, const ArchiveSession::Ticket &opening,
                bool tell = true)
 {
@@ -346,10 +346,10 @@ void endOfPass(ArchiveController &m, const Maintenance::PassResult &pass, const 
     if (!pass.connected || pass.damaged || pass.readOnly)
         return;
     m.maintenancePassRan();
-    if (!opening.lasts() || !tell)
+    if (!opening.lasts() || !tell || pass.records.isEmpty())
         return;
     m.ports.docList->giveBackAfterRun();
-    m.session->announce(ArchiveSession::Records, {});
+    m.session->announce(ArchiveSession::Records, pass.records);
 }
 
 // A pass of an upgrade during an opening: the opening's own reload follows
@@ -743,10 +743,11 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
                                       std::function<void()> then)
 {
     // The page check of a file opened before it starts once the caller's
-    // reload has shown its first rows (at once when none comes).
+    // reload has listed all its rows (at once when none come): its walk over
+    // the whole file would take a processor from the list's batches.
     auto check = qScopeGuard([this] {
         if (archiveChecking())
-            ports.docList->afterListShown([this] { startPageCheck(); });
+            ports.docList->afterListComplete([this] { startPageCheck(); });
     });
     // The caller's next steps come after the opening, whatever its outcome.
     auto next = qScopeGuard([&then] {

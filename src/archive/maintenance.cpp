@@ -4,6 +4,8 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "app/bvmodule.h"
@@ -16,33 +18,37 @@
 namespace Maintenance {
 namespace {
 
-// Rows are read and rewritten in slices by key, each slice in a short write
-// transaction of its own: a large archive never sits in memory, and no other
-// connection waits long for the file.
+// Rows are read and rewritten in slices by key, each slice that needs a
+// write in a short write transaction of its own: a large archive never sits
+// in memory, and no other connection waits long for the file.
 constexpr int kSlice = 500;
 
-// What a walk did with one row.
-enum class Row { Failed, Kept, Written };
-
-Row written(bool ok) { return ok ? Row::Written : Row::Failed; }
+// The statement that brings one row up to the rules.
+struct Rewrite
+{
+    QString sql;
+    QVariantList values;
+};
 
 // A walk over the rows of one step: `select` takes the last key seen as its
 // one parameter, "%1" stands for the slice size, and it orders by `key`;
 // `record` names the record a row belongs to; `count` counts the rows it
-// goes through; `row` rewrites one row, or keeps one already up to the rules.
+// goes through; `rewrite` gives the statement a row needs, none for a row
+// already up to the rules.
 struct Walk
 {
     QString select;
     QString key;
     QString record;
     QString count;
-    std::function<Row(const RecordSet &)> row;
+    std::function<std::optional<Rewrite>(const RecordSet &)> rewrite;
 };
 
 // The rows of one slice after `last`, each handed to the walk; `last` moves
 // to the slice's last key, `rows` counts them, `records` gets the records
-// of the rows written. False at the first failure.
-bool oneSlice(Database &db, const Walk &walk, qint64 &last, int &rows, QSet<qint64> &records)
+// of the rows rewritten. With `write` false nothing is written: `records`
+// then gets the records whose rows need it. False at the first failure.
+bool oneSlice(Database &db, const Walk &walk, qint64 &last, int &rows, QSet<qint64> &records, bool write = true)
 {
     auto set = db.SQLSelect(walk.select.arg(kSlice), {last});
     if (!set)
@@ -50,11 +56,12 @@ bool oneSlice(Database &db, const Walk &walk, qint64 &last, int &rows, QSet<qint
     for (; !set->atEnd(); set->MoveNext()) {
         last = set->integer(walk.key);
         ++rows;
-        const Row done = walk.row(*set);
-        if (done == Row::Failed)
+        const std::optional<Rewrite> rewrite = walk.rewrite(*set);
+        if (!rewrite)
+            continue;
+        if (write && !db.SQLExecute(rewrite->sql, rewrite->values))
             return false;
-        if (done == Row::Written)
-            records.insert(set->integer(walk.record));
+        records.insert(set->integer(walk.record));
     }
     return true;
 }
@@ -115,7 +122,7 @@ Walk datesAndSearch(Database &db, const QLocale &locale)
 
     return {QStringLiteral("SELECT * FROM Item WHERE ID>? ORDER BY ID LIMIT %1"), QStringLiteral("ID"),
             QStringLiteral("ID"), QStringLiteral("SELECT count(*) FROM Item"),
-            [&db, dates, update, locale](const RecordSet &row) {
+            [dates, update, locale](const RecordSet &row) -> std::optional<Rewrite> {
                 QVariantList values;
                 QHash<QString, QString> nowStored;
                 bool unchanged = true;
@@ -134,49 +141,49 @@ Walk datesAndSearch(Database &db, const QLocale &locale)
                     row.text(QStringLiteral("ContractDate")), row.text(QStringLiteral("Detail")));
                 const QString searchText = ItemSearch::build(search, locale);
                 if (unchanged && storedAlready(row.value(QStringLiteral("Search")), searchText))
-                    return Row::Kept;
+                    return std::nullopt;
                 values.append(searchText);
                 values.append(row.integer(QStringLiteral("ID")));
-                return written(db.SQLExecute(update, values));
+                return Rewrite{update, values};
             }};
 }
 
-Walk warrantyEnds(Database &db)
+Walk warrantyEnds()
 {
     return {QStringLiteral("SELECT ID,ItemDate,WarrantyTime,WRDate FROM Item WHERE Warranty AND ID>? ORDER BY ID LIMIT %1"),
             QStringLiteral("ID"), QStringLiteral("ID"), QStringLiteral("SELECT count(*) FROM Item WHERE Warranty"),
-            [&db](const RecordSet &row) {
+            [](const RecordSet &row) -> std::optional<Rewrite> {
                 const QDate date = Forms::fromSqlDate(row.text(QStringLiteral("ItemDate")));
                 if (!date.isValid())
-                    return Row::Kept;
+                    return std::nullopt;
                 const QDate end = Forms::addMonths(date, static_cast<int>(row.integer(QStringLiteral("WarrantyTime"))));
                 const QString endText = Forms::sqlDate(end);
                 if (storedAlready(row.value(QStringLiteral("WRDate")), endText))
-                    return Row::Kept;
-                return written(db.SQLExecute(QStringLiteral("UPDATE Item SET WRDate=? WHERE ID=?"),
-                                             {endText, row.integer(QStringLiteral("ID"))}));
+                    return std::nullopt;
+                return Rewrite{QStringLiteral("UPDATE Item SET WRDate=? WHERE ID=?"),
+                               {endText, row.integer(QStringLiteral("ID"))}};
             }};
 }
 
-Walk trashFlags(Database &db)
+Walk trashFlags()
 {
     return {QStringLiteral("SELECT ID FROM Item WHERE (ToDel IS NULL OR ToDel='') AND ID>? ORDER BY ID LIMIT %1"),
             QStringLiteral("ID"), QStringLiteral("ID"),
-            QStringLiteral("SELECT count(*) FROM Item WHERE ToDel IS NULL OR ToDel=''"), [&db](const RecordSet &row) {
-                return written(db.SQLExecute(QStringLiteral("UPDATE Item SET ToDel=0 WHERE ID=?"),
-                                             {row.integer(QStringLiteral("ID"))}));
+            QStringLiteral("SELECT count(*) FROM Item WHERE ToDel IS NULL OR ToDel=''"),
+            [](const RecordSet &row) -> std::optional<Rewrite> {
+                return Rewrite{QStringLiteral("UPDATE Item SET ToDel=0 WHERE ID=?"), {row.integer(QStringLiteral("ID"))}};
             }};
 }
 
-Walk pageTypes(Database &db)
+Walk pageTypes()
 {
     return {QStringLiteral("SELECT rowid AS Row, ItemID, substr(Image,1,25) AS Head FROM Scan WHERE Typ='' "
                            "AND rowid>? ORDER BY rowid LIMIT %1"),
             QStringLiteral("Row"), QStringLiteral("ItemID"), QStringLiteral("SELECT count(*) FROM Scan WHERE Typ=''"),
-            [&db](const RecordSet &row) {
-                return written(db.SQLExecute(QStringLiteral("UPDATE Scan SET Typ=? WHERE rowid=?"),
-                                             {BVModule::SubFileType(row.blob(QStringLiteral("Head"))),
-                                              row.integer(QStringLiteral("Row"))}));
+            [](const RecordSet &row) -> std::optional<Rewrite> {
+                return Rewrite{QStringLiteral("UPDATE Scan SET Typ=? WHERE rowid=?"),
+                               {BVModule::SubFileType(row.blob(QStringLiteral("Head"))),
+                                row.integer(QStringLiteral("Row"))}};
             }};
 }
 
@@ -216,7 +223,7 @@ PassResult runPass(Database &db, const QLocale &locale, const PassControl *contr
         result.readOnly = true;
         return result;
     }
-    const Walk walks[] = {warrantyEnds(db), datesAndSearch(db, locale), trashFlags(db), pageTypes(db)};
+    const Walk walks[] = {warrantyEnds(), datesAndSearch(db, locale), trashFlags(), pageTypes()};
     if (control && control->total) {
         qint64 total = 0;
         for (const Walk &walk : walks)
@@ -224,11 +231,23 @@ PassResult runPass(Database &db, const QLocale &locale, const PassControl *contr
                 total += set->integer(0);
         control->total->store(total);
     }
-    // A slice that fails is undone to its start and ends its step with the
-    // error; the slices before it stay committed (each row is rewritten on
-    // its own), and the next step still runs. Damage ends the whole pass:
-    // nothing more is written to a damaged file.
+    // Each slice is read first, without a transaction: only one with a row
+    // to bring up to the rules takes the archive's write lock, reads its
+    // rows again under it and rewrites them. So a pass over an archive that
+    // needs nothing keeps no other program from writing, and commits
+    // nothing. A slice that fails is undone to its start and ends its step
+    // with the error; the slices before it stay committed (each row is
+    // rewritten on its own), and the next step still runs. Damage ends the
+    // whole pass: nothing more is written to a damaged file.
     QSet<qint64> saved;
+    const auto failed = [&](const Error &error) {
+        // The words of a write failure say that nothing was saved: true
+        // only while no slice before it wrote a row.
+        result.errors.append(saved.isEmpty() ? WriteFailure::message(error) : stoppedText(error, saved.size()));
+        if (result.errors.size() == 1)
+            result.failure = error;
+        result.damaged = ArchiveCheck::isDamage(error);
+    };
     for (const Walk &walk : walks) {
         qint64 last = -1;
         for (;;) {
@@ -237,26 +256,38 @@ PassResult runPass(Database &db, const QLocale &locale, const PassControl *contr
                 return result;
             }
             giveWayWhile(control, Database::writersWaiting);
+            qint64 next = last;
             int rows = 0;
             QSet<qint64> records;
-            Result<void> slice =
-                runInSavepoint(db, QStringLiteral("pass"), [&] { return oneSlice(db, walk, last, rows, records); });
-            if (slice.ok())
-                giveWayWhile(control, Database::readersBusy);
-            slice = commitRun(db, slice);
-            if (!slice.ok()) {
-                // The words of a write failure say that nothing was saved:
-                // true only while no slice before it wrote a row.
-                result.errors.append(saved.isEmpty() ? WriteFailure::message(slice.error())
-                                                     : stoppedText(slice.error(), saved.size()));
-                if (result.errors.size() == 1)
-                    result.failure = slice.error();
-                result.damaged = ArchiveCheck::isDamage(slice.error());
+            if (!oneSlice(db, walk, next, rows, records, false)) {
+                failed(runError(db));
                 if (result.damaged)
                     return result;
                 break;
             }
-            saved.unite(records);
+            if (!records.isEmpty()) {
+                rows = 0;
+                records.clear();
+                next = last;
+                Result<void> slice = runInSavepoint(db, QStringLiteral("pass"),
+                                                    [&] { return oneSlice(db, walk, next, rows, records); });
+                if (slice.ok())
+                    giveWayWhile(control, Database::readersBusy);
+                slice = commitRun(db, slice);
+                if (!slice.ok()) {
+                    failed(slice.error());
+                    if (result.damaged)
+                        return result;
+                    break;
+                }
+            }
+            last = next;
+            for (const qint64 record : std::as_const(records)) {
+                if (!saved.contains(record)) {
+                    saved.insert(record);
+                    result.records.append(record);
+                }
+            }
             result.saved = saved.size();
             if (control && control->done)
                 control->done->fetch_add(rows);

@@ -40,6 +40,7 @@ struct PassResult
     QString found;          // then what PRAGMA quick_check found, when MaintenanceRun ran it
     Error failure;          // the first failed slice's error as SQLite gave it
     qint64 saved = 0;       // records with a row the pass rewrote, in committed slices
+    QList<qint64> records;  // those records
 
     explicit operator bool() const { return connected; }
 };
@@ -64,12 +65,13 @@ struct PassControl
 //   trash flags: ToDel without a value (NULL or empty) becomes 0;
 //   page types: pages whose Typ is the empty text get the type their first
 //     25 bytes name (BVModule::SubFileType); a NULL Typ is left alone.
-// Each step runs in slices of a few hundred rows,
-// every slice read and rewritten in one short transaction and committed at
-// once. A failing slice is rolled back to its start and ends its step, its
-// error kept for the window (the slices before it stay: each row is brought
-// up to the rules on its own), and the pass goes on with the next step;
-// damage ends the pass. Once a committed slice rewrote a row, the error's
+// Each step runs in slices of a few hundred rows, every slice read first
+// without a lock; one with a row to rewrite is read again and rewritten in
+// one short write transaction, committed at once (a pass over an archive
+// that needs nothing opens no write transaction). A failing slice is rolled
+// back to its start and ends its step, its error kept for the window (the
+// slices before it stay: each row is brought up to the rules on its own),
+// and the pass goes on with the next step; damage ends the pass. Once a committed slice rewrote a row, the error's
 // words say how many records are saved (Cons_PassStopped), never that
 // nothing is; before that, that nothing is.
 PassResult runPass(Database &db, const QLocale &locale = QLocale(), const PassControl *control = nullptr);

@@ -199,11 +199,8 @@ void ReadWorker::warm(Job touch)
                 mapped.setObserved(false);
                 if (!mapped.isConnected())
                     mapped.Connect();
-                if (mapped.isConnected()) {
-                    if (touch)
-                        touch(mapped, connection->number);
-                    job(mapped, connection->number);
-                }
+                if (mapped.isConnected())
+                    (touch ? touch : job)(mapped, connection->number);
                 mapped.setObserved(true);
                 // A write meanwhile makes the next job find another version.
                 warmed = mapped.isConnected() && !mapped.wasInterrupted() && !cancel.load();

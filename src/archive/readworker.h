@@ -84,8 +84,10 @@ public:
     // its statements kept from the statement observer, so the next jobs
     // read mapped. For when nothing waits on the reader (a list complete);
     // the next submit() stops it. A job must only read: it may run again.
-    // `touch` runs first, for a reader whose jobs each read a part of the
-    // pages the next ones read (the list's batches).
+    // `touch` runs instead of the last job, for a reader whose jobs each read
+    // a part of the pages the next ones read (the list's batches), or whose
+    // last job read no page the touch does not (the job would read its
+    // pages twice).
     void warm(Job touch = {});
     // From warm() until that run ended (pending() stays false meanwhile).
     bool warming() const;

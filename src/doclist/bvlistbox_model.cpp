@@ -255,12 +255,8 @@ bool BVListModel::mouseDown(qint64 x, qint64 y, bool shift, bool command, bool c
         return false;
     }
 
-    if (shift && p != -1 && ListIndex() != -1) {
-        const qint64 from = std::min(ListIndex(), p);
-        const qint64 to = std::max(ListIndex(), p);
-        for (qint64 r = from; r <= to; ++r)
-            Items.setSelected(r, true);
-    }
+    if (shift && p != -1 && ListIndex() != -1)
+        Items.selectRange(ListIndex(), p);
     if (p != -1) {
         if (command)
             Items.setSelected(p, !Selected(p));
@@ -299,14 +295,11 @@ void BVListModel::mouseUp(qint64 x, qint64 y, bool shift, bool command)
 {
     const qint64 d = hitTest(x, y, false);
     if (!ListDraged && !shift && !command) {
-        const std::set<qint64> selected = Items.selectedRows();
-        bool reduced = false;
-        for (qint64 r : selected) {
-            if (r != d) {
-                Items.setSelected(r, false);
-                reduced = true;
-            }
-        }
+        // Every row but d deselected: d keeps its state.
+        const qint64 before = SelCount();
+        const bool keep = Selected(d);
+        Items.setListIndex(keep ? d : -1);
+        const bool reduced = SelCount() != before;
         Invalidate();
         // The host hears of every change of the selection, this one too.
         if (reduced)
@@ -342,15 +335,12 @@ bool BVListModel::keyDown(const QString &key, bool shift, bool command)
         return true;
     }
     if (command && key.toLower() == QLatin1String("a")) {
-        for (qint64 r = 0; r < n; ++r)
-            Items.setSelected(r, true);
+        Items.selectRange(0, n - 1);
         Invalidate();
         m_sink->Change();
         return true;
     }
     if (command && key.toLower() == QLatin1String("d")) {
-        for (qint64 r = 0; r < n; ++r)
-            Items.setSelected(r, false);
         setListIndex(-1);
         Invalidate();
         m_sink->Change();
@@ -381,24 +371,18 @@ void BVListModel::moveBackwardsOrForwards(bool backwards, bool shift, const QStr
                 }
             }
         } else if (li != -1) {
-            for (qint64 r = li; r < n; ++r) {
-                if (!Selected(r)) {
-                    Items.setSelected(r, true);
-                    break;
-                }
-            }
+            // The first row after the run that starts at li.
+            const qint64 next = Items.selectedRows().runEnd(li) + 1;
+            if (next < n)
+                Items.setSelected(next, true);
         }
         Invalidate();
         m_sink->Change();
         return;
     }
 
-    if (SelCount() > 1) {
-        const qint64 focus = backwards ? Items.ListIndex() : Items.HighestSelected();
-        for (qint64 r = 0; r < n; ++r)
-            Items.setSelected(r, false);
-        setListIndex(focus);
-    }
+    if (SelCount() > 1)
+        setListIndex(backwards ? Items.ListIndex() : Items.HighestSelected());
     const qint64 i = ListIndex();
     const qint64 gd = DisplayMode == 2 ? gridDivision() : 1;
     qint64 next = -2;

@@ -9,6 +9,62 @@
 #include <tuple>
 #include <utility>
 
+// --- RowSelection
+
+bool RowSelection::contains(qint64 row) const { return runEnd(row) != -1; }
+
+qint64 RowSelection::runEnd(qint64 row) const
+{
+    auto after = m_runs.upper_bound(row);
+    if (after == m_runs.begin())
+        return -1;
+    const auto run = std::prev(after);
+    return row <= run->second ? run->second : -1;
+}
+
+void RowSelection::add(qint64 first, qint64 last)
+{
+    if (first > last)
+        return;
+    // The runs that touch or adjoin first..last join it.
+    auto it = m_runs.upper_bound(first);
+    if (it != m_runs.begin() && std::prev(it)->second >= first - 1)
+        --it;
+    while (it != m_runs.end() && it->first <= last + 1) {
+        first = std::min(first, it->first);
+        last = std::max(last, it->second);
+        m_count -= it->second - it->first + 1;
+        it = m_runs.erase(it);
+    }
+    m_runs.emplace_hint(it, first, last);
+    m_count += last - first + 1;
+}
+
+void RowSelection::remove(qint64 row)
+{
+    auto after = m_runs.upper_bound(row);
+    if (after == m_runs.begin())
+        return;
+    const auto run = std::prev(after);
+    const qint64 first = run->first, last = run->second;
+    if (row > last)
+        return;
+    m_runs.erase(run);
+    if (first < row)
+        m_runs.emplace(first, row - 1);
+    if (row < last)
+        m_runs.emplace(row + 1, last);
+    --m_count;
+}
+
+void RowSelection::clear()
+{
+    m_runs.clear();
+    m_count = 0;
+}
+
+// --- BVRowStore
+
 BVRowStore::BVRowStore() = default;
 
 BVRowStore::~BVRowStore() = default;
@@ -148,7 +204,7 @@ void BVRowStore::setCell(qint64 row, qint64 column, const QString &text)
 
 bool BVRowStore::Selected(qint64 row) const
 {
-    return m_selected.count(row) > 0;
+    return m_selected.contains(row);
 }
 
 void BVRowStore::setSelected(qint64 row, bool flag)
@@ -156,16 +212,23 @@ void BVRowStore::setSelected(qint64 row, bool flag)
     if (row < 0 || row >= ListCount())
         return;
     if (flag)
-        m_selected.insert(row);
+        m_selected.add(row, row);
     else
-        m_selected.erase(row);
+        m_selected.remove(row);
+}
+
+void BVRowStore::selectRange(qint64 first, qint64 last)
+{
+    if (first > last)
+        std::swap(first, last);
+    m_selected.add(std::max<qint64>(first, 0), std::min(last, ListCount() - 1));
 }
 
 void BVRowStore::setListIndex(qint64 row)
 {
     m_selected.clear();
     if (row >= 0 && row < ListCount())
-        m_selected.insert(row);
+        m_selected.add(row, row);
 }
 
 void BVRowStore::setColumnCount(qint64 n)
@@ -203,12 +266,12 @@ void BVRowStore::Sort(qint64 column)
     });
     QVector<Place> rows;
     rows.reserve(m_rows.size());
-    std::set<qint64> selected;
+    RowSelection selected;
     const qint64 lastIndex = m_lastIndex;
     for (qint64 i = 0; i < order.size(); ++i) {
         rows.append(m_rows[order[i]]);
-        if (m_selected.count(order[i]))
-            selected.insert(i);
+        if (m_selected.contains(order[i]))
+            selected.add(i, i);
         if (order[i] == lastIndex)
             m_lastIndex = i;
     }

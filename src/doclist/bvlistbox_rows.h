@@ -7,15 +7,79 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "doclist/compactrows.h"
 #include "doclist/docrow.h"
 
 class Worker;
+
+// The selected rows of the list, kept as runs of consecutive rows: selecting
+// every row, a Shift range or clearing costs as much as the runs it touches,
+// not as the rows it names, however long the list.
+//   add(0, 99999) -> one run, size() 100000
+//   then remove(5) -> runs {0..4, 6..99999}, contains(5) false, first() 0, last() 99999
+//   then add(5, 5) -> one run again
+class RowSelection
+{
+public:
+    bool empty() const { return m_count == 0; }
+    qint64 size() const { return m_count; }
+    // The lowest and the highest selected row, -1 when none.
+    qint64 first() const { return m_runs.empty() ? -1 : m_runs.begin()->first; }
+    qint64 last() const { return m_runs.empty() ? -1 : m_runs.rbegin()->second; }
+    bool contains(qint64 row) const;
+    // The last row of the run that holds `row`, -1 when it is not selected.
+    qint64 runEnd(qint64 row) const;
+    // Rows first to last, both included.
+    void add(qint64 first, qint64 last);
+    void remove(qint64 row);
+    void clear();
+
+    // The runs, first row to last row (both included), lowest first.
+    const std::map<qint64, qint64> &runs() const { return m_runs; }
+
+    // Walks the selected rows, lowest first.
+    class const_iterator
+    {
+    public:
+        using Runs = std::map<qint64, qint64>::const_iterator;
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = qint64;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = qint64;
+        const_iterator(Runs run, Runs end) : m_run(run), m_end(end), m_row(run != end ? run->first : 0) {}
+        qint64 operator*() const { return m_row; }
+        const_iterator &operator++()
+        {
+            if (m_row < m_run->second) {
+                ++m_row;
+            } else {
+                ++m_run;
+                m_row = m_run != m_end ? m_run->first : 0;
+            }
+            return *this;
+        }
+        bool operator==(const const_iterator &other) const { return m_run == other.m_run && m_row == other.m_row; }
+        bool operator!=(const const_iterator &other) const { return !(*this == other); }
+
+    private:
+        Runs m_run;
+        Runs m_end;
+        qint64 m_row;
+    };
+    const_iterator begin() const { return {m_runs.begin(), m_runs.end()}; }
+    const_iterator end() const { return {m_runs.end(), m_runs.end()}; }
+
+private:
+    std::map<qint64, qint64> m_runs;
+    qint64 m_count = 0;
+};
 
 // The hidden row store of the document list: rows of 21 text cells (named
 // by DocRow), whole or as runs of compact rows whose texts are made when
@@ -65,13 +129,16 @@ public:
 
     bool Selected(qint64 row) const;
     void setSelected(qint64 row, bool flag);
-    qint64 SelCount() const { return qint64(m_selected.size()); }
+    // Rows first to last (both included, in either order) selected, beside
+    // those selected before; rows outside the store are left out.
+    void selectRange(qint64 first, qint64 last);
+    qint64 SelCount() const { return m_selected.size(); }
     // The lowest selected row, -1 when none.
-    qint64 ListIndex() const { return m_selected.empty() ? -1 : *m_selected.begin(); }
-    qint64 HighestSelected() const { return m_selected.empty() ? -1 : *m_selected.rbegin(); }
+    qint64 ListIndex() const { return m_selected.first(); }
+    qint64 HighestSelected() const { return m_selected.last(); }
     // That row becomes the only selected one; -1 (or a row outside) clears.
     void setListIndex(qint64 row);
-    const std::set<qint64> &selectedRows() const { return m_selected; }
+    const RowSelection &selectedRows() const { return m_selected; }
     // The record IDs of the selected rows, top to bottom, for the commands
     // on the selection; a row whose ID cell is no number is left out. With
     // `column`, each comes with that cell's text:
@@ -113,7 +180,7 @@ private:
     std::vector<std::vector<Cells>> m_runs;
     std::deque<CompactRows> m_compact;
     QVector<Place> m_rows;
-    std::set<qint64> m_selected;
+    RowSelection m_selected;
     qint64 m_lastIndex = -1;
     qint64 m_columnCount = 1;
     QString m_columnWidths;

@@ -202,11 +202,13 @@ void DocListController::giveBackAfterRun() { ui.BVListItems->giveBackWhenEmptied
 
 void DocListController::SubRecordsChanged(const QList<qint64> &ids)
 {
-    // News that names no record (a synchronisation into the archive, a
-    // maintenance pass) may have changed any record's pages or note: the
-    // rows' pictures, page counts and notes read before are read again.
-    // Named records keep theirs: of those, only a save changes them, and it
-    // drops its record's (forgetPicture).
+    // News that names no record (a synchronisation into the archive, the
+    // preferences' maintenance run) may have changed any record's pages or
+    // note: the rows' pictures, page counts and notes read before are read
+    // again. Named records keep theirs: of those, only a save changes them,
+    // and it drops its record's (forgetPicture); the start's maintenance
+    // pass names the records it rewrote, and leaves their previews and notes
+    // as they were.
     if (ids.isEmpty())
         ui.BVListItems->removeAllPicIDs();
     // One record changed: nothing else moved, so its row is rewritten in
@@ -218,6 +220,7 @@ void DocListController::SubRecordsChanged(const QList<qint64> &ids)
 }
 
 void DocListController::afterListShown(std::function<void()> step) { m_reload->afterListShown(std::move(step)); }
+void DocListController::afterListComplete(std::function<void()> step) { m_reload->afterListComplete(std::move(step)); }
 void DocListController::afterRowsDrawn(std::function<void()> step) { m_reload->afterRowsDrawn(std::move(step)); }
 void DocListController::setLinePaceClock(std::function<qint64()> clock) { m_reload->setLinePaceClock(std::move(clock)); }
 
@@ -663,9 +666,10 @@ QVector<DocListPort::SelectedRow> DocListController::selectedRows() const
 {
     QVector<SelectedRow> rows;
     const BVListBox &list = *ui.BVListItems;
-    for (qint64 row = 0; row < list.ListCount(); ++row)
-        if (list.Selected(row))
-            rows.append({row, cellsOf(list, row)});
+    const RowSelection &selected = list.model().Items.selectedRows();
+    rows.reserve(selected.size());
+    for (const qint64 row : selected)
+        rows.append({row, cellsOf(list, row)});
     return rows;
 }
 QVector<qint64> DocListController::selectedIds() const { return ui.BVListItems->SelectedIds(); }

@@ -45,6 +45,7 @@ public:
     // archive is open.
     std::optional<QStringList> menuCategories();
     void afterListShown(std::function<void()> step) override;
+    void afterListComplete(std::function<void()> step) override;
     void afterRowsDrawn(std::function<void()> step) override;
     // Stops the list's reads and waits for their threads: nothing of them
     // arrives after this.

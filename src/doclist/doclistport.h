@@ -36,6 +36,9 @@ public:
     // Runs `step` once the newest reload's first page is shown; at once when
     // no reload is on its way.
     virtual void afterListShown(std::function<void()> step) = 0;
+    // Runs `step` once the newest reload's rows are all in (its last batch
+    // listed, or its read failed); at once when none are coming.
+    virtual void afterListComplete(std::function<void()> step) = 0;
     // Runs `step` once the window has drawn the rows just written (a saved
     // row), so the reads it starts do not delay that paint.
     virtual void afterRowsDrawn(std::function<void()> step) = 0;

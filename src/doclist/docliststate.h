@@ -22,6 +22,7 @@ struct DocListState
     qint64 SearchOffset = 0;          // records listed before the next batch; 0 once loaded
     qint64 ReadOffset = 0;            // records listed or asked of a batch reader
     QVector<qint64> SearchIDs;        // the reload's record IDs in list order
+    bool IdsJoinPages = false;        // its ID list read the page text too
     // The loader's batches are read side by side, one per reader of
     // BatchReads at a time, so a batch waiting for the window's thread
     // holds up no read. Each reader makes its rows with its own RowReader
@@ -38,9 +39,10 @@ struct DocListState
     std::deque<std::shared_ptr<Result<ListQuery::RowBlock>>> Batches;
     QString myItemIndex;              // record ID current before the reload; "" none
     QSet<qint64> myItemSelected;      // record IDs selected before it (when several were)
-    // The stored amount of each listed row, in the list's order (its rows
-    // are only ever appended): a fill copies a block's amounts in one go.
-    std::vector<double> RowAmount;
+    // The stored amount and the currency of each listed row, in the list's
+    // order: a fill appends a block's in one go, and a selection's sums
+    // read them instead of the rows' texts.
+    ListTotals::RowAmounts RowAmount;
     // The fill selected rows again that the selection handler has not seen.
     bool SelectionRestored = false;
     // When the count-and-totals line follows the batches.

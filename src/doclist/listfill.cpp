@@ -13,7 +13,7 @@ void ListFill::add(ListQuery::RowBlock &&block)
     const qint64 first = m_list.ListCount();
     const bool several = m_selectedIds && !m_selectedIds->isEmpty();
     QVector<qint64> selected;
-    m_amounts.insert(m_amounts.end(), block.amounts.begin(), block.amounts.end());
+    m_amounts.append(block.cells, block.amounts);
     for (size_t i = 0; i < block.ids.size(); ++i) {
         const qint64 id = block.ids[i];
         // The current row is the lowest selected one: selecting it is

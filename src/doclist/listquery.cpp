@@ -34,14 +34,6 @@ const QString &columnList()
     return list;
 }
 
-// Whether the condition looks into the page text: only a full-text search
-// for a text that folds to something. The join costs half the ID list's time
-// again, so a full-text mode with nothing to look for leaves it out.
-bool searchesPageText(const Input &input)
-{
-    return input.fullText && !SearchMatch(input.searchText).isEmpty();
-}
-
 // The IDs of the records meeting `where` (and `columns` after each),
 // grouped by record when the page text is joined (a record with several
 // matching pages counts once), in the list's total order.
@@ -60,6 +52,13 @@ Statement selectIDs(const Input &input, const QString &where, const QVariantList
 }
 
 } // namespace
+
+bool searchesPageText(const Input &input)
+{
+    // The join costs half the ID list's time again, so a full-text mode with
+    // nothing to look for leaves it out.
+    return input.fullText && !SearchMatch(input.searchText).isEmpty();
+}
 
 SqlCondition condition(const Input &input)
 {

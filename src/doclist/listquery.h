@@ -71,6 +71,12 @@ struct Statement
 //   full text: (Item.Search like ?) OR (DocIndex.OCR like ?)     twice
 SqlCondition condition(const Input &input);
 
+// Whether the list looks into the page text: only a full-text search for a
+// text that folds to something. Every other list reads the records' table
+// alone.
+//   full text, "vidange" -> true   full text, "'" -> false   metadata, "vidange" -> false
+bool searchesPageText(const Input &input);
+
 // The ordered IDs of every record the list shows: the condition, grouped by
 // record in a full-text search (a record with several matching pages counts
 // once), ordered by the sort and then by ID, so the order is total and the

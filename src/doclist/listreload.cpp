@@ -235,6 +235,12 @@ void ListReload::runListShownSteps()
         step();
 }
 
+void ListReload::runListCompleteSteps()
+{
+    for (const std::function<void()> &step : std::exchange(AfterListComplete, {}))
+        step();
+}
+
 // The reload from the moment its result is there: the selection taken, the
 // list emptied and given the first page, then what depends on the list. The
 // old rows stay in view until then. `read` is null when the archive did not
@@ -288,6 +294,9 @@ void ListReload::showFirstPage(Result<ListQuery::FirstPageRead> *read,
     state.LinePace.restart();
     ports.navigation->SubListTotalItems();
     runListShownSteps();
+    // No rows to come (the archive did not connect).
+    if (!rowsComing())
+        runListCompleteSteps();
 }
 
 // The place of a saved record whose row the list shows as its last reload
@@ -318,11 +327,11 @@ bool ListReload::showSavedRow(const SavedPlace &place, ListQuery::DocumentRow &&
     if (list->Cell(place.row, DocRow::CellFolder) != row.typ()
         || list->Cell(place.row, DocRow::CellCurrency) != row.currency())
         return false;
-    std::vector<double> &amounts = m_state->RowAmount;
+    ListTotals::RowAmounts &amounts = m_state->RowAmount;
     if (size_t(place.row) < amounts.size()) {
         if (ports.navigation->Var_Total().value(row.typ(), false))
-            m_CurrencyTotal[row.currency()] += row.amount - amounts[size_t(place.row)];
-        amounts[size_t(place.row)] = row.amount;
+            m_CurrencyTotal[row.currency()] += row.amount - amounts.amount(size_t(place.row));
+        amounts.setAmount(size_t(place.row), row.amount);
     }
     for (int cell = 0; cell < DocRow::CellsPerRow; ++cell)
         list->setCell(place.row, cell, row.cells[size_t(cell)]);
@@ -364,6 +373,7 @@ void ListReload::SubReadItem()
     // The filters, the search text and the sort as they stand now; the
     // statements run on the workers' own connections.
     const ListQuery::Input input = listQueryInput();
+    m_state->IdsJoinPages = ListQuery::searchesPageText(input);
     const std::shared_ptr<ListQuery::SplitRead> split = HalfReads ? std::make_shared<ListQuery::SplitRead>() : nullptr;
     const auto job = [this, input, now, split, locale = QLocale(),
                       totals = ports.navigation->Var_Total()](int half) -> ReadWorker::Job {
@@ -424,6 +434,14 @@ void ListReload::afterListShown(std::function<void()> step)
         step();
 }
 
+void ListReload::afterListComplete(std::function<void()> step)
+{
+    if (rowsComing())
+        AfterListComplete.append(session.bound(std::move(step)));
+    else
+        step();
+}
+
 void ListReload::afterRowsDrawn(std::function<void()> step) { RowsDrawn->post(session.bound(std::move(step))); }
 
 void ListReload::setLinePaceClock(std::function<qint64()> clock) { m_state->LinePace.setClock(std::move(clock)); }
@@ -459,6 +477,7 @@ void ListReload::stopWorkers()
 void ListReload::sessionClosed()
 {
     AfterListShown.clear();
+    AfterListComplete.clear();
     for (const std::shared_ptr<ReadWorker> &reads : listReads())
         reads->cancel();
     cancelBatches(*m_state);
@@ -528,25 +547,37 @@ void ListReload::TimerUpdateSearch_Action()
     ui.TimerUpdateSearch->stop();
     // Nothing waits on the list's readers now: their mappings are warmed
     // here, not in the next click's or key's read. Each walks the records'
-    // table whole, then runs its last job again: either ID reader may read
-    // the first page's rows of both halves, and the ID list may join pages.
-    std::vector<std::shared_ptr<ReadWorker>> warmed = listReads();
-    warmed.insert(warmed.end(), state.BatchReads.begin(), state.BatchReads.end());
-    for (const std::shared_ptr<ReadWorker> &reads : warmed)
-        reads->warm([](Database &db, quint64) -> ReadWorker::Delivery {
-            ListQuery::touchRecordPages(db);
-            return {};
-        });
+    // table whole (either ID reader may read the first page's rows of both
+    // halves). Only an ID list that joined the page text read pages beyond
+    // that table: its readers run their last job again instead, which walks
+    // both. Running the list's statements again over the records' table
+    // alone would read the whole list a second time for nothing.
+    const ReadWorker::Job touch = [](Database &db, quint64) -> ReadWorker::Delivery {
+        ListQuery::touchRecordPages(db);
+        return {};
+    };
+    for (const std::shared_ptr<ReadWorker> &reads : listReads())
+        reads->warm(state.IdsJoinPages ? ReadWorker::Job() : touch);
+    for (const std::shared_ptr<ReadWorker> &reads : state.BatchReads)
+        reads->warm(touch);
+    runListCompleteSteps();
 }
 
 double ListReload::storedAmount(qint64 row) const
 {
-    return row >= 0 && size_t(row) < m_state->RowAmount.size() ? m_state->RowAmount[size_t(row)] : 0.0;
+    return row >= 0 && size_t(row) < m_state->RowAmount.size() ? m_state->RowAmount.amount(size_t(row)) : 0.0;
 }
 
 void ListReload::sumSelection()
 {
-    m_CurrencySel.clear();
-    for (const qint64 row : ui.BVListItems->model().Items.selectedRows())
-        m_CurrencySel[ui.BVListItems->Cell(row, DocRow::CellCurrency)] += storedAmount(row);
+    // Two numbers per selected row, no text made: selecting every row of a
+    // long list holds the window no longer than selecting one.
+    const RowSelection &selected = ui.BVListItems->model().Items.selectedRows();
+    m_CurrencySel = m_state->RowAmount.sums(selected.runs());
+    // A row the fill did not list has no stored amount: its currency counts.
+    const qint64 kept = qint64(m_state->RowAmount.size());
+    for (const auto &[first, last] : selected.runs()) {
+        for (qint64 row = std::max(first, kept); row <= last; ++row)
+            m_CurrencySel[ui.BVListItems->Cell(row, DocRow::CellCurrency)] += 0.0;
+    }
 }

@@ -57,6 +57,10 @@ public:
     // no reload is on its way. A step waiting for a reload of an archive that
     // is closed meanwhile never runs.
     void afterListShown(std::function<void()> step);
+    // Runs `step` once the newest reload's rows are all in (its last batch
+    // listed, or nothing more to come after a failed read); at once when no
+    // rows are coming. Dropped with the opening, as afterListShown's.
+    void afterListComplete(std::function<void()> step);
     // Runs `step` once the window has drawn the rows just written.
     void afterRowsDrawn(std::function<void()> step);
     // The archive closed: the steps and reads asked of its opening are
@@ -111,6 +115,7 @@ private:
     std::optional<SavedPlace> savedPlace(qint64 id) const;
     bool showSavedRow(const SavedPlace &place, ListQuery::DocumentRow &&row);
     void runListShownSteps();
+    void runListCompleteSteps();
 
     DocListControls &ui;
     ArchiveSession &session;
@@ -121,6 +126,7 @@ private:
     // processors or more.
     std::shared_ptr<ReadWorker> HalfReads;
     QVector<std::function<void()>> AfterListShown;
+    QVector<std::function<void()>> AfterListComplete;
     AfterPaint *RowsDrawn = nullptr;
     std::unique_ptr<DocListState> m_state;
     QMap<QString, double> m_CurrencyTotal;

@@ -3,10 +3,68 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
+
 #include "app/forms.h"
 #include "kit/languages.h"
 
 namespace ListTotals {
+
+void RowAmounts::clear()
+{
+    m_amounts.clear();
+    m_currencies.clear();
+    m_codes.clear();
+    m_numbers.clear();
+}
+
+void RowAmounts::reserve(size_t rows)
+{
+    m_amounts.reserve(rows);
+    m_currencies.reserve(rows);
+}
+
+void RowAmounts::append(const CompactRows &rows, const std::vector<double> &amounts)
+{
+    // The run's shared texts are few: each is looked up once.
+    std::vector<qint32> numberOfPlace(size_t(rows.textCount()) + 1, -1);
+    for (size_t row = 0; row < rows.size() && row < amounts.size(); ++row) {
+        const qint32 place = rows.row(row).texts[CompactRows::Currency];
+        qint32 &number = numberOfPlace[size_t(place + 1)];
+        if (number < 0) {
+            const QString code = place == CompactRows::Empty ? QString() : rows.text(place);
+            const auto known = m_numbers.constFind(code);
+            if (known != m_numbers.constEnd()) {
+                number = known.value();
+            } else {
+                number = qint32(m_codes.size());
+                m_codes.append(code);
+                m_numbers.insert(code, number);
+            }
+        }
+        m_amounts.push_back(amounts[row]);
+        m_currencies.push_back(number);
+    }
+}
+
+QMap<QString, double> RowAmounts::sums(const std::map<qint64, qint64> &runs) const
+{
+    std::vector<double> byNumber(size_t(m_codes.size()), 0.0);
+    std::vector<bool> seen(size_t(m_codes.size()), false);
+    const qint64 kept = qint64(m_amounts.size());
+    for (const auto &[first, last] : runs) {
+        for (qint64 row = std::max<qint64>(first, 0); row <= last && row < kept; ++row) {
+            byNumber[size_t(m_currencies[size_t(row)])] += m_amounts[size_t(row)];
+            seen[size_t(m_currencies[size_t(row)])] = true;
+        }
+    }
+    QMap<QString, double> sums;
+    for (size_t number = 0; number < byNumber.size(); ++number) {
+        if (seen[number])
+            sums.insert(m_codes[qsizetype(number)], byNumber[number]);
+    }
+    return sums;
+}
 
 Line line(qint64 selCount, qint64 listCount, const QMap<QString, double> &listed,
           const QMap<QString, double> &selected, const QString &defaultCurrency,

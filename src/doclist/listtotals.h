@@ -5,9 +5,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <QHash>
+
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
+#include <vector>
+
+#include "doclist/compactrows.h"
 
 // The sums of the document list per currency: the count-and-total line of
 // the status bar, the lines of the currency pop-over, and the currency codes
@@ -64,6 +70,33 @@ public:
 private:
     Clock m_clock;
     std::optional<qint64> m_written;
+};
+
+// The stored amount and the currency of each listed row, in the list's
+// order (its rows are only ever appended), the currency kept as a number:
+// the sums of a selection add two numbers per selected row and make no
+// text, so a selection of every row of a long list is summed at once.
+//   append rows {10 EUR, 5.5 CHF, 7 EUR}; sums over the runs {0..0, 2..2} -> {EUR: 17}
+// A row past those appended counts nowhere (the caller sums it itself).
+class RowAmounts
+{
+public:
+    void clear();
+    void reserve(size_t rows);
+    size_t size() const { return m_amounts.size(); }
+    // Each row of `rows` with its amount of `amounts` (the same length).
+    void append(const CompactRows &rows, const std::vector<double> &amounts);
+    double amount(size_t row) const { return m_amounts[row]; }
+    void setAmount(size_t row, double amount) { m_amounts[row] = amount; }
+    // The sums per currency over the rows of `runs` (first row to last,
+    // both included, lowest first), each currency's added in row order.
+    QMap<QString, double> sums(const std::map<qint64, qint64> &runs) const;
+
+private:
+    std::vector<double> m_amounts;
+    std::vector<qint32> m_currencies;
+    QStringList m_codes;
+    QHash<QString, qint32> m_numbers;
 };
 
 // A text file read once: later calls give the first call's text, also when

@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include "app/bvmodule.h"
 #include "app/forms.h"
 #include "app/settings.h"
+#include "archive/archivesession.h"
 #include "common/testwait.h"
 #include "common/archivebuilder.h"
 #include "common/testsql.h"
@@ -678,6 +681,72 @@ TEST_F(StartsAppTest, AStartAfterAKillOpensTheArchiveThatWasInUse)
     EXPECT_TRUE(shown.isEmpty()) << shown[0].title.toStdString();
     // The rest of the settings came through the early write too.
     EXPECT_EQ(window->settings().LastIndexUpdate, "2024-01-02");
+}
+
+// The first start's maintenance pass told news of every record whenever it
+// ran, so the list was read a second time (its totals counted up again, its
+// rows' pictures dropped) over an archive it had not changed. The start now
+// reads the list once when the pass rewrote nothing, and tells only the
+// records it rewrote otherwise.
+TEST_F(StartsAppTest, TheStartsPassTellsOnlyTheRecordsItRewrote)
+{
+    struct Case
+    {
+        const char *trace;
+        QList<qint64> stale; // records the pass has to bring up to the rules
+        int listReads;
+    };
+    const Case cases[] = {
+        {"an archive up to the rules", {}, 1},
+        {"a stale search text and a missing trash flag", {2, 4}, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.trace);
+        QVector<ArchiveRecord> records(5);
+        for (int i = 0; i < records.size(); ++i)
+            records[i].name = QStringLiteral("Garage %1").arg(i + 1);
+        if (c.stale.contains(2))
+            records[1].search = QStringLiteral("stale");
+        if (c.stale.contains(4))
+            records[3].nullColumns = {QStringLiteral("ToDel")};
+        const QString name = QStringLiteral("Pass%1.kartovexdb").arg(c.stale.size());
+        ASSERT_TRUE(ArchiveBuilder().records(records).write(App::DBPath + u'/' + name));
+        SettingsValues v;
+        v.LastOpenDB = name;
+        writeBytes(settingsPath(), Settings::text(v, "kartovex", "x").toUtf8());
+
+        // A read of the list's rows is one of its first page (the archive
+        // holds no more), or of a row rewritten in place.
+        std::atomic<int> rowReads{0};
+        TestSql::setStatementObserver([&rowReads](const QString &sql) {
+            if (sql.contains(QLatin1String("CROSS JOIN Item")))
+                ++rowReads;
+        });
+        QList<QList<qint64>> news;
+        window = std::make_unique<TestWindow>();
+        QObject::connect(&window->session(), &ArchiveSession::recordsChanged,
+                         [&news](const QList<qint64> &ids) { news.append(ids); });
+        window->app().Event_Open();
+        ASSERT_TRUE(TestWait::until([&] { return window->app().TimerOpenMode() == 0; }));
+        ASSERT_TRUE(TestWait::until([&] { return window->session().isOpen(); }));
+        ASSERT_TRUE(TestWait::until([&] { return !window->settings().LastIndexUpdate.isEmpty(); }));
+        ASSERT_TRUE(waitForPass(*window));
+        TestSql::setStatementObserver({});
+
+        if (c.stale.isEmpty()) {
+            EXPECT_TRUE(news.isEmpty()) << news.size() << " news";
+        } else {
+            ASSERT_EQ(news.size(), 1);
+            QList<qint64> told = news[0];
+            std::sort(told.begin(), told.end());
+            EXPECT_EQ(told, c.stale);
+        }
+        EXPECT_EQ(rowReads.load(), c.listReads);
+        EXPECT_EQ(window->controls().BVListItems->ListCount(), 5);
+        EXPECT_TRUE(shown.isEmpty()) << shown[0].text.toStdString();
+        window->app().Event_Close();
+        window.reset();
+    }
 }
 
 // A folder named like an archive, chosen at the start, was refused as no

@@ -136,6 +136,77 @@ TEST_F(Pass, WritesOnlyTheRowsItChanges)
     EXPECT_TRUE(column(watched, "SELECT Search FROM Item WHERE ID=2").value(0).contains("garage martin"));
 }
 
+// Each slice is read before anything is locked: over an archive that needs
+// nothing the pass opens no write transaction (another program may go on
+// writing) and names no record; a row that needs work is rewritten in one
+// transaction of its own slice of 500, and only its record is named.
+TEST_F(Pass, TakesTheWriteLockOnlyForASliceWithARowToRewrite)
+{
+    for (int i = 1; i <= 1200; ++i)
+        ASSERT_TRUE(TestSql::insert(db, "Item", {{"Name", QString("Garage %1").arg(i)}, {"Warranty", true},
+                                                 {"WarrantyTime", 24}, {"ItemDate", QString("2019-01-15")},
+                                                 {"ToDel", false}}));
+    ASSERT_TRUE(TestSql::insert(db, "Scan", {{"ItemID", qint64(1100)}, {"Image", TestBytes::pdf()},
+                                             {"Typ", QString("application/pdf")}}));
+    ASSERT_TRUE(TestSql::commit(db));
+    ASSERT_TRUE(Maintenance::runPass(db, locale).errors.isEmpty());
+
+    struct Case
+    {
+        const char *name;
+        const char *change;
+        QList<qint64> records;
+        int transactions;
+        const char *check;
+        const char *after;
+    };
+    const Case cases[] = {
+        {"nothing to change", "", {}, 0, "SELECT count(*) FROM Item", "1200"},
+        {"a company renamed: its search text", "UPDATE Item SET Name='Garage Martin' WHERE ID=1100", {1100}, 1,
+         "SELECT instr(Search, 'garage martin')>0 FROM Item WHERE ID=1100", "1"},
+        {"a warranty end lost", "UPDATE Item SET WRDate=NULL WHERE ID=1100", {1100}, 1,
+         "SELECT WRDate FROM Item WHERE ID=1100", "2021-01-15"},
+        {"a trash flag lost", "UPDATE Item SET ToDel=NULL WHERE ID=1100", {1100}, 1,
+         "SELECT ToDel FROM Item WHERE ID=1100", "0"},
+        {"a page type lost", "UPDATE Scan SET Typ='' WHERE ItemID=1100", {1100}, 1, "SELECT Typ FROM Scan",
+         "application/pdf"},
+        {"two records in two slices", "UPDATE Item SET Name=Name||' SA' WHERE ID IN (3, 1100)", {3, 1100}, 2,
+         "SELECT count(*) FROM Item WHERE instr(Search, ' sa|')>0", "2"},
+    };
+    // The statements of a connection opened once the observer is set.
+    std::atomic<int> begins{0}, updates{0};
+    Database::setStatementObserver([&](const QString &sql) {
+        if (sql.startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive))
+            ++begins;
+        if (sql.startsWith(QLatin1String("UPDATE")))
+            ++updates;
+    });
+    TestSql::Connection watched(TestSql::file(db));
+    ASSERT_TRUE(TestSql::connect(watched));
+    for (const Case &c : cases) {
+        if (*c.change) {
+            ASSERT_TRUE(TestSql::exec(db, c.change)) << c.name;
+            ASSERT_TRUE(TestSql::commit(db)) << c.name;
+        }
+        begins = 0;
+        updates = 0;
+        const Maintenance::PassResult pass = Maintenance::runPass(watched, locale);
+        const int passBegins = begins.exchange(0), passUpdates = updates.exchange(0);
+        const Maintenance::PassResult again = Maintenance::runPass(watched, locale);
+
+        EXPECT_TRUE(pass.errors.isEmpty()) << c.name;
+        EXPECT_EQ(passBegins, c.transactions) << c.name;
+        EXPECT_EQ(passUpdates, c.records.size()) << c.name;
+        EXPECT_EQ(pass.records, c.records) << c.name;
+        EXPECT_EQ(pass.saved, c.records.size()) << c.name;
+        EXPECT_EQ(column(db, c.check), QStringList({c.after})) << c.name;
+        EXPECT_EQ(begins.load(), 0) << c.name << ": once up to the rules, nothing is locked";
+        EXPECT_TRUE(again.records.isEmpty()) << c.name;
+        EXPECT_FALSE(TestSql::inTransaction(watched)) << c.name;
+    }
+    Database::setStatementObserver(nullptr);
+}
+
 TEST_F(Pass, FillsEmptyPageTypesAndLeavesNullOnes)
 {
     const QByteArray pdf = TestBytes::pdf();

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QCoreApplication>
 #include <QMenu>
@@ -671,7 +672,8 @@ TEST_F(Opening, WithoutAnArchiveTheStatusLineHoldsNoPlaceholder)
 
 // Steps asked of one opening do not act in the archive opened after it,
 // another one or the same file again: one waiting for the list's reload (a
-// saved record's selection), one waiting for the rows' paint.
+// saved record's selection), one for its last row (the opening's page
+// check), one waiting for the rows' paint.
 TEST_F(Opening, StepsWaitingForTheListAreDroppedWhenAnotherOpeningComes)
 {
     for (const char *name : {"a", "b"}) {
@@ -689,6 +691,11 @@ TEST_F(Opening, StepsWaitingForTheListAreDroppedWhenAnotherOpeningComes)
          [this](std::function<void()> step) {
              main->docList().SubReadItem();
              main->docList().afterListShown(std::move(step));
+         }},
+        {"behind the reload's last row",
+         [this](std::function<void()> step) {
+             main->docList().SubReadItem();
+             main->docList().afterListComplete(std::move(step));
          }},
         {"behind the rows' paint", [this](std::function<void()> step) { main->docList().afterRowsDrawn(std::move(step)); }},
     };
@@ -882,6 +889,43 @@ TEST_F(Opening, ALargeFileIsCheckedBesideTheWindow)
     EXPECT_EQ(main->settings().LastOpenDB, "second.kartovexdb");
     EXPECT_EQ(secondThen, 1);
     EXPECT_EQ(olderThen, 0);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(", ").toStdString();
+}
+
+// The page check of a large file read the whole file while the list's
+// batches came in, and took a processor from them at every start. It starts
+// once the list's rows are all in: not yet when the first page shows.
+TEST_F(Opening, ALargeFilesPageCheckStartsOnceTheListsRowsAreIn)
+{
+    // More records than the first page: batches follow it.
+    QVector<ArchiveRecord> records(3000);
+    for (int i = 0; i < records.size(); ++i)
+        records[i].name = QStringLiteral("Garage %1").arg(i);
+    ASSERT_TRUE(ArchiveBuilder().records(records).write(archive("big.kartovexdb")));
+    ASSERT_TRUE(makeLarge(archive("big.kartovexdb")));
+    // The check shows the busy pointer while it runs.
+    const auto checking = [] {
+        const QCursor *shown = QApplication::overrideCursor();
+        return shown && shown->shape() == Qt::BusyCursor;
+    };
+    std::optional<bool> atFirstPage, atLastRow;
+    qint64 rowsAtFirstPage = 0;
+    main->archive().SubDBOpen("big");
+    ASSERT_EQ(main->settings().LastOpenDB, "big.kartovexdb");
+    // Behind the opening's own steps.
+    main->docList().afterListShown([&] {
+        atFirstPage = checking();
+        rowsAtFirstPage = main->controls().BVListItems->ListCount();
+    });
+    main->docList().afterListComplete([&] { atLastRow = checking(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return atLastRow.has_value(); }, 10000));
+    ASSERT_TRUE(atFirstPage.has_value());
+    EXPECT_LT(rowsAtFirstPage, 3000) << "the batches were still to come";
+    EXPECT_FALSE(*atFirstPage) << "no check beside the list's batches";
+    EXPECT_TRUE(*atLastRow) << "the check runs once the rows are in";
+    EXPECT_EQ(main->controls().BVListItems->ListCount(), 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main->archive().archiveChecking(); }, 10000));
+    EXPECT_FALSE(checking());
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.titles().join(", ").toStdString();
 }
 

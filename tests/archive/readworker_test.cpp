@@ -149,8 +149,8 @@ TEST_F(Workers, OneWriteAtATimeEndsEvenWhenTheWorkerIsStopped)
 // warm() touched the pages of the file as it stands: plainly on a new
 // connection (the file replaced under its name too) and after a change,
 // mapped after warm() until the next change. warm() runs the last job again,
-// or the touch it is given (for readers whose jobs each read a part of the
-// pages). Neither the switch nor warm()'s run is a statement of the jobs: a
+// or instead the touch it is given (for readers whose jobs each read a part
+// of the pages). Neither the switch nor warm()'s run is a statement of the jobs: a
 // recorder of their statements never sees them, and nothing waits on warm().
 TEST_F(Workers, OnlyAReaderOfTheSamePagesMapsTheFile)
 {
@@ -218,6 +218,49 @@ TEST_F(Workers, OnlyAReaderOfTheSamePagesMapsTheFile)
         EXPECT_FALSE(sql.contains(QStringLiteral("data_version"), Qt::CaseInsensitive)) << qPrintable(sql);
     }
     EXPECT_EQ(statements.count(QStringLiteral("PRAGMA mmap_size")), jobs) << "every job's statement, and only theirs";
+}
+
+// A touch given to warm() runs instead of the last job, not before it: the
+// list's readers warmed after a list complete read that list a second time,
+// seen from outside as a reload the user never asked for. Without a touch
+// the last job runs again.
+TEST_F(Workers, AWarmingTouchRunsInsteadOfTheLastJob)
+{
+    QObject receiver;
+    ReadWorker reader(ReadWorker::Reads::SamePagesOnceWarm);
+    std::atomic<int> jobs{0}, touches{0};
+    const auto read = [&] {
+        reader.submit(file, &receiver, [&jobs](Database &db, quint64) -> ReadWorker::Delivery {
+            ++jobs;
+            TestSql::select(db, QStringLiteral("SELECT V FROM T"));
+            return [] {};
+        });
+        return QTest::qWaitFor([&] { return !reader.pending(); }, 10000);
+    };
+    const auto warm = [&](bool touch) {
+        if (touch)
+            reader.warm([&touches](Database &, quint64) -> ReadWorker::Delivery {
+                ++touches;
+                return {};
+            });
+        else
+            reader.warm();
+        return QTest::qWaitFor([&] { return !reader.warming(); }, 10000);
+    };
+    ASSERT_TRUE(read());
+    ASSERT_TRUE(warm(true));
+    EXPECT_EQ(jobs.load(), 1) << "the touch alone";
+    EXPECT_EQ(touches.load(), 1);
+
+    // Another connection's change: the next job reads plainly, and the
+    // mapping is warmed again by the job itself.
+    TestSql::Connection db(file);
+    ASSERT_TRUE(TestSql::connect(db) && TestSql::exec(db, QStringLiteral("INSERT INTO T VALUES (8)"))
+                && TestSql::commit(db));
+    ASSERT_TRUE(read());
+    ASSERT_TRUE(warm(false));
+    EXPECT_EQ(jobs.load(), 3) << "the job, then the job again";
+    EXPECT_EQ(touches.load(), 1);
 }
 
 // Closing a connection that maps the file unmaps it, which takes long for a

@@ -31,6 +31,7 @@ public:
     void SubReadItemAfterRun() override { ++reloads; }
     void giveBackAfterRun() override {}
     void afterListShown(std::function<void()> step) override { step(); }
+    void afterListComplete(std::function<void()> step) override { step(); }
     void afterRowsDrawn(std::function<void()> step) override { step(); }
     void SubClearUserSort() override { sort.clear(); }
     const QString &Var_Company() const override { return caption; }

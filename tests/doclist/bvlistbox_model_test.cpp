@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "../intake/heapcount.h"
+
 
 #include <set>
 
@@ -11,7 +17,8 @@ namespace {
 
 std::set<qint64> selection(const BVListModel &m)
 {
-    return m.Items.selectedRows();
+    const RowSelection &rows = m.Items.selectedRows();
+    return {rows.begin(), rows.end()};
 }
 
 void select(BVListModel &m, const std::set<qint64> &rows)
@@ -556,6 +563,112 @@ TEST(BVListKeys, CommandAAndD)
     EXPECT_TRUE(m.keyDown("d", false, true));
     EXPECT_EQ(m.ListIndex(), -1);
     EXPECT_EQ(sink.count("Change"), 2);
+}
+
+// Selecting rows took a heap block per row (a set of the selected rows):
+// at 100,000 rows Ctrl+A, a Shift+click over the whole list, or Ctrl+A then
+// a click froze the window for a quarter of a second. Each now takes a few
+// blocks however many rows it names, and selects what it always did.
+TEST(BVListSelection, AnySelectionOfALongListTakesAFewBlocks)
+{
+    constexpr qint64 rows = 100000;
+    RecordingSink sink;
+    BVListModel m(&sink);
+    openModel(m, 400, 422, 0);
+    CompactRows run;
+    for (qint64 i = 0; i < rows; ++i)
+        run.append(i + 1, 1.0);
+    m.AddCompactRows(std::move(run));
+    const qint64 h = m.RowHeight;
+    const qint64 last = rows - 1, middle = rows / 2;
+    // Presses at the left of a row shown at the top of the canvas.
+    const auto pressRow = [&m, h](qint64 row, bool shift, bool command) {
+        m.ScrollValue = row * h;
+        m.mouseDown(10, h / 2, shift, command, false, 1000 + row);
+        m.mouseUp(10, h / 2, shift, command);
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> act;
+        qint64 count, lowest, highest;
+        qint64 notSelected; // -1: none to look at
+    };
+    const Case cases[] = {
+        {"Ctrl+A", [&] { m.keyDown("a", false, true); }, rows, 0, last, -1},
+        {"Shift+click on the last row", [&] { pressRow(last, true, false); }, rows, 0, last, -1},
+        {"Ctrl+A, then a click on a row", [&] { m.keyDown("a", false, true); pressRow(middle, false, false); },
+         1, middle, middle, middle + 1},
+        {"Ctrl+A, then Ctrl+click on a row", [&] { m.keyDown("a", false, true); pressRow(middle, false, true); },
+         rows - 1, 0, last, middle},
+        {"Ctrl+A, then Down", [&] { m.keyDown("a", false, true); m.keyDown(key(31), false, false); }, 1, last,
+         last, 0},
+        {"Ctrl+A, then Ctrl+D", [&] { m.keyDown("a", false, true); m.keyDown("d", false, true); }, 0, -1, -1, 0},
+    };
+    for (const Case &c : cases) {
+        m.setListIndex(0);
+        sink.log.clear();
+        HeapCount::start();
+        c.act();
+        const HeapCount::Taken taken = HeapCount::taken();
+        EXPECT_LT(taken.allocations, 64) << c.name;
+        EXPECT_EQ(m.SelCount(), c.count) << c.name;
+        EXPECT_EQ(m.ListIndex(), c.lowest) << c.name;
+        EXPECT_EQ(m.Items.HighestSelected(), c.highest) << c.name;
+        if (c.notSelected >= 0) {
+            EXPECT_FALSE(m.Selected(c.notSelected)) << c.name;
+        }
+        EXPECT_GE(sink.count("Change"), 1) << c.name;
+    }
+}
+
+// The runs of the selection: rows joined, split and merged as rows are
+// selected and deselected, and walked lowest first.
+TEST(BVListSelection, RunsJoinSplitAndWalkInOrder)
+{
+    struct Step
+    {
+        char op; // 'a': add first..last, 'r': remove first, 'c': clear
+        qint64 first, last;
+        std::vector<std::pair<qint64, qint64>> runs;
+    };
+    const Step steps[] = {
+        {'a', 5, 9, {{5, 9}}},
+        {'a', 10, 10, {{5, 10}}},            // adjoining joins
+        {'a', 0, 2, {{0, 2}, {5, 10}}},
+        {'a', 3, 4, {{0, 10}}},              // fills the gap
+        {'r', 0, 0, {{1, 10}}},              // the first row
+        {'r', 10, 10, {{1, 9}}},             // the last row
+        {'r', 5, 5, {{1, 4}, {6, 9}}},       // splits
+        {'r', 5, 5, {{1, 4}, {6, 9}}},       // not selected: nothing
+        {'a', 8, 20, {{1, 4}, {6, 20}}},     // overlaps
+        {'a', 0, 30, {{0, 30}}},             // swallows every run
+        {'c', 0, 0, {}},
+        {'a', 7, 3, {}},                     // an empty range
+    };
+    RowSelection selection;
+    for (const Step &step : steps) {
+        if (step.op == 'a')
+            selection.add(step.first, step.last);
+        else if (step.op == 'r')
+            selection.remove(step.first);
+        else
+            selection.clear();
+        const std::vector<std::pair<qint64, qint64>> runs(selection.runs().begin(), selection.runs().end());
+        const QString where = QString("%1 %2..%3").arg(step.op).arg(step.first).arg(step.last);
+        EXPECT_EQ(runs, step.runs) << where;
+        std::set<qint64> expected;
+        for (const auto &[first, last] : step.runs)
+            for (qint64 row = first; row <= last; ++row)
+                expected.insert(row);
+        EXPECT_EQ(std::set<qint64>(selection.begin(), selection.end()), expected) << where;
+        EXPECT_EQ(selection.size(), qint64(expected.size())) << where;
+        EXPECT_EQ(selection.first(), expected.empty() ? -1 : *expected.begin()) << where;
+        EXPECT_EQ(selection.last(), expected.empty() ? -1 : *expected.rbegin()) << where;
+        for (qint64 row = -1; row <= 31; ++row) {
+            EXPECT_EQ(selection.contains(row), expected.count(row) > 0) << where << " row " << row;
+        }
+    }
 }
 
 TEST(BVListKeys, ScrollKeysMoveTheOffsetOnly)

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "doclist/bvlistbox_test_support.h"
+#include "doclist/compactrows.h"
 #include "doclist/listtotals.h"
 
 namespace {
@@ -72,6 +76,61 @@ TEST(ListTotals, CurrencyCodesToAdd)
         EXPECT_EQ(ListTotals::codesToAdd(c.rows, c.candidates), c.added) << c.candidates.join(",");
     EXPECT_EQ(ListTotals::defaultCodes("EN"), (QStringList{"USD", "EUR", "GBP", "CHF"}));
     EXPECT_EQ(ListTotals::defaultCodes("FR"), (QStringList{"EUR", "CHF", "USD", "GBP"}));
+}
+
+// The sums of a selection come from the rows' stored amounts and currencies
+// kept as numbers. They are those of adding the selected rows one by one in
+// list order, each run of rows as the reader made it, a row past those kept
+// counting nowhere.
+TEST(ListTotals, SelectionSumsAreThoseOfTheRowsOneByOne)
+{
+    // Two runs of rows, as two batches come: their shared texts differ.
+    struct Listed
+    {
+        double amount;
+        const char *currency;
+    };
+    const std::vector<std::vector<Listed>> batches = {
+        {{10, "EUR"}, {5.5, "CHF"}, {0.1, "EUR"}, {7, ""}},
+        {{0.2, "EUR"}, {-3, "USD"}, {1e-9, "CHF"}},
+    };
+    ListTotals::RowAmounts amounts;
+    std::vector<Listed> rows;
+    for (const std::vector<Listed> &batch : batches) {
+        CompactRows run;
+        std::vector<double> stored;
+        for (const Listed &row : batch) {
+            CompactRows::Row &made = run.append(qint64(rows.size()) + 1, row.amount);
+            if (*row.currency)
+                made.texts[CompactRows::Currency] = run.addText(QString::fromLatin1(row.currency));
+            stored.push_back(row.amount);
+            rows.push_back(row);
+        }
+        amounts.append(run, stored);
+    }
+    ASSERT_EQ(amounts.size(), rows.size());
+    const std::vector<std::map<qint64, qint64>> selections = {
+        {},
+        {{0, 6}},
+        {{0, 0}, {2, 2}, {4, 4}},
+        {{1, 1}, {6, 6}},
+        {{3, 3}},
+        {{5, 9}}, // past the rows kept
+    };
+    for (const std::map<qint64, qint64> &runs : selections) {
+        QMap<QString, double> expected;
+        for (const auto &[first, last] : runs)
+            for (qint64 row = first; row <= last && row < qint64(rows.size()); ++row)
+                expected[QString::fromLatin1(rows[size_t(row)].currency)] += rows[size_t(row)].amount;
+        const QMap<QString, double> sums = amounts.sums(runs);
+        EXPECT_EQ(sums.keys(), expected.keys()) << runs.size() << " runs";
+        for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
+            EXPECT_EQ(sums.value(it.key()), it.value()) << it.key().toStdString();
+    }
+    amounts.setAmount(1, 6.5);
+    EXPECT_EQ(amounts.sums({{1, 1}}), (QMap<QString, double>{{"CHF", 6.5}}));
+    amounts.clear();
+    EXPECT_TRUE(amounts.sums({{0, 6}}).isEmpty());
 }
 
 TEST(ListTotals, CatalogueIsReadOnceEvenWhenMissing)
