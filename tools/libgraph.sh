@@ -15,9 +15,14 @@
 #       when its object uses a symbol (undefined, weak or unique) that the
 #       other folder's header declares, or failing that its object defines;
 #       when it includes the header of another folder's file of the hub or
-#       of its widget library that holds code (a function's body), whose
-#       calls leave no symbol behind; and when it calls by name a method of
-#       an interface that the list names with the part "call".
+#       of its widget library, or a header without a source, that holds
+#       code (a function's body), whose calls leave no symbol behind; when
+#       it uses Qt's ways to an object it was not handed (the application
+#       object, the active or focused window or control, a method or a
+#       signal called by its name), named as calls of "qt"; and when it
+#       calls by name a method of an interface that the list names with
+#       the part "call". A line of the list that lets writable globals pass
+#       by a pattern (part * or data, a symbol with *) fails too.
 # The build folder defaults to build/ (configured when it is not); the
 # libraries the checks read are built first.
 set -euo pipefail
@@ -353,22 +358,58 @@ if [ "$mode" = folders ]; then
     }' "$work/sources" "$work/declared" "$work/defined" "$work/demangled" "$work/used" |
     sort -u >"$work/reaches"
 
+  # Qt's ways to objects a folder was not handed leave only Qt's symbols:
+  # the application object (qApp, its event filters), the active, focused
+  # and top-level windows and widgets, and a method or a signal called by
+  # its name. A folder that uses one calls "qt" with the part "lookup",
+  # the key Qt's name ("QApplication::activeWindow").
+  awk -F'\t' 'NR == FNR { demangled[$1] = $2; next }
+    {
+      split($0, f, " ")
+      name = demangled[f[4]]
+      if (name ~ /^QApplication::(activeWindow|topLevelWidgets|allWidgets|focusWidget|widgetAt|activePopupWidget|activeModalWidget)\(/ ||
+          name ~ /^QGuiApplication::(focusWindow|focusObject|topLevelWindows|allWindows|topLevelAt|modalWindow)\(/ ||
+          name ~ /^Q(Core|Gui)?Application::(self|instance)($|\()/ ||
+          name ~ /^QMetaObject::invokeMethod\(QObject\*, char const\*/ ||
+          name ~ /^QObject::connect\(QObject const\*, char const\*/ || name ~ /^QMetaMethod::invoke/) {
+        key = name
+        sub(/\(.*/, "", key)
+        # However a unit reaches the application object, it is one door.
+        if (key ~ /::(self|instance)$/) {
+          key = "qApp"
+          name = "qApp, through " name
+        }
+        print f[1] "\tqt\tlookup\t" key "\t" name
+      }
+    }' "$work/demangled" "$work/used" | sort -u >>"$work/reaches"
+
   # Code inline in a header leaves no symbol behind where the compiler
   # inlined it: a folder that includes the header of another folder's file
   # of the hub or of its widget library that holds code (directly, or
   # through its own headers and headers of no such file) is taken to call
   # it, with the key "<folder/name.h>".
+  # A header without a source that holds code counts the same, with the
+  # part "header": the rule "lower" lets pass those of the folders before
+  # the caller's; its includes are followed on, as the caller's own.
   find "$src" \( -name '*.h' -o -name '*.cpp' \) -print | LC_ALL=C sort >"$work/files"
   our_includes "$src" "$work/files" >"$work/includes"
   awk '$3 == "hub" || $3 == "widgets" { h = $1; sub(/\.[^.\/]*$/, ".h", h); print h, $2, $3 }' "$work/sources" |
     LC_ALL=C sort -u | awk 'NR == FNR { exists[$0] = 1; next } $1 in exists' "$work/files" - >"$work/windowheaders"
-  cut -d' ' -f1 "$work/windowheaders" >"$work/windowheadernames"
+  awk -v src="$src/" 'NR == FNR { if ($0 ~ /\.cpp$/) { c = $0; sub(/\.cpp$/, ".h", c); sourced[c] = 1 } next }
+       $0 ~ /\.h$/ && !($0 in sourced) { f = substr($0, length(src) + 1); sub(/\/.*/, "", f); print $0, f, "header" }' \
+    "$work/files" "$work/files" >"$work/plainheaders"
+  cut -d' ' -f1 "$work/windowheaders" "$work/plainheaders" >"$work/windowheadernames"
   headers_with_code "$work/windowheadernames" >"$work/coded"
   awk -v src="$src/" 'FILENAME == ARGV[1] { coded[$0] = 1; next }
        FILENAME == ARGV[2] { window[$1] = $2; part[$1] = $3; next }
-       FILENAME == ARGV[3] { included[$1] = included[$1] " " $2; next }
-       FILENAME == ARGV[4] { sources[++sourceCount] = $0; next }
+       FILENAME == ARGV[3] { plain[$1] = $2; next }
+       FILENAME == ARGV[4] { included[$1] = included[$1] " " $2; next }
+       FILENAME == ARGV[5] { sources[++sourceCount] = $0; next }
        function folderOf(path,    f) { f = substr(path, length(src) + 1); sub(/\/.*/, "", f); return f }
+       function record(header, callee, calleePart,    found) {
+         found = folder SUBSEP callee SUBSEP calleePart SUBSEP substr(header, length(src) + 1)
+         by[found] = by[found] " " substr(source, length(src) + 1)
+       }
        END {
          for (s = 1; s <= sourceCount; ++s) {
            source = sources[s]
@@ -383,12 +424,11 @@ if [ "$mode" = folders ]; then
                if (header in seen) continue
                seen[header] = 1
                if ((header in window) && window[header] != folder) {
-                 if (header in coded) {
-                   found = folder SUBSEP window[header] SUBSEP part[header] SUBSEP substr(header, length(src) + 1)
-                   by[found] = by[found] " " substr(source, length(src) + 1)
-                 }
+                 if (header in coded) record(header, window[header], part[header])
                  continue
                }
+               if ((header in plain) && plain[header] != folder && (header in coded))
+                 record(header, plain[header], "header")
                queue[++n] = header
              }
            }
@@ -397,7 +437,7 @@ if [ "$mode" = folders ]; then
            split(found, f, SUBSEP)
            print f[1] "\t" f[2] "\t" f[3] "\t<" f[4] ">\tinline code of " f[4] ", included by" by[found]
          }
-       }' "$work/coded" "$work/windowheaders" "$work/includes" "$work/hubfiles" | sort >>"$work/reaches"
+       }' "$work/coded" "$work/windowheaders" "$work/plainheaders" "$work/includes" "$work/hubfiles" | sort >>"$work/reaches"
 
   # A virtual call through an interface (a port, WindowShell) leaves no
   # symbol either. A method that the list names with the part "call"
@@ -476,6 +516,11 @@ if [ "$mode" = folders ]; then
         bad[++bads] = FNR ": " line
         next
       }
+      # A writable global is let pass by its name, never by a pattern.
+      if ((field[3] == "*" || field[3] == "data") && field[4] ~ /\*/) {
+        open[++opens] = FNR ": " line
+        next
+      }
       e = ++entries
       entryLine[e] = FNR
       entryText[e] = field[1] " " field[2] " " field[3] " " field[4]
@@ -527,6 +572,11 @@ if [ "$mode" = folders ]; then
       if (bads) {
         print "Lines of " listName " outside a section or without the why:" > "/dev/stderr"
         for (i = 1; i <= bads; ++i) print "  line " bad[i] > "/dev/stderr"
+        failed = 1
+      }
+      if (opens) {
+        print "Lines of " listName " that let writable globals pass by a pattern (name each, part data):" > "/dev/stderr"
+        for (i = 1; i <= opens; ++i) print "  line " open[i] > "/dev/stderr"
         failed = 1
       }
       if (failed) exit 1

@@ -10,13 +10,17 @@
 # words in any case:
 #   - a keyword of a statement or a clause in capitals ("SELECT", " WHERE ");
 #   - only the words of SQL, one of them starting a clause, in lower case
-#     or in capitals, with placeholders and signs between ("select",
-#     " from ", "%1 from %2"): the words code joins at run time;
+#     or in capitals, with placeholders, numbers and signs between
+#     ("select", " from ", "%1 from %2", " limit 1"): the words code joins
+#     at run time;
 #   - the shape of a statement or of a clause: a keyword and a name, then a
 #     sign of SQL or another clause's keyword (" from Item where Typ",
-#     " order by upper(Name) desc"), a name compared with a placeholder
-#     ("Typ=?"), a pattern ("like ?"), or a piece that is a keyword in
-#     lower case or capitals and a name ("select id");
+#     " order by upper(Name) desc"), a condition joined to another
+#     (" and Scan.ItemID in (%1)", " or Note is null"), a name compared
+#     with a placeholder ("Typ=?", "Typ = :typ", "Typ=?1", "Typ=@typ"), a
+#     pattern ("like ?"), an upsert's clause (" on conflict(ID)",
+#     " do update set"), or a piece that is a keyword in lower case or
+#     capitals and a name ("select id");
 # a word of a sentence where the name would stand ("from the list") is no
 # name, and a sentence's first word has a capital, so texts pass ("Select
 # the folder to update, then set it", "Delete", "Order by date").
@@ -77,14 +81,14 @@ found="$(find . -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./|
     clauses = 0
     while (match(rest, /[A-Za-z_][A-Za-z0-9_]*/)) {
       word = substr(rest, RSTART, RLENGTH)
-      if (substr(rest, 1, RSTART - 1) !~ /^([ \t\n\r=<>!?(),*.;|]|%[0-9]+)*$/) return 0
+      if (substr(rest, 1, RSTART - 1) !~ /^([ \t\n\r=<>!?(),*.;|0-9]|%[0-9]+)*$/) return 0
       rest = substr(rest, RSTART + RLENGTH)
       if (word != tolower(word) && word != toupper(word)) return 0
       word = tolower(word)
       if (word in clause) ++clauses
       else if (!(word in other)) return 0
     }
-    return clauses > 0 && rest ~ /^([ \t\n\r=<>!?(),*.;|]|%[0-9]+)*$/
+    return clauses > 0 && rest ~ /^([ \t\n\r=<>!?(),*.;|0-9]|%[0-9]+)*$/
   }
   # Whether `t` matches `shape`, a keyword then a name: the words of a
   # sentence that stand where a name would ("from the list", "set it") are
@@ -142,9 +146,10 @@ found="$(find . -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./|
     # ?"), a placeholder joined to text ("\047%\047||?").
     if (clauseShape(t, w "(select|from|where|set|having|join|into|update|order" s "by|group" s "by|limit)" s name \
                        "([ \t]*(=|<|>|!=|[(])|" s "(from|where|set|values|order|group|having|limit|offset|join|union|using|asc|desc|collate)" e ")") \
-        || clauseShape(t, w "(and|or|on|not)" s name "[ \t]*(=|<|>|!=)") \
+        || clauseShape(t, w "(and|or|on|not)" s name "([ \t]*(=|<|>|!=)|" s "(not" s ")?(in[ \t]*[(]|(like|glob|between)" e "|is" s "(not" s ")?null" e "))") \
+        || t ~ (w "on" s "conflict" e) || t ~ (w "do" s "update" s "set" e) \
         || clauseShape(t, w "select" s name "[ \t]*(,|" s "as" e ")") \
-        || t ~ (w "[a-z_][a-z0-9_.]*[ \t]*(=|<>|!=|<=|>=|<|>)[ \t]*[?]" e) \
+        || t ~ (w "[a-z_][a-z0-9_.]*[ \t]*(=|<>|!=|<=|>=|<|>)[ \t]*([?][0-9]*|[:@$][a-z_][a-z0-9_]*)" e) \
         || t ~ (w "(like|glob)" s "(\047|[?]|%[0-9]|:[a-z_])") \
         || t ~ /[|][|][ \t]*[?]|[?][ \t]*[|][|]/)
       return 1

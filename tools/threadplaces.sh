@@ -11,7 +11,12 @@
 # with new, held by value as a member or a local, named as a template's
 # argument, or a class derived from it), QThread::create, QThread::start,
 # QThreadPool (and with it QtConcurrent), std::thread (and std::jthread,
-# std::async), pthread_create or thrd_create. A thread that inline code of a
+# std::async), pthread_create, thrd_create, clone (and __clone, clone3),
+# timer_create and mq_notify (whose SIGEV_THREAD starts a thread at each
+# expiry or message: none is needed here) or the POSIX AIO calls (glibc
+# serves them with threads of its own); and when its data holds one of
+# those names whole as a string, for dlsym or QLibrary::resolve to find at
+# run time. A thread that inline code of a
 # header makes is named at the unit that makes it. A unit of a unity build
 # that holds worker.cpp, or any unit of one that fails, is compiled again
 # file by file to name the file. A C or C++ file of src/ other than .cpp or
@@ -36,15 +41,31 @@ trap 'rm -rf "$work"' EXIT
 
 # Mangled names of what makes or starts a thread, referenced from an object.
 makers='^(_ZN7QThreadC[12]|_ZN7QThread16createThreadImpl|_ZN7QThread5start|_ZN11QThreadPool|_ZNK11QThreadPool'
-makers+='|_ZNSt6thread15_M_start_thread|pthread_create$|thrd_create$)'
+makers+='|_ZNSt6thread15_M_start_thread|pthread_create$|thrd_create$|clone$|__clone$|__clone2$|clone3$'
+makers+='|timer_create$|mq_notify$|aio_(read|write|fsync)(64)?$|lio_listio(64)?$)'
+# Reads `objects` (one a line) and prints "<object>\t\"<maker>\"" for each
+# string of a data section of the object that is a maker's name whole: a
+# name handed to dlsym or QLibrary::resolve calls the maker all the same.
+names_of() {
+  while read -r object; do
+    readelf -W -S "$object" 2>/dev/null | sed -nE 's/^ *\[ *[0-9]+\] (\.(rodata|data)[^ ]*) .*/-p \1/p' |
+      { grep -v '^-p \.data\.rel' || true; } | tr '\n' ' ' | xargs -r readelf -W "$object" 2>/dev/null |
+      sed -nE 's/^ *\[ *[0-9a-f]+\]  (.*)$/\1/p' |
+      awk -v makers="$makers" -v o="$object" '$0 ~ makers { print o "\t\"" $0 "\"" }'
+  done <"$1"
+}
 # Reads `objects` (one a line) and prints "<object>\t<maker>, <maker>..."
-# for each that calls a maker, the makers readable.
+# for each that calls a maker or holds a maker's name as a string (shown in
+# quotes), the makers readable.
 makers_of() {
-  tr '\n' '\0' <"$1" | xargs -0 -r nm -A -u | awk -v makers="$makers" '$NF ~ makers {
-      object = $1
-      sub(/:$/, "", object)
-      print object "\t" $NF
-    }' | c++filt | LC_ALL=C sort -u | awk -F'\t' '
+  {
+    tr '\n' '\0' <"$1" | xargs -0 -r nm -A -u | awk -v makers="$makers" '$NF ~ makers {
+        object = $1
+        sub(/:$/, "", object)
+        print object "\t" $NF
+      }' | c++filt
+    names_of "$1"
+  } | LC_ALL=C sort -u | awk -F'\t' '
     $1 != last { if (last != "") print last "\t" list; last = $1; list = $2; next }
     { list = list ", " $2 }
     END { if (last != "") print last "\t" list }'

@@ -99,9 +99,35 @@ h/hthing.h|-|#pragma once\nstruct HThing\n{\n    int x;\n};
 h/hcore.h|-|#pragma once\nint hCore();
 h/hcore.cpp|-|#include "h/hcore.h"\nint hCore() { return 4; }
 h/hhub.cpp|-|#include "h/hport.h"\nclass HController : public HPort\n{\npublic:\n    int call() override { return 1; }\n};\nHPort &hPort()\n{\n    static HController c;\n    return c;\n}
+h/hplain.h|-|#pragma once\ninline int hPlain() { return 5; }
+b/bplainhub.cpp|b h header hPlain;b h header <h/hplain.h>|#include "h/hplain.h"\nint bPlain() { return hPlain(); }
+a/aplain.h|-|#pragma once\ninline int aPlain() { return 6; }
+h/hlowhub.cpp|-|#include "a/aplain.h"\nint hLow() { return aPlain(); }
+c/clookhub.cpp|c qt lookup QApplication::activeWindow|#include "qtlookups.h"\nbool cFind()\n{\n    QWidget *w = QApplication::activeWindow();\n    return w && w->findChild("FieldReference");\n}
+d/dnamehub.cpp|d qt lookup QMetaObject::invokeMethod|#include <QObject>\nbool dAsk(QObject *o) { return QMetaObject::invokeMethod(o, "refresh"); }
+e/efilterhub.cpp|e qt lookup qApp|#include <QCoreApplication>\nvoid eWatch(QObject *filter) { qApp->installEventFilter(filter); }
+g/gownhub.cpp|-|#include "qtlookups.h"\nbool gOwn(QWidget *form) { return form->findChild("Field"); }
 TABLE
 )"
-mkdir -p "$hub/src" "$hub/tools"
+mkdir -p "$hub/src" "$hub/tools" "$hub/qt"
+# Qt's widgets as Qt declares what the probes call, so that they build in
+# moments: the check reads only the names objects use. The probes of the
+# application object and of a method called by name include Qt's own
+# headers (its core's only).
+cat >"$hub/qt/qtlookups.h" <<'CPP'
+#pragma once
+class QObject;
+class QWidget
+{
+public:
+    QObject *findChild(const char *name) const;
+};
+class QApplication
+{
+public:
+    static QWidget *activeWindow();
+};
+CPP
 expected=""
 while IFS='|' read -r file names text; do
   mkdir -p "$hub/src/$(dirname "$file")"
@@ -114,8 +140,10 @@ cmake_minimum_required(VERSION 3.16)
 project(hub CXX)
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+find_package(Qt6 REQUIRED COMPONENTS Core)
 add_library(kartovex_main STATIC)
-target_include_directories(kartovex_main PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_include_directories(kartovex_main PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/qt)
+target_link_libraries(kartovex_main PRIVATE Qt6::Core)
 # A unit a folder, as the project's hub compiles: each unit is read whole.
 if(HUB_BY_FOLDER)
   set_target_properties(kartovex_main PROPERTIES UNITY_BUILD_MODE GROUP)
@@ -175,15 +203,17 @@ done
   echo 'g h call HPort::call  the port called by name'
   echo 'a c widgets Panel::gone  a call that went'
   echo 'a c widgets'
+  echo 'a low data *  every global of low'
 } >"$hub/tools/libgraph_folders.txt"
 run_check --folders "$work/hub-OFF"
 expect_named "--folders with a list" "$(named_calls; sed -nE 's/^  line [0-9]+: (.*)/\1/p' <<<"$out")" \
   "e h call HPort::call
 a c widgets Panel::gone
-a c widgets"
+a c widgets
+a low data *  every global of low"
 
 # Every call listed, the check passes and lists what is still to remove.
-sed -i -e '/Panel::gone/d' -e '/^a c widgets$/d' "$hub/tools/libgraph_folders.txt"
+sed -i -e '/Panel::gone/d' -e '/^a c widgets$/d' -e '/every global of low/d' "$hub/tools/libgraph_folders.txt"
 echo 'e h call HPort::call  the port called by name' >>"$hub/tools/libgraph_folders.txt"
 run_check --folders "$work/hub-OFF"
 if [ "$code" -ne 0 ] || ! grep -q '^  e h call HPort::call: HPort::call(), called at e/ehub.cpp:4$' <<<"$out"; then

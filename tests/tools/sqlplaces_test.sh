@@ -93,6 +93,10 @@ const QString texts[] = {
     QStringLiteral("Archive %1 (from %2) could not be opened"),
     QStringLiteral("Select as many files as you want"),
     QStringLiteral("The statement takes %1 values, %2 given"),
+    QStringLiteral("Cancel to do nothing"),
+    QStringLiteral("Time: 10:30"),
+    QStringLiteral("Records 1 to 20 of 300"),
+    QStringLiteral("Keep these and those in (brackets)"),
 };
 CPP
 printf 'SELECT ID FROM Item\n' >"$src/nav/notes.txt"
@@ -186,6 +190,15 @@ sql/orderpiece.cpp|ORDER BY Name
 sql/groupcaps.cpp| GROUP BY Typ
 sql/selectas.cpp|select ID as n
 sql/selectlist.cpp|select ID, Typ
+sql/andin.cpp| and Scan.ItemID in (%1)
+sql/ornull.cpp| or Note is null
+sql/named.cpp|Typ = :typ
+sql/numbered.cpp|Typ = ?1
+sql/atname.cpp|Typ=@typ
+sql/conflict.cpp| on conflict(ID) do nothing
+sql/upsert.cpp| do update set
+sql/limit.cpp| limit 1
+sql/offset.cpp| LIMIT 1 OFFSET 10
 TABLE
 )"
 mkdir -p "$src/sql"

@@ -63,7 +63,8 @@ CPP
 
 # What starts nothing: the one place, QThread's static functions, a thread
 # seen through a pointer or a reference, comments and strings, a class with
-# a QThread member that nothing makes, other files.
+# a QThread member that nothing makes, a function of a library found by its
+# name, other files.
 cat >"$project/src/archive/worker.cpp" <<'CPP'
 #include "kit/qtthreads.h"
 #include <thread>
@@ -75,6 +76,7 @@ void serve(QObject *owner)
 CPP
 cat >"$project/src/kit/uses.cpp" <<'CPP'
 #include "kit/qtthreads.h"
+#include <dlfcn.h>
 #include <thread>
 #include <vector>
 const int jobs = QThread::idealThreadCount();
@@ -86,6 +88,9 @@ int cached() { return cache.localData(); }
 void rest() { std::this_thread::yield(); }
 // A QThread m_thread, a std::thread or new QThread would not do here.
 const char *note = "std::thread t; new QThread; QThreadPool";
+// A library's function found by name, and a maker's name within a sentence.
+void *found(void *lib) { return dlsym(lib, "xcb_intern_atom"); }
+const char *why = "pthread_create failed";
 struct Unmade { QThread m_thread; };
 std::vector<QThread *> seen;
 CPP
@@ -116,6 +121,9 @@ nav/pool.cpp|void go(QRunnable *task) { QThreadPool::globalInstance()->start(tas
 nav/create.cpp|void go() { QThread::create([] {})->start(); }
 nav/pthread.cpp|void *run(void *) { return nullptr; }@void go() { pthread_t id; pthread_create(&id, nullptr, run, nullptr); }
 nav/cthread.cpp|int run(void *) { return 0; }@void go() { thrd_t id; thrd_create(&id, run, nullptr); }
+nav/timer.cpp|void tick(sigval) {}@int go()@{@    timer_t id;@    sigevent e{};@    e.sigev_notify = SIGEV_THREAD;@    e.sigev_notify_function = tick;@    return timer_create(CLOCK_MONOTONIC, &e, &id);@}
+nav/lookup.cpp|using Create = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);@auto go() { return reinterpret_cast<Create>(dlsym(RTLD_DEFAULT, "pthread_create")); }
+nav/clone.cpp|char stack[1 << 16];@int run(void *) { return 0; }@int go() { return clone(run, stack + sizeof stack, CLONE_VM | CLONE_SIGHAND | CLONE_THREAD, nullptr); }
 TABLE
 )"
 printf 'namespace probe_member {\nstruct Saver\n{\n    Saver();\n    QThread m_thread;\n};\n}\n' >"$project/src/nav/member.h"
@@ -135,6 +143,9 @@ while IFS='|' read -r file text; do
     nothrow) echo '#include <new>' ;;
     pthread) echo '#include <pthread.h>' ;;
     cthread) echo '#include <threads.h>' ;;
+    timer) printf '#include <signal.h>\n#include <time.h>\n' ;;
+    lookup) printf '#include <dlfcn.h>\n#include <pthread.h>\n' ;;
+    clone) echo '#include <sched.h>' ;;
   esac >>"$project/src/$file"
   { echo "namespace probe_$name {"; printf '%s\n' "$text" | tr '@' '\n'; echo "}"; } >>"$project/src/$file"
   sources+=" src/$file"
