@@ -81,6 +81,7 @@ UserCommand UserCommand::setTags(qint64 records, const QStringList &added, const
 UserCommand UserCommand::renameTag(const QString &from, const QString &to)
 {
     UserCommand command(Kind::RenameTag, -1);
+    command.m_found = std::make_shared<std::atomic<qint64>>(-1);
     command.m_name = from;
     command.m_other = to;
     return command;
@@ -89,6 +90,7 @@ UserCommand UserCommand::renameTag(const QString &from, const QString &to)
 UserCommand UserCommand::deleteTag(const QString &name)
 {
     UserCommand command(Kind::DeleteTag, -1);
+    command.m_found = std::make_shared<std::atomic<qint64>>(-1);
     command.m_name = name;
     return command;
 }

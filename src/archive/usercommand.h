@@ -19,6 +19,7 @@
 //   toFolder(1, "Factures")          -> "Déplacer les éléments sélectionnés dans « Factures » : 1 fiche"
 //   emptyTrash(), 100001 found       -> "Vider la corbeille : 100001 fiches"
 //   emptyTrash(), none found yet     -> "Vider la corbeille"
+//   deleteTag("auto"), 3 found       -> "Supprimer le tag « auto » : 3 fiches"
 //   sync(40, "Maison", "Bureau")     -> "Synchroniser « Maison » vers « Bureau » : 40 fiches"
 // Names come from an archive or the user: shown as plain text on one line
 // (a control character becomes a space, a format one goes), each cut at 40
@@ -29,6 +30,7 @@ class UserCommand
 {
 public:
     static UserCommand setTags(qint64 records, const QStringList &added, const QStringList &removed);
+    // Their records are those the run finds carrying the tag (found()).
     static UserCommand renameTag(const QString &from, const QString &to);
     static UserCommand deleteTag(const QString &name);
     // An empty name: the category removed.
@@ -71,7 +73,7 @@ private:
     UserCommand(Kind kind, qint64 records) : m_kind(kind), m_records(records) {}
 
     Kind m_kind;
-    // -1: not known (a rename or a removal of a tag, which finds its records).
+    // -1: not known (a run that finds its records counts them in m_found).
     qint64 m_records;
     QStringList m_added;
     QStringList m_removed;

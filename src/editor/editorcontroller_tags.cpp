@@ -234,8 +234,10 @@ void EditorController::SubDBTagRename(const QString &newTagName, const QString &
 {
     if (!session->open())
         return;
-    runTags(*this, true, UserCommand::renameTag(oldTagName, newTagName),
-            [oldTagName, newTagName](Database &db) { return TagRuns::renameTag(db, oldTagName, newTagName); });
+    const UserCommand command = UserCommand::renameTag(oldTagName, newTagName);
+    runTags(*this, true, command, [oldTagName, newTagName, command](Database &db) {
+        return TagRuns::renameTag(db, oldTagName, newTagName, QLocale(), command.found());
+    });
 }
 
 void EditorController::SubDeleteTAG(const QString &tagName)
@@ -245,8 +247,10 @@ void EditorController::SubDeleteTAG(const QString &tagName)
         return;
     if (!session->open())
         return;
-    runTags(*this, true, UserCommand::deleteTag(tagName),
-            [tagName](Database &db) { return TagRuns::deleteTag(db, tagName); });
+    const UserCommand command = UserCommand::deleteTag(tagName);
+    runTags(*this, true, command, [tagName, command](Database &db) {
+        return TagRuns::deleteTag(db, tagName, QLocale(), command.found());
+    });
 }
 
 void EditorController::SubUpdateTag(const TagRuns::Change &change, std::function<void()> ended)

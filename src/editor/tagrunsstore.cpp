@@ -72,6 +72,9 @@ public:
         return true;
     }
 
+    // The records to write.
+    qint64 size() const { return m_rows.size() + m_rebuilt.size(); }
+
 private:
     QLocale m_locale;
     QVector<ItemSlices::Texts> m_rows;
@@ -83,7 +86,8 @@ private:
 // LIKE compares the case of A to Z only, so the records are chosen here by
 // the identity rule rather than in SQL.
 Result<QList<qint64>> rewriteCarriers(Database &db, const QString &name,
-                                      const std::function<QString(const QString &)> &rewrite, const QLocale &locale)
+                                      const std::function<QString(const QString &)> &rewrite, const QLocale &locale,
+                                      std::atomic<qint64> *found)
 {
     QList<qint64> written;
     if (name.trimmed().isEmpty())
@@ -96,6 +100,8 @@ Result<QList<qint64>> rewriteCarriers(Database &db, const QString &name,
                 changes.add(row, rewrite(stored));
             return true;
         });
+    if (read && found)
+        *found = changes.size();
     if (!read || !changes.write(db, written))
         return runError(db);
     return written;
@@ -103,15 +109,16 @@ Result<QList<qint64>> rewriteCarriers(Database &db, const QString &name,
 
 } // namespace
 
-Result<QList<qint64>> renameTag(Database &db, const QString &oldName, const QString &newName, const QLocale &locale)
+Result<QList<qint64>> renameTag(Database &db, const QString &oldName, const QString &newName, const QLocale &locale,
+                                std::atomic<qint64> *found)
 {
     return rewriteCarriers(
-        db, oldName, [&](const QString &stored) { return renamed(stored, oldName, newName); }, locale);
+        db, oldName, [&](const QString &stored) { return renamed(stored, oldName, newName); }, locale, found);
 }
 
-Result<QList<qint64>> deleteTag(Database &db, const QString &name, const QLocale &locale)
+Result<QList<qint64>> deleteTag(Database &db, const QString &name, const QLocale &locale, std::atomic<qint64> *found)
 {
-    return rewriteCarriers(db, name, [&](const QString &stored) { return without(stored, name); }, locale);
+    return rewriteCarriers(db, name, [&](const QString &stored) { return without(stored, name); }, locale, found);
 }
 
 Result<QList<qint64>> changeTags(Database &db, const QVector<qint64> &ids, const Change &change, const QLocale &locale)

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
+
 #include "editor/tagruns.h"
 #include "platform/result.h"
 
@@ -29,11 +31,13 @@ namespace TagRuns {
 
 // Renames the tag `oldName` to `newName` in every record that carries it in
 // any letter case, trash included; only records whose tags change are
-// written. A blank `oldName` changes nothing.
+// written. A blank `oldName` changes nothing. `found`, when given, is set to
+// the number of records to write once they are known, before any is written.
 Result<QList<qint64>> renameTag(Database &db, const QString &oldName, const QString &newName,
-                                const QLocale &locale = QLocale());
+                                const QLocale &locale = QLocale(), std::atomic<qint64> *found = nullptr);
 // Removes the tag `name` from every record that carries it, as above.
-Result<QList<qint64>> deleteTag(Database &db, const QString &name, const QLocale &locale = QLocale());
+Result<QList<qint64>> deleteTag(Database &db, const QString &name, const QLocale &locale = QLocale(),
+                                std::atomic<qint64> *found = nullptr);
 
 // Adds the tags of `change.added` to each record of `ids` that does not
 // carry them yet and removes those of `change.removed` from each that

@@ -50,6 +50,16 @@ TEST(UserCommand, TheTrashIsCountedByItsRun)
     *given.found() = 100001;
     EXPECT_EQ(kept.text(QStringLiteral("fr")), "Vider la corbeille : 100001 fiches");
     EXPECT_EQ(UserCommand::toTrash(2).found(), nullptr);
+
+    // So do a tag's rename and removal, which find the records carrying it.
+    const UserCommand removal = UserCommand::deleteTag("auto");
+    ASSERT_NE(removal.found(), nullptr);
+    *removal.found() = 3;
+    EXPECT_EQ(removal.text(QStringLiteral("fr")), "Supprimer le tag « auto » : 3 fiches");
+    const UserCommand rename = UserCommand::renameTag("auto", "voiture");
+    ASSERT_NE(rename.found(), nullptr);
+    *rename.found() = 1;
+    EXPECT_EQ(rename.text(QStringLiteral("fr")), "Renommer le tag « auto » en « voiture » : 1 fiche");
 }
 
 // Names come from the archive: they stay plain text on one line, bounded,

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -103,10 +104,15 @@ TEST_F(TagArchive, RenameReachesEveryCarrierInAnyCaseAndWritesOnlyThem)
     const qint64 trashed = record(QStringLiteral("CAR</tags>z"), QStringLiteral("stale"), true);
     const qint64 accented = record(QStringLiteral("Été"));
 
-    const Result<QList<qint64>> run = write(
-        kNow, [](Database &d) { return TagRuns::renameTag(d, QStringLiteral("car"), QStringLiteral(" auto "), kUS); });
+    // The run counts its records before it writes, for the words of a
+    // close that would stop it.
+    std::atomic<qint64> found{-1};
+    const Result<QList<qint64>> run = write(kNow, [&found](Database &d) {
+        return TagRuns::renameTag(d, QStringLiteral("car"), QStringLiteral(" auto "), kUS, &found);
+    });
     ASSERT_TRUE(run.ok()) << run.error().text.toStdString();
     EXPECT_EQ(run.value(), (QList<qint64>{plain, middle, capital, trashed}));
+    EXPECT_EQ(found.load(), 4);
     EXPECT_EQ(stamp(), LastChange::stampText(kNow)) << "the stamp is in the run";
     EXPECT_EQ(tagsOf(plain), "auto");
     EXPECT_EQ(tagsOf(middle), "x</tags>auto</tags>y");
@@ -140,20 +146,22 @@ TEST_F(TagArchive, DeleteRemovesTheTagEverywhereAndKeepsQuotesBound)
     const qint64 a = record(QStringLiteral("a</tags>l'été</tags>c"));
     const qint64 b = record(QStringLiteral("L'ÉTÉ"));
     const qint64 c = record(QStringLiteral("l'étés"));
+    std::atomic<qint64> found{-1};
     const Result<QList<qint64>> run =
-        write(kNow, [](Database &d) { return TagRuns::deleteTag(d, QStringLiteral("l'été"), kUS); });
+        write(kNow, [&found](Database &d) { return TagRuns::deleteTag(d, QStringLiteral("l'été"), kUS, &found); });
     ASSERT_TRUE(run.ok());
     EXPECT_EQ(run.value(), (QList<qint64>{a, b}));
+    EXPECT_EQ(found.load(), 2);
     EXPECT_EQ(tagsOf(a), "a</tags>c");
     EXPECT_EQ(tagsOf(b), "");
     EXPECT_EQ(searchOf(b).split(u'|').at(1), "");
     EXPECT_EQ(tagsOf(c), "l'étés");
     // A tag no record carries changes nothing, the stamp neither.
     const QString before = stamp();
-    EXPECT_TRUE(
-        write(kNow.addDays(1), [](Database &d) { return TagRuns::deleteTag(d, QStringLiteral("none"), kUS); })
-            .value()
-            .isEmpty());
+    EXPECT_TRUE(write(kNow.addDays(1), [&found](Database &d) {
+                    return TagRuns::deleteTag(d, QStringLiteral("none"), kUS, &found);
+                }).value().isEmpty());
+    EXPECT_EQ(found.load(), 0);
     EXPECT_EQ(stamp(), before);
 }
 
