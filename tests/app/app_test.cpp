@@ -37,6 +37,8 @@
 #include "kit/windowcontrols.h"
 #include "viewer/docview.h"
 
+#include "unusualsettings.h"
+
 namespace {
 
 void writeBytes(const QString &path, const QByteArray &bytes)
@@ -315,40 +317,14 @@ TEST_F(MainAppTest, LegacyArchiveIsMigratedOnAFirstRead)
 // but the frame and the zoom, which the window takes from the screen.
 TEST_F(MainAppTest, EverySettingReadIsWrittenBackByTheFolderThatHoldsIt)
 {
-    SettingsValues v; // each value other than its default, and kept by the start
-    v.MainSepV = 300;
-    v.IconAndText = true;
-    v.DisplayMode = 2;
-    v.SliderSizeM1 = 200;
-    v.SliderSizeM2 = 400;
-    v.DelFilesInScanFolder = false;
-    v.InverseSortDirection = false;
-    v.InverseSortDirectionScan = true;
-    v.SelectFirstFile = false;
-    v.AutoResizingPreview = false;
-    v.PreviewSize = 333;
-    v.RadioTotalItems = 1;
-    v.DoubleClickOption = 2;
-    v.ExportFormat = QStringLiteral("a&b<key>#SU");
-    v.DefaultSort = 5;
-    v.DefaultSortScan = 1;
-    v.FirstDayOfWeek = 0;
-    v.UseSystemShare = false;
-    v.MailClient = -1;
-    v.DisplaySearchList = true;
-    v.UseDefaultDBPath = true;
-    v.SearchAll = true;
-    v.DataAnalysis = false;
-    v.PreviewOption = {false, true, false, true, true};
-    v.DBPath = QStringLiteral("/home/u/Archives & more");
-    v.LastOpenDB = QStringLiteral("Büro.kartovexdb");
-    v.DBSyncPath = QStringLiteral("/media/usb/sync");
-    v.ScanAppPath = QStringLiteral("/opt/scanner");
-    v.ScanPath = QStringLiteral("/home/u/Scans");
-    v.Currency = {QStringLiteral("EUR"), QStringLiteral("CHF")};
-    v.AutoFitToPrint = false;
-    v.LastIndexUpdate = QStringLiteral("2024-02-29");
-    v.DontDisplayMSG = true;
+    // Each value other than its default, but three the window takes as its
+    // own: the frame and the zoom from the screen, the preview's state from
+    // its panel, which stays shown here.
+    SettingsValues v = unusualValues();
+    const SettingsValues defaults;
+    v.MainFrame = defaults.MainFrame;
+    v.MainMax = defaults.MainMax;
+    v.ShowPreview = defaults.ShowPreview;
     const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     writeBytes(settingsPath(), Settings::text(v, executable, App::BVVersion.FullVersion).toUtf8());
 
