@@ -29,6 +29,7 @@
 #include "kit/splitter.h"
 #include "common/listwait.h"
 #include "common/testwindow.h"
+#include "common/messagelog.h"
 #include <QMainWindow>
 #include "app/appcontroller.h"
 #include "archive/archivecontroller.h"
@@ -67,18 +68,13 @@ protected:
     {
         ASSERT_TRUE(root.isValid());
         support = root.filePath(QStringLiteral("share"));
-        BVMsg::setScript([this](const BVMsg::Shown &m) {
-            shown << m;
-            return QStringLiteral("yes");
-        });
     }
-    void TearDown() override { BVMsg::setScript({}); }
 
     QString kartovex() const { return support + QStringLiteral("/BrovikSoftware/Kartovex"); }
 
     QTemporaryDir root;
     QString support;
-    QList<BVMsg::Shown> shown;
+    MessageLog messages;
 };
 
 struct FolderCase
@@ -131,7 +127,7 @@ TEST_F(AppTest, DataFolders)
     for (const FolderCase &c : cases) {
         QTemporaryDir caseRoot;
         support = caseRoot.filePath(QStringLiteral("share"));
-        shown.clear();
+        messages.shown.clear();
         c.prepare(kartovex());
 
         EXPECT_EQ(App::Event_Open(support), c.opens) << c.name;
@@ -143,13 +139,13 @@ TEST_F(AppTest, DataFolders)
             EXPECT_EQ(App::AppPath, kartovex()) << c.name;
             EXPECT_EQ(App::DBPath, kartovex() + "/DB") << c.name;
             EXPECT_TRUE(QFileInfo(App::DBPath).isDir()) << c.name;
-            EXPECT_TRUE(shown.isEmpty()) << c.name;
+            EXPECT_TRUE(messages.shown.isEmpty()) << c.name;
         } else {
             EXPECT_TRUE(App::DBPath.isEmpty()) << c.name;
-            ASSERT_EQ(shown.size(), 1) << c.name;
-            EXPECT_EQ(shown[0].operation, "Error");
-            EXPECT_EQ(shown[0].title, "Error (17) accessing of the database folder:") << c.name;
-            EXPECT_EQ(shown[0].text, kartovex() + "/DB") << c.name;
+            ASSERT_EQ(messages.shown.size(), 1) << c.name;
+            EXPECT_EQ(messages.shown[0].operation, "Error");
+            EXPECT_EQ(messages.shown[0].title, "Error (17) accessing of the database folder:") << c.name;
+            EXPECT_EQ(messages.shown[0].text, kartovex() + "/DB") << c.name;
         }
     }
     // The archive of the "everything present" case kept its content.
@@ -330,7 +326,7 @@ TEST_F(MainAppTest, EverySettingReadIsWrittenBackByTheFolderThatHoldsIt)
 
     window->app().SubConfigRead();
     window->app().SubConfigWrite();
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
     SettingsValues written;
     Settings::read(written, QString::fromUtf8(readBytes(settingsPath())));
     v.MainFrame = written.MainFrame;
@@ -354,7 +350,7 @@ TEST_F(MainAppTest, WrittenSettingsReadBackTheSame)
     window->controls().SliderSizeM2->setValue(400);
     window->controls().BVListItems->setViewMode(2);
     window->app().SubConfigWrite();
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_TRUE(readBytes(settingsPath()).startsWith("<?xml"));
 
     TestWindow second;
@@ -499,7 +495,7 @@ TEST_F(MainAppTest, ShutdownLeavesOnlyEmptyPrintAndSharedFolders)
     EXPECT_TRUE(namesIn(caches + "/KartovexFiles").isEmpty());
     EXPECT_EQ(readBytes(outside + "/keep.txt"), "keep");
     EXPECT_TRUE(QFile::exists(settingsPath()));
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 // After a text-index rebuild the viewer's page files and the run's leftovers
@@ -534,9 +530,9 @@ TEST_F(MainAppTest, FailedSettingsWriteIsShownAndShutdownGoesOn)
     window->app().SubConfigRead();
     window->app().Event_Close();
 
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].operation, "Error");
-    EXPECT_TRUE(shown[0].text.startsWith(settingsPath())) << shown[0].text.toStdString();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].operation, "Error");
+    EXPECT_TRUE(messages.shown[0].text.startsWith(settingsPath())) << messages.shown[0].text.toStdString();
     EXPECT_TRUE(QFileInfo(settingsPath() + "/inside").isDir());
     EXPECT_FALSE(QFile::exists(App::CachesPath + "/page1.pdf"));
 }
@@ -579,14 +575,14 @@ TEST_F(MainAppTest, ASettingsNameOfALogJournalOrIndexKeepsEveryRecordAcrossStart
         SettingsValues v;
         v.LastOpenDB = QString::fromLatin1(c.lastOpen);
         writeBytes(settingsPath(), Settings::text(v, "kartovex", "x").toUtf8());
-        shown.clear();
+        messages.shown.clear();
 
         start();
         ASSERT_TRUE(window->session().isOpen());
         EXPECT_EQ(window->settings().LastOpenDB.toStdString(), c.opened);
         EXPECT_EQ(TestSql::file(window->session().connection()).toStdString(),
                   (App::DBPath + u'/' + c.opened).toStdString());
-        EXPECT_TRUE(shown.isEmpty()) << shown[0].text.toStdString();
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown[0].text.toStdString();
         ASSERT_TRUE(TestSql::exec(window->session().connection(),
                                   "INSERT INTO Config (Name, Value) VALUES ('Written', 'first start')"));
         ASSERT_TRUE(TestSql::commit(window->session().connection()));
@@ -651,7 +647,7 @@ TEST_F(StartsAppTest, AStartAfterAKillOpensTheArchiveThatWasInUse)
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(window->settings().LastOpenDB, "Mine.kartovexdb");
     EXPECT_EQ(openFile(), App::DBPath + "/Mine.kartovexdb");
-    EXPECT_TRUE(shown.isEmpty()) << shown[0].title.toStdString();
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown[0].title.toStdString();
     // The rest of the settings came through the early write too.
     EXPECT_EQ(window->settings().LastIndexUpdate, "2024-01-02");
 }
@@ -685,12 +681,12 @@ TEST_F(StartsAppTest, AFolderOrAnOverLongNameIsNeverTheArchiveAStartOpens)
         }
         if (c.settingsFile)
             writeSettings(c.lastOpen);
-        shown.clear();
+        messages.shown.clear();
 
         ASSERT_NO_FATAL_FAILURE(start());
         EXPECT_EQ(window->settings().LastOpenDB, c.opened);
         EXPECT_EQ(openFile(), App::DBPath + u'/' + c.opened);
-        EXPECT_TRUE(shown.isEmpty()) << shown[0].title.toStdString() << ": " << shown[0].text.toStdString();
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown[0].title.toStdString() << ": " << messages.shown[0].text.toStdString();
         EXPECT_TRUE(QFileInfo(App::DBPath + "/Aaa.kartovexdb").isDir());
         EXPECT_TRUE(QDir(App::DBPath + "/Aaa.kartovexdb").isEmpty());
     }
