@@ -988,6 +988,18 @@ bool Database::Update(RecordSet &set)
     return ok;
 }
 
+sqlite3_blob *Database::openValue(const QString &table, const QString &column, qint64 rowid)
+{
+    sqlite3_blob *blob = nullptr;
+    const int opened = sqlite3_blob_open(m_db, "main", table.toUtf8().constData(), column.toUtf8().constData(), rowid,
+                                         0, &blob);
+    if (opened == SQLITE_OK)
+        return blob;
+    setError(opened, QString::fromUtf8(sqlite3_errmsg(m_db)));
+    sqlite3_blob_close(blob);
+    return nullptr;
+}
+
 std::optional<QByteArray> Database::valueStart(const QString &table, const QString &column, qint64 rowid,
                                                qint64 maxBytes, qint64 *totalBytes)
 {
@@ -995,14 +1007,9 @@ std::optional<QByteArray> Database::valueStart(const QString &table, const QStri
     clearError();
     if (!requireConnection())
         return std::nullopt;
-    sqlite3_blob *blob = nullptr;
-    const int opened = sqlite3_blob_open(m_db, "main", table.toUtf8().constData(), column.toUtf8().constData(), rowid,
-                                         0, &blob);
-    if (opened != SQLITE_OK) {
-        setError(opened, QString::fromUtf8(sqlite3_errmsg(m_db)));
-        sqlite3_blob_close(blob);
+    sqlite3_blob *blob = openValue(table, column, rowid);
+    if (!blob)
         return std::nullopt;
-    }
     const qint64 total = sqlite3_blob_bytes(blob);
     if (totalBytes)
         *totalBytes = total;
@@ -1025,14 +1032,9 @@ bool Database::readValue(const QString &table, const QString &column, qint64 row
         return false;
     const WaitScope waitScope{this};
     const ReadScope readScope(m_interruptible);
-    sqlite3_blob *blob = nullptr;
-    const int opened = sqlite3_blob_open(m_db, "main", table.toUtf8().constData(), column.toUtf8().constData(), rowid,
-                                         0, &blob);
-    if (opened != SQLITE_OK) {
-        setError(opened, QString::fromUtf8(sqlite3_errmsg(m_db)));
-        sqlite3_blob_close(blob);
+    sqlite3_blob *blob = openValue(table, column, rowid);
+    if (!blob)
         return false;
-    }
     // The handle holds the read lock until it closes, however this ends.
     const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob *)> held(blob, sqlite3_blob_close);
     const int total = sqlite3_blob_bytes(blob);

@@ -19,6 +19,7 @@
 #include "archive/databaserecord.h"
 
 struct sqlite3;
+struct sqlite3_blob;
 struct sqlite3_stmt;
 struct sqlite3_value;
 
@@ -292,6 +293,9 @@ private:
     bool refuseHeldWrite();
     // False, with the error set, when there is no open connection.
     bool requireConnection();
+    // The value at `rowid` opened for reading; null, with the error set,
+    // when it cannot be.
+    sqlite3_blob *openValue(const QString &table, const QString &column, qint64 rowid);
     void reportStatements(bool report);
     bool endTransaction(const QString &statement);
     void setError(int code, const QString &message);

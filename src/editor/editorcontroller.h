@@ -129,9 +129,11 @@ private:
     // The event filters that hand the keys, presses, focus changes and wheel
     // turns of the form's fields (editorcontroller.cpp) and of the company,
     // reference and category fields (editorcontroller_suggest.cpp) to the
-    // handlers below.
+    // handlers below, and a press on Cancel to its own
+    // (editorcontroller_record.cpp).
     class FieldsHub;
     class SuggestHub;
+    class CancelPressWatch;
 
     // From the start of the controller's end: the controls may still send
     // their last focus and hide events, which its handlers must not see.

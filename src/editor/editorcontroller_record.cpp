@@ -373,9 +373,11 @@ void showEditedPages(EditorController &m, const Result<QVector<IntakeRow>> &page
     m.ui.FieldCompany->setFocus();
 }
 
+} // namespace
+
 // A press of the mouse on Cancel clears the unsaved mark before the button
 // acts, so a click leaves without the question; Escape still asks.
-class CancelPressWatch : public QObject
+class EditorController::CancelPressWatch : public QObject
 {
 public:
     explicit CancelPressWatch(EditorController *main) : QObject(main), m_main(main) { setObjectName(name()); }
@@ -392,8 +394,6 @@ protected:
 private:
     EditorController *m_main;
 };
-
-} // namespace
 
 void EditorController::SubConnectEditor()
 {

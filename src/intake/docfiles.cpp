@@ -9,7 +9,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QStringList>
@@ -156,41 +155,19 @@ QByteArray encodeJpeg(const QImage &image)
 
 QByteArray drawPlaceholder()
 {
-    QImage image(DocFiles::PreviewWidth, DocFiles::PreviewHeight, QImage::Format_ARGB32);
-    image.fill(QColor(245, 245, 245));
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(120, 120, 118);
-    p.setPen(QPen(ink, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-
-    // A sheet whose top right corner is folded down.
-    QPainterPath sheet;
-    sheet.moveTo(106, 139);
-    sheet.lineTo(245, 139);
-    sheet.lineTo(285, 179);
-    sheet.lineTo(285, 382);
-    sheet.lineTo(106, 382);
-    sheet.closeSubpath();
-    p.drawPath(sheet);
-    QPainterPath fold;
-    fold.moveTo(245, 139);
-    fold.lineTo(245, 179);
-    fold.lineTo(285, 179);
-    p.drawPath(fold);
-
-    // A closed padlock in the middle of the sheet.
-    p.setPen(QPen(ink, 7, Qt::SolidLine, Qt::FlatCap));
-    p.drawArc(QRectF(177, 232, 36, 44), 0, 180 * 16);
-    p.drawLine(QPointF(177, 254), QPointF(177, 266));
-    p.drawLine(QPointF(213, 254), QPointF(213, 266));
-    p.setPen(Qt::NoPen);
-    p.setBrush(ink);
-    p.drawRoundedRect(QRectF(167, 264, 56, 44), 5, 5);
-    p.setBrush(QColor(245, 245, 245));
-    p.drawEllipse(QPointF(195, 281), 5, 5);
-    p.drawRect(QRectF(193, 283, 4, 12));
-    p.end();
+    const QImage image = DocFiles::placeholderSheet([](QPainter &p) {
+        // A closed padlock in the middle of the sheet.
+        p.setPen(QPen(DocFiles::PlaceholderInk, 7, Qt::SolidLine, Qt::FlatCap));
+        p.drawArc(QRectF(177, 232, 36, 44), 0, 180 * 16);
+        p.drawLine(QPointF(177, 254), QPointF(177, 266));
+        p.drawLine(QPointF(213, 254), QPointF(213, 266));
+        p.setPen(Qt::NoPen);
+        p.setBrush(DocFiles::PlaceholderInk);
+        p.drawRoundedRect(QRectF(167, 264, 56, 44), 5, 5);
+        p.setBrush(DocFiles::PlaceholderField);
+        p.drawEllipse(QPointF(195, 281), 5, 5);
+        p.drawRect(QRectF(193, 283, 4, 12));
+    });
 
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -376,6 +353,19 @@ QImage rowPreview(QByteArray &cache, const QString &path)
     if (cache.isEmpty())
         cache = makePreview(path);
     return QImage::fromData(cache);
+}
+
+QImage placeholderSheet(const std::function<void(QPainter &)> &draw)
+{
+    QImage image(PreviewWidth, PreviewHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(PlaceholderField);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(PlaceholderInk, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolygon(QPolygonF({{106, 139}, {245, 139}, {285, 179}, {285, 382}, {106, 382}}));
+    p.drawPolyline(QPolygonF({{245, 139}, {245, 179}, {285, 179}}));
+    draw(p);
+    return image;
 }
 
 QByteArray placeholderPng()

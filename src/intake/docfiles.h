@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QPainter;
 class QPdfDocument;
 
 // Document files of the intake: the bytes a page stores, its preview and the
@@ -95,6 +97,13 @@ QImage rowPreview(QByteArray &cache, const QString &path);
 // The fixed 380x520 opaque PNG shown for a file that cannot be drawn: a grey
 // field with the outline of a sheet with a folded corner and a padlock.
 QByteArray placeholderPng();
+
+// Every placeholder is this sheet, the view's too, so they all look alike:
+// at the preview's size, the outline of a sheet whose top right corner is
+// folded down, in the ink on the field; `draw` adds what tells the reason.
+inline const QColor PlaceholderField{245, 245, 245};
+inline const QColor PlaceholderInk{120, 120, 118};
+QImage placeholderSheet(const std::function<void(QPainter &)> &draw);
 
 // The text of every page of a PDF, pages separated by a line feed, unfolded;
 // "" for a path that does not end in ".pdf" (any case), a damaged or an

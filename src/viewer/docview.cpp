@@ -129,37 +129,19 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::white); }
 };
 
-// The placeholders of a document that cannot be shown, at the size of the
-// padlock's (DocFiles::placeholderPng) and drawn as it is: the outline of
-// a sheet whose top right corner is folded down, on light grey, with what
-// tells the reason on it.
-const QColor kField(245, 245, 245);
-const QColor kInk(120, 120, 118);
-
-template <typename Draw>
-QImage drawnSheet(Draw draw)
-{
-    QImage image(DocFiles::PreviewWidth, DocFiles::PreviewHeight, QImage::Format_ARGB32_Premultiplied);
-    image.fill(kField);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(kInk, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolygon(QPolygonF({{106, 139}, {245, 139}, {285, 179}, {285, 382}, {106, 382}}));
-    p.drawPolyline(QPolygonF({{245, 139}, {245, 179}, {285, 179}}));
-    draw(p);
-    return image;
-}
+// The placeholders of a document that cannot be shown, drawn as the
+// padlock's (DocFiles::placeholderPng), with what tells the reason on it.
 
 // Damaged: the sheet torn across.
 QImage tornSheet()
 {
-    return drawnSheet([](QPainter &p) {
+    return DocFiles::placeholderSheet([](QPainter &p) {
         // Its two halves a little apart, each edge jagged.
         const QPolygonF tear({{106, 262}, {128, 248}, {150, 270}, {172, 250}, {195, 274}, {218, 252},
                               {240, 276}, {262, 254}, {285, 268}});
-        p.setPen(QPen(kField, 16, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        p.setPen(QPen(DocFiles::PlaceholderField, 16, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         p.drawPolyline(QPolygonF({{98, 262}}) + tear + QPolygonF({{293, 268}}));
-        p.setPen(QPen(kInk, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(DocFiles::PlaceholderInk, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPolyline(tear.translated(0, -8));
         p.drawPolyline(tear.translated(0, 8));
     });
@@ -168,9 +150,9 @@ QImage tornSheet()
 // Over the bounds: arrows from the middle of the sheet out to its corners.
 QImage sheetTooLarge()
 {
-    return drawnSheet([](QPainter &p) {
+    return DocFiles::placeholderSheet([](QPainter &p) {
         const QPointF centre(195, 262);
-        p.setPen(QPen(kInk, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(DocFiles::PlaceholderInk, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawRect(QRectF(centre - QPointF(16, 16), QSizeF(32, 32)));
         for (const QPointF &way : {QPointF(-1, -1), QPointF(1, -1), QPointF(1, 1), QPointF(-1, 1)}) {
             const QPointF from = centre + way * 30;
@@ -185,8 +167,8 @@ QImage sheetTooLarge()
 // A format not read: a question mark.
 QImage sheetQuestioned()
 {
-    return drawnSheet([](QPainter &p) {
-        p.setPen(QPen(kInk, 12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    return DocFiles::placeholderSheet([](QPainter &p) {
+        p.setPen(QPen(DocFiles::PlaceholderInk, 12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         QPainterPath mark;
         mark.moveTo(167, 232);
         mark.cubicTo(167, 196, 225, 196, 225, 230);
@@ -194,7 +176,7 @@ QImage sheetQuestioned()
         mark.lineTo(195, 290);
         p.drawPath(mark);
         p.setPen(Qt::NoPen);
-        p.setBrush(kInk);
+        p.setBrush(DocFiles::PlaceholderInk);
         p.drawEllipse(QPointF(195, 318), 8, 8);
     });
 }
@@ -202,10 +184,10 @@ QImage sheetQuestioned()
 // The PDF program missing or failing: a gear.
 QImage sheetWithGear()
 {
-    return drawnSheet([](QPainter &p) {
+    return DocFiles::placeholderSheet([](QPainter &p) {
         const QPointF centre(195, 262);
         p.setPen(Qt::NoPen);
-        p.setBrush(kInk);
+        p.setBrush(DocFiles::PlaceholderInk);
         for (int tooth = 0; tooth < 8; ++tooth) {
             p.save();
             p.translate(centre);
@@ -214,7 +196,7 @@ QImage sheetWithGear()
             p.restore();
         }
         p.drawEllipse(centre, 36, 36);
-        p.setBrush(kField);
+        p.setBrush(DocFiles::PlaceholderField);
         p.drawEllipse(centre, 14, 14);
     });
 }

@@ -32,6 +32,7 @@
 #include "kit/splitter.h"
 #include "common/listwait.h"
 #include "common/testwindow.h"
+#include "common/messagelog.h"
 #include <QMainWindow>
 #include "app/appcontroller.h"
 #include "archive/archivecontroller.h"
@@ -39,6 +40,8 @@
 #include "editor/editorcontroller.h"
 #include "kit/windowcontrols.h"
 #include "viewer/docview.h"
+
+#include "unusualsettings.h"
 
 namespace {
 
@@ -68,18 +71,13 @@ protected:
     {
         ASSERT_TRUE(root.isValid());
         support = root.filePath(QStringLiteral("share"));
-        BVMsg::setScript([this](const BVMsg::Shown &m) {
-            shown << m;
-            return QStringLiteral("yes");
-        });
     }
-    void TearDown() override { BVMsg::setScript({}); }
 
     QString kartovex() const { return support + QStringLiteral("/BrovikSoftware/Kartovex"); }
 
     QTemporaryDir root;
     QString support;
-    QList<BVMsg::Shown> shown;
+    MessageLog messages;
 };
 
 struct FolderCase
@@ -132,7 +130,7 @@ TEST_F(AppTest, DataFolders)
     for (const FolderCase &c : cases) {
         QTemporaryDir caseRoot;
         support = caseRoot.filePath(QStringLiteral("share"));
-        shown.clear();
+        messages.shown.clear();
         c.prepare(kartovex());
 
         EXPECT_EQ(App::Event_Open(support), c.opens) << c.name;
@@ -144,13 +142,13 @@ TEST_F(AppTest, DataFolders)
             EXPECT_EQ(App::AppPath, kartovex()) << c.name;
             EXPECT_EQ(App::DBPath, kartovex() + "/DB") << c.name;
             EXPECT_TRUE(QFileInfo(App::DBPath).isDir()) << c.name;
-            EXPECT_TRUE(shown.isEmpty()) << c.name;
+            EXPECT_TRUE(messages.shown.isEmpty()) << c.name;
         } else {
             EXPECT_TRUE(App::DBPath.isEmpty()) << c.name;
-            ASSERT_EQ(shown.size(), 1) << c.name;
-            EXPECT_EQ(shown[0].operation, "Error");
-            EXPECT_EQ(shown[0].title, "Error (17) accessing of the database folder:") << c.name;
-            EXPECT_EQ(shown[0].text, kartovex() + "/DB") << c.name;
+            ASSERT_EQ(messages.shown.size(), 1) << c.name;
+            EXPECT_EQ(messages.shown[0].operation, "Error");
+            EXPECT_EQ(messages.shown[0].title, "Error (17) accessing of the database folder:") << c.name;
+            EXPECT_EQ(messages.shown[0].text, kartovex() + "/DB") << c.name;
         }
     }
     // The archive of the "everything present" case kept its content.
@@ -318,46 +316,20 @@ TEST_F(MainAppTest, LegacyArchiveIsMigratedOnAFirstRead)
 // but the frame and the zoom, which the window takes from the screen.
 TEST_F(MainAppTest, EverySettingReadIsWrittenBackByTheFolderThatHoldsIt)
 {
-    SettingsValues v; // each value other than its default, and kept by the start
-    v.MainSepV = 300;
-    v.IconAndText = true;
-    v.DisplayMode = 2;
-    v.SliderSizeM1 = 200;
-    v.SliderSizeM2 = 400;
-    v.DelFilesInScanFolder = false;
-    v.InverseSortDirection = false;
-    v.InverseSortDirectionScan = true;
-    v.SelectFirstFile = false;
-    v.AutoResizingPreview = false;
-    v.PreviewSize = 333;
-    v.RadioTotalItems = 1;
-    v.DoubleClickOption = 2;
-    v.ExportFormat = QStringLiteral("a&b<key>#SU");
-    v.DefaultSort = 5;
-    v.DefaultSortScan = 1;
-    v.FirstDayOfWeek = 0;
-    v.UseSystemShare = false;
-    v.MailClient = -1;
-    v.DisplaySearchList = true;
-    v.UseDefaultDBPath = true;
-    v.SearchAll = true;
-    v.DataAnalysis = false;
-    v.PreviewOption = {false, true, false, true, true};
-    v.DBPath = QStringLiteral("/home/u/Archives & more");
-    v.LastOpenDB = QStringLiteral("Büro.kartovexdb");
-    v.DBSyncPath = QStringLiteral("/media/usb/sync");
-    v.ScanAppPath = QStringLiteral("/opt/scanner");
-    v.ScanPath = QStringLiteral("/home/u/Scans");
-    v.Currency = {QStringLiteral("EUR"), QStringLiteral("CHF")};
-    v.AutoFitToPrint = false;
-    v.LastIndexUpdate = QStringLiteral("2024-02-29");
-    v.DontDisplayMSG = true;
+    // Each value other than its default, but three the window takes as its
+    // own: the frame and the zoom from the screen, the preview's state from
+    // its panel, which stays shown here.
+    SettingsValues v = unusualValues();
+    const SettingsValues defaults;
+    v.MainFrame = defaults.MainFrame;
+    v.MainMax = defaults.MainMax;
+    v.ShowPreview = defaults.ShowPreview;
     const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     writeBytes(settingsPath(), Settings::text(v, executable, App::BVVersion.FullVersion).toUtf8());
 
     window->app().SubConfigRead();
     window->app().SubConfigWrite();
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
     SettingsValues written;
     Settings::read(written, QString::fromUtf8(readBytes(settingsPath())));
     v.MainFrame = written.MainFrame;
@@ -381,7 +353,7 @@ TEST_F(MainAppTest, WrittenSettingsReadBackTheSame)
     window->controls().SliderSizeM2->setValue(400);
     window->controls().BVListItems->setViewMode(2);
     window->app().SubConfigWrite();
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_TRUE(readBytes(settingsPath()).startsWith("<?xml"));
 
     TestWindow second;
@@ -526,7 +498,7 @@ TEST_F(MainAppTest, ShutdownLeavesOnlyEmptyPrintAndSharedFolders)
     EXPECT_TRUE(namesIn(caches + "/KartovexFiles").isEmpty());
     EXPECT_EQ(readBytes(outside + "/keep.txt"), "keep");
     EXPECT_TRUE(QFile::exists(settingsPath()));
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 // After a text-index rebuild the viewer's page files and the run's leftovers
@@ -561,9 +533,9 @@ TEST_F(MainAppTest, FailedSettingsWriteIsShownAndShutdownGoesOn)
     window->app().SubConfigRead();
     window->app().Event_Close();
 
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].operation, "Error");
-    EXPECT_TRUE(shown[0].text.startsWith(settingsPath())) << shown[0].text.toStdString();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].operation, "Error");
+    EXPECT_TRUE(messages.shown[0].text.startsWith(settingsPath())) << messages.shown[0].text.toStdString();
     EXPECT_TRUE(QFileInfo(settingsPath() + "/inside").isDir());
     EXPECT_FALSE(QFile::exists(App::CachesPath + "/page1.pdf"));
 }
@@ -606,14 +578,14 @@ TEST_F(MainAppTest, ASettingsNameOfALogJournalOrIndexKeepsEveryRecordAcrossStart
         SettingsValues v;
         v.LastOpenDB = QString::fromLatin1(c.lastOpen);
         writeBytes(settingsPath(), Settings::text(v, "kartovex", "x").toUtf8());
-        shown.clear();
+        messages.shown.clear();
 
         start();
         ASSERT_TRUE(window->session().isOpen());
         EXPECT_EQ(window->settings().LastOpenDB.toStdString(), c.opened);
         EXPECT_EQ(TestSql::file(window->session().connection()).toStdString(),
                   (App::DBPath + u'/' + c.opened).toStdString());
-        EXPECT_TRUE(shown.isEmpty()) << shown[0].text.toStdString();
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown[0].text.toStdString();
         ASSERT_TRUE(TestSql::exec(window->session().connection(),
                                   "INSERT INTO Config (Name, Value) VALUES ('Written', 'first start')"));
         ASSERT_TRUE(TestSql::commit(window->session().connection()));
@@ -678,7 +650,7 @@ TEST_F(StartsAppTest, AStartAfterAKillOpensTheArchiveThatWasInUse)
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(window->settings().LastOpenDB, "Mine.kartovexdb");
     EXPECT_EQ(openFile(), App::DBPath + "/Mine.kartovexdb");
-    EXPECT_TRUE(shown.isEmpty()) << shown[0].title.toStdString();
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown[0].title.toStdString();
     // The rest of the settings came through the early write too.
     EXPECT_EQ(window->settings().LastIndexUpdate, "2024-01-02");
 }
@@ -743,7 +715,7 @@ TEST_F(StartsAppTest, TheStartsPassTellsOnlyTheRecordsItRewrote)
         }
         EXPECT_EQ(rowReads.load(), c.listReads);
         EXPECT_EQ(window->controls().BVListItems->ListCount(), 5);
-        EXPECT_TRUE(shown.isEmpty()) << shown[0].text.toStdString();
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown[0].text.toStdString();
         window->app().Event_Close();
         window.reset();
     }
@@ -778,12 +750,12 @@ TEST_F(StartsAppTest, AFolderOrAnOverLongNameIsNeverTheArchiveAStartOpens)
         }
         if (c.settingsFile)
             writeSettings(c.lastOpen);
-        shown.clear();
+        messages.shown.clear();
 
         ASSERT_NO_FATAL_FAILURE(start());
         EXPECT_EQ(window->settings().LastOpenDB, c.opened);
         EXPECT_EQ(openFile(), App::DBPath + u'/' + c.opened);
-        EXPECT_TRUE(shown.isEmpty()) << shown[0].title.toStdString() << ": " << shown[0].text.toStdString();
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown[0].title.toStdString() << ": " << messages.shown[0].text.toStdString();
         EXPECT_TRUE(QFileInfo(App::DBPath + "/Aaa.kartovexdb").isDir());
         EXPECT_TRUE(QDir(App::DBPath + "/Aaa.kartovexdb").isEmpty());
     }

@@ -34,7 +34,7 @@
 #include "archivetesting.h"
 #include "common/standinports.h"
 #include "common/testsql.h"
-#include "messagelog.h"
+#include "common/messagelog.h"
 #include "common/testwait.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"

@@ -39,7 +39,7 @@
 #include "common/listwait.h"
 #include "common/listwait.h"
 #include "common/testsql.h"
-#include "messagelog.h"
+#include "common/messagelog.h"
 #include "kit/languages.h"
 #include "common/testwindow.h"
 #include "platform/dialogs.h"
@@ -916,7 +916,7 @@ TEST_F(BackupRestore, MessagesNameTheDamagedOldAndFullCases)
 TEST_F(BackupRestore, DeclinedRestoreOpensNoDialog)
 {
     for (const char *reply : {"no", "cancel"}) {
-        BVMsg::setScript([reply](const BVMsg::Shown &) { return QString(reply); });
+        messages.answer = QString::fromLatin1(reply);
         restore();
     }
     EXPECT_TRUE(asked.isEmpty());

@@ -31,7 +31,7 @@
 #include "doclist/doclistcontroller.h"
 #include "kit/languages.h"
 #include "kit/windowcontrols.h"
-#include "messagelog.h"
+#include "common/messagelog.h"
 #include "navigation/navigationcontroller.h"
 #include "output/outputcontroller.h"
 #include "output/winexport.h"

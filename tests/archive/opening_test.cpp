@@ -49,7 +49,7 @@
 #include "common/heldreads.h"
 #include "archivetesting.h"
 #include "common/testsql.h"
-#include "messagelog.h"
+#include "common/messagelog.h"
 #include "common/listwait.h"
 #include "kit/languages.h"
 #include "doclist/labels.h"

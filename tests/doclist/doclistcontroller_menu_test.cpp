@@ -41,6 +41,7 @@
 #include "navigation/navigationcontroller.h"
 #include "viewer/viewercontroller.h"
 #include "common/printers.h"
+#include "common/messagelog.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ struct Row
 
 // A main window on the archive "Home.kartovexdb" of a temporary archive
 // folder, with a caches folder and the pop-ups the editor fills; messages
-// are answered by `answer` and recorded.
+// are answered by `messages.answer` and recorded.
 class MenuWindow : public ::testing::Test
 {
 protected:
@@ -74,15 +75,10 @@ protected:
         useCaptions(m, {{Labels::Category, QStringLiteral("Rubrique")}});
         m.controls().PopupCurrency->addItems({QStringLiteral("CHF"), QStringLiteral("EUR")});
         m.controls().PopupContract->addItems({"Non", "En cours", "En cours jusqu'au", "À résilier avant le", "Expiré le"});
-        BVMsg::setScript([this](const BVMsg::Shown &shown) {
-            messages.append(shown);
-            return answer;
-        });
     }
 
     void TearDown() override
     {
-        BVMsg::setScript({});
         App::CachesPath = savedCaches;
     }
 
@@ -131,8 +127,7 @@ protected:
     TempArchive a;
     TestWindow m;
     QString savedCaches;
-    QVector<BVMsg::Shown> messages;
-    QString answer = QStringLiteral("yes");
+    MessageLog messages;
 };
 
 // What the next pop-up menu held: each entry reads "tag caption", with "(x)"
@@ -283,7 +278,7 @@ TEST_F(MenuWindow, RemoveDeletesForGoodOnlyRecordsAlreadyInTheTrash)
         ArchiveRecord kept;
         const qint64 trashed = a.add(inTrash);
         const qint64 listed = a.add(kept);
-        messages.clear();
+        messages.shown.clear();
         if (c.firstInTrash)
             list({{trashed, true, true}, {listed, true, false}});
         else
@@ -292,7 +287,7 @@ TEST_F(MenuWindow, RemoveDeletesForGoodOnlyRecordsAlreadyInTheTrash)
         ASSERT_TRUE(waitForWrites(m));
         EXPECT_EQ(column(QStringLiteral("SELECT ToDel FROM Item where ID=%1").arg(listed)), QStringList{"1"}) << c.tag;
         EXPECT_TRUE(column(QStringLiteral("SELECT ID FROM Item where ID=%1").arg(trashed)).isEmpty()) << c.tag;
-        EXPECT_EQ(messages.size(), 2) << c.tag; // one question per kind of row
+        EXPECT_EQ(messages.shown.size(), 2) << c.tag; // one question per kind of row
     }
 }
 
@@ -338,10 +333,10 @@ TEST_F(MenuWindow, CopyToGoesToTheListedFileByItsExactPath)
     EXPECT_TRUE(seen->contains("CopyTo Office")) << seen->text();
     EXPECT_FALSE(seen->contains("CopyTo Home"));
     // The copy runs off the window's thread; its message follows.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 10000));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].title, Languages::text(Languages::Cons_CopyToOK)) << messages[0].text.toStdString();
-    EXPECT_EQ(messages[0].text, "Home -> Office");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.shown.isEmpty(); }, 10000));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].title, Languages::text(Languages::Cons_CopyToOK)) << messages.shown[0].text.toStdString();
+    EXPECT_EQ(messages.shown[0].text, "Home -> Office");
     EXPECT_FALSE(QFileInfo::exists(a.dir.filePath("Office.kartovexdb")));
     TestSql::Connection target(office);
     ASSERT_TRUE(TestSql::connect(target));
@@ -356,19 +351,19 @@ TEST_F(MenuWindow, GroupOpensTheFirstListedRecordAndItsSaveWritesTheMerge)
     const QStringList before = dumpRecords(m.session().connection());
     list({{2}, {1}, {3}});
 
-    answer = "no";
+    messages.answer = "no";
     m.docList().SubListMenuAction(0, "Group", QString(), QString());
     ASSERT_TRUE(waitForForm(m));
     EXPECT_FALSE(m.editor().RecordGroup());
     EXPECT_EQ(m.controls().MainPage->Value(), 0);
 
-    answer = "yes";
-    messages.clear();
+    messages.answer = "yes";
+    messages.shown.clear();
     m.docList().SubListMenuAction(0, "Group", QString(), QString());
     ASSERT_TRUE(waitForForm(m));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].operation, "Ask2");
-    EXPECT_EQ(messages[0].title, Languages::fillFirst(Languages::text(Languages::Cons_ConfirmGroup), u"$$", "3"));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].operation, "Ask2");
+    EXPECT_EQ(messages.shown[0].title, Languages::fillFirst(Languages::text(Languages::Cons_ConfirmGroup), u"$$", "3"));
     // The editor shows record 2 with the six pages it will have; nothing is
     // written and no transaction waits meanwhile.
     EXPECT_TRUE(m.editor().RecordGroup());
@@ -443,7 +438,7 @@ TEST_F(MenuWindow, AFailingMergeLeavesBothRecordsAsTheyWere)
         }
         const QStringList before = dumpRecords(m.session().connection());
         list({{2}, {1}, {3}});
-        messages.clear();
+        messages.shown.clear();
 
         m.docList().SubGroupItems();
         ASSERT_TRUE(waitForForm(m));
@@ -456,9 +451,9 @@ TEST_F(MenuWindow, AFailingMergeLeavesBothRecordsAsTheyWere)
             EXPECT_EQ(m.controls().MainPage->Value(), 2) << c.name; // the form stays for another try
             emit m.controls().ButtonCancel->clicked();
         }
-        ASSERT_EQ(messages.size(), 2) << c.name;
-        EXPECT_EQ(messages[1].operation, "Error") << c.name;
-        EXPECT_TRUE(messages[1].text.contains("refused")) << c.name << ": " << messages[1].text.toStdString();
+        ASSERT_EQ(messages.shown.size(), 2) << c.name;
+        EXPECT_EQ(messages.shown[1].operation, "Error") << c.name;
+        EXPECT_TRUE(messages.shown[1].text.contains("refused")) << c.name << ": " << messages.shown[1].text.toStdString();
         EXPECT_FALSE(m.editor().RecordGroup()) << c.name;
         EXPECT_EQ(m.controls().MainPage->Value(), 0) << c.name;
         EXPECT_FALSE(TestSql::inTransaction(m.session().connection())) << c.name;

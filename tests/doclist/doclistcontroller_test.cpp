@@ -44,6 +44,7 @@
 #include "kit/canvas.h"
 #include "common/testwindow.h"
 #include "common/writewords.h"
+#include "common/messagelog.h"
 #include <QMainWindow>
 #include "editor/bvsearchresult.h"
 #include "editor/bvtags.h"
@@ -271,9 +272,10 @@ TEST(DocListMain, RecordButtonsFollowTheSelectionAfterDeletesAndEmptySearches)
     EXPECT_EQ(state(), two);
 
     // The two selected records go to the trash: the rest shows, none selected.
-    BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
-    d.m.navigation().ButtonDelete_Action();
-    BVMsg::setScript({});
+    {
+        MessageLog yes;
+        d.m.navigation().ButtonDelete_Action();
+    }
     d.loadAll();
     ASSERT_EQ(d.m.controls().BVListItems->ListCount(), 2);
     EXPECT_EQ(d.m.controls().BVListItems->SelCount(), 0);
@@ -887,11 +889,7 @@ TEST(DocListMain, ARefusedCaptionOrColumnWriteIsShownAndTheStoredOnesStay)
 {
     DocMain d;
     d.m.docList().SubInit();
-    QVector<BVMsg::Shown> shown;
-    BVMsg::setScript([&shown](const BVMsg::Shown &message) {
-        shown.append(message);
-        return QStringLiteral("ok");
-    });
+    MessageLog messages(QStringLiteral("ok"));
     // The new caption and any hidden column are refused.
     ASSERT_TRUE(TestSql::refuseRows(d.a.path, "Config",
                                     "Value = 'Rubrique' OR (Name = '#HideColumn' AND Value LIKE '%true%')",
@@ -900,21 +898,20 @@ TEST(DocListMain, ARefusedCaptionOrColumnWriteIsShownAndTheStoredOnesStay)
     renameHeading(d.m, 3, "Rubrique");
 
     ASSERT_TRUE(waitForWrites(d.m));
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].operation, "Error");
-    EXPECT_EQ(shown[0].text, Languages::text(WriteFailure::Cons_RefusedCheck) + QStringLiteral("\r\r")
-                                 + detailLine("CHECK constraint failed: settings are read-only"));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].operation, "Error");
+    EXPECT_EQ(messages.shown[0].text, Languages::text(WriteFailure::Cons_RefusedCheck) + QStringLiteral("\r\r")
+                                          + detailLine("CHECK constraint failed: settings are read-only"));
     EXPECT_EQ(d.m.controls().BVListItems->Heading(3), "Catégorie");
     EXPECT_EQ(d.m.docList().Var_Category(), "Catégorie");
 
     headerMenu(d.m, 2, "Hide7");
 
     ASSERT_TRUE(waitForWrites(d.m));
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[1].operation, "Error");
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_EQ(messages.shown[1].operation, "Error");
     EXPECT_FALSE(d.m.controls().BVListItems->HideColumn(7));
     EXPECT_FALSE(TestSql::inTransaction(d.m.session().connection()));
-    BVMsg::setScript({});
 }
 
 TEST(DocListMain, CurrencyPopupStartsWithTheLanguageDefaultsOnce)

@@ -69,6 +69,7 @@
 #include "kit/windowcontrols.h"
 #include "navigation/navigationcontroller.h"
 #include "common/printers.h"
+#include "common/messagelog.h"
 
 namespace {
 
@@ -98,15 +99,10 @@ protected:
         // The intake rows here are made by hand: the scan folder's poll,
         // which ticks on the add page, would list the same files again.
         QObject::disconnect(m.controls().TimerScan, nullptr, &m.intake(), nullptr);
-        BVMsg::setScript([this](const BVMsg::Shown &shown) {
-            messages.append(shown);
-            return answer;
-        });
     }
 
     void TearDown() override
     {
-        BVMsg::setScript({});
         App::CachesPath = savedCaches;
     }
 
@@ -159,7 +155,7 @@ protected:
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
         ticker.start(5);
-        messages.clear();
+        messages.shown.clear();
         emit m.controls().ButtonSave->clicked();
         if (!QTest::qWaitFor(
                 [&] { return gate.reached() > 0 || gate.onWindow() || !m.editor().work().saving; }, 10000))
@@ -196,8 +192,7 @@ protected:
     QTemporaryDir dir;
     QString savedCaches;
     TestWindow m;
-    QVector<BVMsg::Shown> messages;
-    QString answer = QStringLiteral("yes");
+    MessageLog messages;
 };
 
 TEST_F(EditorWindow, SaveCheckDrivesTheButtonAndTheFloppyPicture)
@@ -243,14 +238,14 @@ TEST_F(EditorWindow, LeavingAsksOnlyAboutUnsavedChanges)
         ASSERT_TRUE(waitForForm(m)); // the merged pages are written aside
         ASSERT_TRUE(m.editor().RecordGroup());
         m.controls().FieldCompany->setText(QString());
-        messages.clear();
-        answer = QString::fromLatin1(c.answer);
+        messages.shown.clear();
+        messages.answer = QString::fromLatin1(c.answer);
         if (c.changed)
             m.editor().formEdited();
         else
             m.editor().documentPageShown();
         emit m.controls().ButtonAddClose->Action();
-        EXPECT_EQ(!messages.isEmpty(), c.asked) << c.name;
+        EXPECT_EQ(!messages.shown.isEmpty(), c.asked) << c.name;
         EXPECT_EQ(m.controls().MainPage->Value() == 0, c.left) << c.name;
         // Leaving drops a pending merge.
         EXPECT_EQ(m.editor().RecordGroup(), !c.left) << c.name;
@@ -261,16 +256,16 @@ TEST_F(EditorWindow, LeavingAsksOnlyAboutUnsavedChanges)
 TEST_F(EditorWindow, ClickingCancelLeavesWithoutTheQuestionEscapeAsks)
 {
     m.widget().show();
-    answer = QStringLiteral("cancel");
+    messages.answer = QStringLiteral("cancel");
     m.controls().MainPage->setValue(2);
     m.editor().formEdited();
     emit m.controls().ButtonCancel->clicked();  // Escape presses the button from the keyboard
-    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(m.controls().MainPage->Value(), 2);
 
-    messages.clear();
+    messages.shown.clear();
     QTest::mouseClick(m.controls().ButtonCancel, Qt::LeftButton);
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(m.controls().MainPage->Value(), 0);
 }
 
@@ -283,8 +278,8 @@ TEST_F(EditorWindow, ANewRecordKeepsTheFormWhenItsRowIsRefused)
     fillRequiredFields();
     emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("item refused")));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown.at(0).text.contains(QStringLiteral("item refused")));
     EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage"));
     EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 1);
     EXPECT_TRUE(QFileInfo::exists(file));
@@ -324,11 +319,11 @@ TEST_F(EditorWindow, ARefusedSaveShowsTheRowsFileInTheViewAgain)
         ASSERT_EQ(view->file(), c.file);
         ASSERT_EQ(view->notice(), notice);
 
-        messages.clear();
+        messages.shown.clear();
         emit m.controls().ButtonSave->clicked();
         ASSERT_TRUE(waitForSave(m));
-        ASSERT_EQ(messages.size(), 1);
-        EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_EQ(messages.shown.at(0).operation, QStringLiteral("Error"));
         EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 1);
         EXPECT_EQ(view->file(), c.file) << "the view shows the row's file again";
         ASSERT_TRUE(QTest::qWaitFor([&] { return !m.viewer().pageFilesPending(); }, 10000));
@@ -337,7 +332,7 @@ TEST_F(EditorWindow, ARefusedSaveShowsTheRowsFileInTheViewAgain)
         if (c.said.key.isEmpty())
             EXPECT_TRUE(QTest::qWaitFor([&] { return !view->picture().isNull(); }, 10000));
         else
-            EXPECT_TRUE(messages.at(0).text.contains(Languages::text(c.said))) << messages.at(0).text.toStdString();
+            EXPECT_TRUE(messages.shown.at(0).text.contains(Languages::text(c.said))) << messages.shown.at(0).text.toStdString();
     }
 }
 
@@ -362,10 +357,10 @@ TEST_F(EditorWindow, ANewRecordWhosePageFailsStoresNothingAndKeepsTheForm)
 
     emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
-    EXPECT_TRUE(messages.at(0).title.endsWith(QStringLiteral("second.png"))) << messages.at(0).title.toStdString();
-    EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("text refused")));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.at(0).operation, QStringLiteral("Error"));
+    EXPECT_TRUE(messages.shown.at(0).title.endsWith(QStringLiteral("second.png"))) << messages.shown.at(0).title.toStdString();
+    EXPECT_TRUE(messages.shown.at(0).text.contains(QStringLiteral("text refused")));
     EXPECT_EQ(m.controls().MainPage->Value(), 2);
     EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage"));
     EXPECT_TRUE(m.editor().editorState().DataNotSaved);
@@ -403,10 +398,10 @@ TEST_F(EditorWindow, SaveRefusesAnAmountOrASecondDateItCannotRead)
     EXPECT_NE(m.controls().FieldAmount->palette().color(QPalette::Text), QApplication::palette(m.controls().FieldAmount).color(QPalette::Text));
 
     emit m.controls().ButtonSave->clicked();
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages.at(0).operation, QStringLiteral("Warning"));
-    const QStringList lines = messages.at(0).text.split(u'\r');
-    ASSERT_EQ(lines.size(), 2) << messages.at(0).text.toStdString();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.at(0).operation, QStringLiteral("Warning"));
+    const QStringList lines = messages.shown.at(0).text.split(u'\r');
+    ASSERT_EQ(lines.size(), 2) << messages.shown.at(0).text.toStdString();
     EXPECT_TRUE(lines.at(0).startsWith(Languages::text(Languages::Cons_Date) + QStringLiteral(" 2"))
                 && lines.at(0).contains(QStringLiteral("14.03.2025")))
         << lines.at(0).toStdString();
@@ -419,7 +414,7 @@ TEST_F(EditorWindow, SaveRefusesAnAmountOrASecondDateItCannotRead)
     // The first field named takes the keyboard focus.
     EXPECT_TRUE(QTest::qWaitFor([&] { return m.controls().FieldDate2->isAncestorOf(QApplication::focusWidget()); }));
 
-    messages.clear();
+    messages.shown.clear();
     m.controls().FieldDate2->setEditText(QStringLiteral("3/14/2025"));
     EXPECT_TRUE(m.controls().DateInvoiceOK2->isVisible());
     m.controls().FieldAmount->setText(QStringLiteral("1234,56"));
@@ -427,7 +422,7 @@ TEST_F(EditorWindow, SaveRefusesAnAmountOrASecondDateItCannotRead)
     EXPECT_EQ(m.controls().FieldAmount->palette().color(QPalette::Text), QApplication::palette(m.controls().FieldAmount).color(QPalette::Text));
     emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(text(QStringLiteral("SELECT Amount FROM Item")), QStringLiteral("1234.56"));
     EXPECT_EQ(text(QStringLiteral("SELECT ItemDate2 FROM Item")), QStringLiteral("2025-03-14"));
 }
@@ -475,11 +470,11 @@ TEST_F(EditorWindow, PreviewWarningsComeOncePerSaveAndNameTheirFiles)
 
     emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages.at(0).operation, QStringLiteral("Warning"));
-    EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("locked.pdf")));
-    EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("odd.png")));
-    EXPECT_FALSE(messages.at(0).text.contains(QStringLiteral("fine.png")));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.at(0).operation, QStringLiteral("Warning"));
+    EXPECT_TRUE(messages.shown.at(0).text.contains(QStringLiteral("locked.pdf")));
+    EXPECT_TRUE(messages.shown.at(0).text.contains(QStringLiteral("odd.png")));
+    EXPECT_FALSE(messages.shown.at(0).text.contains(QStringLiteral("fine.png")));
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Scan")), QStringLiteral("3"));
 }
 
@@ -511,10 +506,10 @@ TEST_F(EditorWindow, ABombPageGetsThePlaceholderPreviewMadeOutOfProcess)
     // A loaded machine draws the bomb up to its cap slowly: the save waits for it.
     ASSERT_TRUE(waitForSave(m, 120000));
     EXPECT_LT(peakKilobytes() - before, 200 * 1024) << "the bomb was drawn in this process";
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages.at(0).operation, QStringLiteral("Warning"));
-    EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("bombe.pdf")));
-    EXPECT_FALSE(messages.at(0).text.contains(QStringLiteral("fine.png")));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.at(0).operation, QStringLiteral("Warning"));
+    EXPECT_TRUE(messages.shown.at(0).text.contains(QStringLiteral("bombe.pdf")));
+    EXPECT_FALSE(messages.shown.at(0).text.contains(QStringLiteral("fine.png")));
     EXPECT_EQ(text(QStringLiteral("SELECT length(Preview) FROM Scan WHERE FileName = 'bombe.pdf'")),
               QString::number(DocFiles::placeholderPng().size()));
     EXPECT_NE(text(QStringLiteral("SELECT length(Preview) FROM Scan WHERE FileName = 'fine.png'")),
@@ -537,7 +532,7 @@ TEST_F(EditorWindow, ANewRecordTakesItsSavedFilesOutOfTheList)
 
     emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_FALSE(m.editor().editorState().DataNotSaved);
     ASSERT_EQ(m.controls().ListScan->topLevelItemCount(), 1);
     EXPECT_EQ(m.controls().ListScan->topLevelItem(0)->text(1), waiting);
@@ -670,7 +665,7 @@ TEST_F(EditorWindow, AnEditedRecordGoesThroughTheFormAndBack)
     emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
 
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(m.controls().MainPage->Value(), 0);
     EXPECT_FALSE(m.editor().RecordGroup());
     EXPECT_EQ(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}), QStringLiteral("Garage Neuf"));
@@ -795,7 +790,7 @@ TEST_F(EditorWindow, ASavedRowIsRewrittenInPlaceUnlessItMoves)
             std::lock_guard lock(mutex);
             EXPECT_EQ(statements.count(previewRead), 1) << statements.join(QLatin1Char('\n')).toStdString();
         }
-        EXPECT_TRUE(messages.isEmpty());
+        EXPECT_TRUE(messages.shown.isEmpty());
         EXPECT_EQ(m.controls().MainPage->Value(), 0);
         QStringList order;
         for (qint64 row = 0; row < m.controls().BVListItems->ListCount(); ++row)
@@ -850,7 +845,7 @@ TEST_F(EditorWindow, AnEditedRecordKeepsItsPageOrder)
     m.editor().scanRowsChanged();
     emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(text(QStringLiteral("SELECT group_concat(FileName, ',') FROM (SELECT FileName FROM Scan WHERE ItemID=? "
                                   "ORDER BY Page)"),
                    {id}),
@@ -920,7 +915,7 @@ TEST_F(EditorWindow, TextsTooLongToEditAreShownCutAndSavedWhole)
                               {name, detail, id}));
     ASSERT_TRUE(TestSql::commit(m.session().connection()));
 
-    messages.clear();
+    messages.shown.clear();
     m.editor().SubRecordEdit(id);
     EXPECT_TRUE(waitForPages(m)) << "the pages listed";
     EXPECT_EQ(m.controls().FieldCompany->text(), name.left(255));
@@ -928,20 +923,20 @@ TEST_F(EditorWindow, TextsTooLongToEditAreShownCutAndSavedWhole)
     EXPECT_EQ(m.controls().TextAreaDetail->toPlainText(), detail.left(RecordStore::EditChars));
     EXPECT_TRUE(m.controls().TextAreaDetail->isReadOnly());
     EXPECT_FALSE(m.controls().FieldReference->isReadOnly());
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages.at(0).operation, QStringLiteral("Warning"));
-    EXPECT_EQ(messages.at(0).title, Languages::text(FormTexts::Cons_FieldTooLongTitle));
-    EXPECT_TRUE(messages.at(0).text.contains(Languages::text(Languages::Cons_Company)));
-    EXPECT_TRUE(messages.at(0).text.contains(Languages::text(Languages::Cons_Detail)));
-    EXPECT_FALSE(messages.at(0).text.contains(Languages::text(Languages::Cons_Reference)));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.at(0).operation, QStringLiteral("Warning"));
+    EXPECT_EQ(messages.shown.at(0).title, Languages::text(FormTexts::Cons_FieldTooLongTitle));
+    EXPECT_TRUE(messages.shown.at(0).text.contains(Languages::text(Languages::Cons_Company)));
+    EXPECT_TRUE(messages.shown.at(0).text.contains(Languages::text(Languages::Cons_Detail)));
+    EXPECT_FALSE(messages.shown.at(0).text.contains(Languages::text(Languages::Cons_Reference)));
     EXPECT_FALSE(m.controls().FieldCompany->toolTip().isEmpty());
 
     m.controls().FieldReference->setText(QStringLiteral("F-2"));
     m.editor().formEdited();
-    messages.clear();
+    messages.shown.clear();
     emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_TRUE(text(QStringLiteral("SELECT Name FROM Item WHERE ID=?"), {id}) == name);
     EXPECT_TRUE(text(QStringLiteral("SELECT Detail FROM Item WHERE ID=?"), {id}) == detail);
     EXPECT_EQ(text(QStringLiteral("SELECT Info FROM Item WHERE ID=?"), {id}), QStringLiteral("F-2"));
@@ -993,14 +988,14 @@ TEST_F(EditorWindow, ASaveOverAChangeMadeElsewhereWaitsForTheUsersChoice)
         ASSERT_TRUE(TestSql::commit(copyA));
         m.controls().FieldCompany->setText(QStringLiteral("Garage B"));
         m.editor().formEdited();
-        messages.clear();
-        answer = QString::fromLatin1(c.answer);
+        messages.shown.clear();
+        messages.answer = QString::fromLatin1(c.answer);
         emit m.controls().ButtonSave->clicked();
         ASSERT_TRUE(waitForSave(m)) << c.answer;
         ASSERT_TRUE(waitForForm(m)) << c.answer; // "no" reads the record again
-        ASSERT_FALSE(messages.isEmpty()) << c.answer;
-        EXPECT_EQ(messages.at(0).operation, QStringLiteral("Ask")) << c.answer;
-        EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("modifié ailleurs"))) << c.answer;
+        ASSERT_FALSE(messages.shown.isEmpty()) << c.answer;
+        EXPECT_EQ(messages.shown.at(0).operation, QStringLiteral("Ask")) << c.answer;
+        EXPECT_TRUE(messages.shown.at(0).text.contains(QStringLiteral("modifié ailleurs"))) << c.answer;
         EXPECT_EQ(text(name, {id}), QLatin1String(c.stored)) << c.answer;
         EXPECT_EQ(m.controls().FieldCompany->text(), QLatin1String(c.inForm)) << c.answer;
         EXPECT_EQ(m.controls().MainPage->Value(), c.page) << c.answer;
@@ -1009,10 +1004,10 @@ TEST_F(EditorWindow, ASaveOverAChangeMadeElsewhereWaitsForTheUsersChoice)
     m.editor().SubRecordEdit(id);
     EXPECT_TRUE(waitForPages(m)) << "the pages listed";
     m.controls().FieldCompany->setText(QStringLiteral("Garage C"));
-    messages.clear();
+    messages.shown.clear();
     emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(text(name, {id}), QStringLiteral("Garage C"));
 }
 
@@ -1054,7 +1049,7 @@ TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
 
     ASSERT_TRUE(TestSql::commit(holder));
     ASSERT_TRUE(waitForSave(m));
-    EXPECT_TRUE(messages.isEmpty()) << messages.value(0).text.toStdString();
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.value(0).text.toStdString();
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("1"));
     EXPECT_EQ(m.controls().ButtonSave->text(), Languages::text(Languages::Cons_Save));
     EXPECT_EQ(m.widget().cursor().shape(), Qt::ArrowCursor);
@@ -1087,9 +1082,9 @@ TEST_F(EditorWindow, SavingARecordDeletedMeanwhileKeepsTheFormAndStampsNothing)
     m.editor().formEdited();
     emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
-    EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("n'existe plus")));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.at(0).operation, QStringLiteral("Error"));
+    EXPECT_TRUE(messages.shown.at(0).text.contains(QStringLiteral("n'existe plus")));
     EXPECT_EQ(m.controls().MainPage->Value(), 2);
     EXPECT_TRUE(m.editor().editorState().RecordEdit);
     EXPECT_TRUE(m.editor().editorState().DataNotSaved);
@@ -1119,12 +1114,12 @@ TEST_F(EditorWindow, ASaveAfterTheArchivesFolderWentKeepsTheFormAndARetrySaves)
     m.editor().formEdited();
 
     ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("DB"), QStringLiteral("DB.gone")));
-    messages.clear();
+    messages.shown.clear();
     emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
-    EXPECT_EQ(messages.at(0).text, Languages::text(FormTexts::Cons_ArchiveUnreachable) + QStringLiteral("\r")
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.at(0).operation, QStringLiteral("Error"));
+    EXPECT_EQ(messages.shown.at(0).text, Languages::text(FormTexts::Cons_ArchiveUnreachable) + QStringLiteral("\r")
                                        + QDir::toNativeSeparators(file));
     EXPECT_EQ(m.controls().MainPage->Value(), 2);
     EXPECT_TRUE(m.editor().editorState().RecordEdit);
@@ -1132,10 +1127,10 @@ TEST_F(EditorWindow, ASaveAfterTheArchivesFolderWentKeepsTheFormAndARetrySaves)
     EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage Neuf"));
 
     ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("DB.gone"), QStringLiteral("DB")));
-    messages.clear();
+    messages.shown.clear();
     emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
-    EXPECT_EQ(messages.size(), 0);
+    EXPECT_EQ(messages.shown.size(), 0);
     EXPECT_FALSE(m.editor().editorState().RecordEdit);
     TestSql::Connection saved(file);
     ASSERT_TRUE(TestSql::connect(saved));
@@ -1173,7 +1168,7 @@ TEST_F(LockedArchive, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
     // The errors shown; the trash's question comes first.
     const auto errors = [&] {
         QStringList texts;
-        for (const BVMsg::Shown &shown : std::as_const(messages))
+        for (const BVMsg::Shown &shown : std::as_const(messages.shown))
             if (shown.operation == QStringLiteral("Error"))
                 texts.append(shown.text);
         return texts;
@@ -1239,7 +1234,7 @@ TEST_F(LockedArchive, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
         TestSql::Connection holder(TestSql::file(m.session().connection()));
         ASSERT_TRUE(TestSql::connect(holder));
         ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("UPDATE Config SET Value=Value")));
-        messages.clear();
+        messages.shown.clear();
         c.command();
         ASSERT_TRUE(waitForList(m));
         // The sentence first, what the user still has, then SQLite's own words.
@@ -1250,7 +1245,7 @@ TEST_F(LockedArchive, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
         c.kept();
 
         ASSERT_TRUE(TestSql::commit(holder));
-        messages.clear();
+        messages.shown.clear();
         c.command();
         ASSERT_TRUE(waitForList(m));
         EXPECT_EQ(errors(), QStringList());
@@ -1283,14 +1278,14 @@ TEST_F(EditorWindow, ASaveTheDiskRefusesSaysWhyAndLeavesTheFileAsItWas)
     fillRequiredFields();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        messages.clear();
+        messages.shown.clear();
         {
             const FaultyDisk disk(c.faults);
             emit m.controls().ButtonSave->clicked();
             ASSERT_TRUE(waitForSave(m));
         }
-        ASSERT_EQ(messages.size(), 1);
-        EXPECT_EQ(messages.at(0).text, Languages::text(c.told) + u'\r' + Languages::text(WriteFailure::Cons_FormKept)
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_EQ(messages.shown.at(0).text, Languages::text(c.told) + u'\r' + Languages::text(WriteFailure::Cons_FormKept)
                                            + QStringLiteral("\r\r") + detailLine(c.sqliteWords));
         EXPECT_EQ(m.controls().MainPage->Value(), 2);
         EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage"));
@@ -1335,13 +1330,13 @@ TEST_F(EditorWindow, ASaveTheArchivesOwnRuleRefusesIsToldInWordsAndTheFormStays)
         SCOPED_TRACE(c.name);
         c.prepare();
         m.controls().FieldCompany->setText(tooLong);
-        messages.clear();
+        messages.shown.clear();
         emit m.controls().ButtonSave->clicked();
         ASSERT_TRUE(waitForSave(m));
-        ASSERT_EQ(messages.size(), 1);
-        EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
-        EXPECT_EQ(messages.at(0).title, Languages::text(Languages::Cons_Error));
-        EXPECT_EQ(messages.at(0).text.toStdString(),
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_EQ(messages.shown.at(0).operation, QStringLiteral("Error"));
+        EXPECT_EQ(messages.shown.at(0).title, Languages::text(Languages::Cons_Error));
+        EXPECT_EQ(messages.shown.at(0).text.toStdString(),
                   (Languages::text(WriteFailure::Cons_RefusedCheck) + u'\r' + Languages::text(WriteFailure::Cons_FormKept)
                    + QStringLiteral("\r\r") + detailLine("CHECK constraint failed: short_name"))
                       .toStdString());
@@ -1370,10 +1365,10 @@ TEST_F(EditorWindow, AFolderMoveThatFailsHalfWayLeavesEveryRecordWhereItWas)
     }
 
     m.editor().SubUpdateTypeAll(QStringLiteral("DO"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 10000));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages.at(0).operation, QStringLiteral("Error"));
-    EXPECT_TRUE(messages.at(0).text.contains(QStringLiteral("record refused")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.shown.isEmpty(); }, 10000));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.at(0).operation, QStringLiteral("Error"));
+    EXPECT_TRUE(messages.shown.at(0).text.contains(QStringLiteral("record refused")));
     EXPECT_EQ(text(QStringLiteral("SELECT count(*) FROM Item WHERE Typ='IN'")), QString::number(kRecords));
     EXPECT_EQ(text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")), QStringLiteral("100"));
 }
@@ -1416,7 +1411,7 @@ TEST_F(EditorWindow, ARecordIsAddedAndEditedUnderTheCLocale)
     EXPECT_EQ(m.controls().FieldDate->currentText(), QStringLiteral("15/03/2025"));
     emit m.controls().ButtonSave->clicked();
     ASSERT_TRUE(waitForSave(m));
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(text(QStringLiteral("SELECT ItemDate FROM Item WHERE ID=?"), {id}), QStringLiteral("2025-03-15"));
 }
 
@@ -1436,10 +1431,10 @@ TEST_F(EditorWindow, APageThatCannotBeCachedLeavesEditMode)
 
     m.editor().SubRecordEdit(QString::number(stored.id));
     EXPECT_TRUE(waitForPages(m)) << "the pages listed";
-    ASSERT_EQ(messages.size(), 1);
+    ASSERT_EQ(messages.shown.size(), 1);
     // What befell the form in words; the technical line only after them.
-    EXPECT_TRUE(messages.at(0).text.startsWith(Languages::text(FormTexts::Cons_PagesNotListed) + QStringLiteral("\r\r")));
-    EXPECT_TRUE(messages.at(0).text.contains(detailLine("IOException in class RecordEdit: ")));
+    EXPECT_TRUE(messages.shown.at(0).text.startsWith(Languages::text(FormTexts::Cons_PagesNotListed) + QStringLiteral("\r\r")));
+    EXPECT_TRUE(messages.shown.at(0).text.contains(detailLine("IOException in class RecordEdit: ")));
     EXPECT_EQ(m.controls().MainPage->Value(), 0);
     EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 0);
 }
@@ -1485,7 +1480,7 @@ TEST_F(EditorWindow, TheStoredPagesAreWrittenOffTheWindowsThreadForTheFormThatAs
     m.session().close();
     EXPECT_TRUE(waitForPages(m));
     EXPECT_EQ(cachedRows(), 0);
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 // A record's texts may be hundreds of megabytes stored before its other
@@ -1531,7 +1526,7 @@ TEST_F(EditorWindow, TheFormsRecordIsReadOffTheWindowsThread)
     EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 1);
     EXPECT_GE(itemReads.all(), 2);
     EXPECT_EQ(itemReads.onWindow(), 0);
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 // A save emptied the add page's view at its start, which stayed white until
@@ -1579,7 +1574,7 @@ TEST_F(EditorWindow, TheViewShowsTheRecordsPageWhileTheSaveReadsItsFiles)
 
         gate.open();
         ASSERT_TRUE(waitForSave(m));
-        EXPECT_TRUE(messages.isEmpty()) << messages.value(0).text.toStdString();
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.value(0).text.toStdString();
         ASSERT_TRUE(waitForList(m));
     }
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Item")), QStringLiteral("2"));
@@ -1609,7 +1604,7 @@ TEST_F(EditorWindow, NothingTypedBeforeTheRecordArrivesIsLostOrSavedOverIt)
     EXPECT_FALSE(m.editor().editorState().DataNotSaved);
     QTest::keyClicks(m.controls().FieldCompany, QStringLiteral(" typed"));
     EXPECT_EQ(m.controls().FieldCompany->text(), QStringLiteral("Garage typed"));
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 // A save deleted its scan-folder files on the window's thread once it had
@@ -1647,7 +1642,7 @@ TEST_F(EditorWindow, ASaveDeletesItsScanFilesOffTheWindowsThread)
 
         gate.open();
         ASSERT_TRUE(waitForSave(m));
-        EXPECT_TRUE(messages.isEmpty()) << messages.value(0).text.toStdString();
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.value(0).text.toStdString();
         EXPECT_FALSE(QFileInfo::exists(file));
         for (int i = 0; i < m.controls().ListScan->topLevelItemCount(); ++i)
             EXPECT_NE(m.intake().scanList()->Row(i).path, file);

@@ -58,6 +58,7 @@
 #include "kit/windowcontrols.h"
 #include "navigation/navigationcontroller.h"
 #include "common/printers.h"
+#include "common/messagelog.h"
 
 using namespace NavRows;
 
@@ -100,10 +101,6 @@ protected:
         m.navigation().SubDBReadBook();
         m.editor().SubPopupType();
         m.editor().SubConnectEditor();
-        BVMsg::setScript([this](const BVMsg::Shown &shown) {
-            messages.append(shown);
-            return answer;
-        });
         Beep::setHook([this] { ++beeps; });
     }
 
@@ -111,7 +108,6 @@ protected:
     {
         if (WinTags *window = m.editor().winTags())
             window->close();
-        BVMsg::setScript({});
         Beep::setHook({});
         released = true;
         TestSql::setStatementObserver({});
@@ -274,8 +270,7 @@ protected:
     qint64 several = 0;
     qint64 carpet = 0;
     QString stampBefore;
-    QVector<BVMsg::Shown> messages;
-    QString answer = QStringLiteral("yes");
+    MessageLog messages;
     int beeps = 0;
     std::atomic<bool> held{false};
     std::atomic<bool> released{false};
@@ -311,17 +306,17 @@ TEST_F(TagsWindow, RenamingATagRowChangesEveryRecordAndKeepsTheRowActive)
     EXPECT_EQ(nav()->findRow(CellMarker, QStringLiteral("1")), row) << "one record filter, on the renamed tag";
 
     // Deleting it, answered "no", changes nothing; "yes" removes it everywhere.
-    answer = QStringLiteral("no");
+    messages.answer = QStringLiteral("no");
     m.navigation().SubNavigationAction(row, QStringLiteral("DelTag"));
     EXPECT_EQ(tagsOf(car), "auto");
-    answer = QStringLiteral("yes");
+    messages.answer = QStringLiteral("yes");
     m.navigation().SubNavigationAction(row, QStringLiteral("DelTag"));
     ASSERT_TRUE(tagsRead());
     ASSERT_TRUE(waitForList(m));
     EXPECT_EQ(listedIds(), (QList<qint64>{several, carpet})) << "the list follows the Tags row";
-    ASSERT_EQ(messages.size(), 2);
-    EXPECT_EQ(messages.last().operation, "Delete");
-    EXPECT_EQ(messages.last().title, "Voulez-vous réellement supprimer le tag «\u00a0auto\u00a0»\u00a0?")
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_EQ(messages.shown.last().operation, "Delete");
+    EXPECT_EQ(messages.shown.last().title, "Voulez-vous réellement supprimer le tag «\u00a0auto\u00a0»\u00a0?")
         << "the question names the tag";
     EXPECT_EQ(tagsOf(car), "");
     EXPECT_EQ(tagsOf(several), "x</tags>y");
@@ -357,9 +352,9 @@ TEST_F(TagsWindow, AFailedRenameIsRolledBackAndNotStamped)
     stampBefore = stamp();
     m.editor().SubDBTagRename(QStringLiteral("auto"), QStringLiteral("car"));
     ASSERT_TRUE(waitForWrites(m));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].operation, "Error");
-    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("record refused")));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].operation, "Error");
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("record refused")));
     EXPECT_EQ(tagsOf(car), "car");
     EXPECT_EQ(stamp(), stampBefore);
     EXPECT_FALSE(TestSql::inTransaction(m.session().connection()));
@@ -394,8 +389,8 @@ TEST_F(TagsWindow, TagRunsReadTheTagsAgainFromTheSessionsNewsWhenTheyGoThrough)
     holdStaleTag(m, QStringLiteral("stale"));
     m.editor().SubDBTagRename(QStringLiteral("z"), QStringLiteral("x"));
     ASSERT_TRUE(waitForWrites(m));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].operation, "Error");
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].operation, "Error");
     EXPECT_EQ(told, 2);
     ASSERT_TRUE(tagsRead());
     EXPECT_FALSE(m.editor().Var_Tags().contains(QStringLiteral("stale")));
@@ -489,7 +484,7 @@ TEST_F(TagsWindow, ApplyChangesOnlyTheTagsTheUserSet)
         c.act(window);
         window->ButtonApply_Action();
         ASSERT_TRUE(waitForWrites(m));
-        ASSERT_TRUE(messages.isEmpty()) << messages.first().text.toStdString();
+        ASSERT_TRUE(messages.shown.isEmpty()) << messages.shown.first().text.toStdString();
         EXPECT_EQ((QStringList{tagsOf(rx), tagsOf(ry), tagsOf(rxy)}), c.after);
         EXPECT_EQ(tagsOf(car), "car");
         EXPECT_EQ(tagsOf(several), "x</tags>Car</tags>y");
@@ -769,7 +764,7 @@ TEST_F(TagsWindow, ANameHoldingTheSeparatorIsRefusedInWordsWhereverItIsGiven)
              QTest::keyClicks(editor, name);
              QTest::keyClick(editor, Qt::Key_Return);
              // The list hands the edit on once its editor has closed.
-             EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty() || tagsOf(car) != QLatin1String("car"); }));
+             EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.shown.isEmpty() || tagsOf(car) != QLatin1String("car"); }));
              EXPECT_EQ(nav()->cell(row, CellCaption), "car") << "the row shows its name again";
          }},
     };
@@ -778,11 +773,11 @@ TEST_F(TagsWindow, ANameHoldingTheSeparatorIsRefusedInWordsWhereverItIsGiven)
             // The main window has the keys; the tag window takes them at its "+".
             QApplication::setActiveWindow(&m.widget());
             ASSERT_TRUE(QTest::qWaitForWindowActive(&m.widget()));
-            messages.clear();
+            messages.shown.clear();
             way.give(name);
             ASSERT_TRUE(waitForWrites(m));
-            EXPECT_EQ(messages.size(), 1) << way.what << " " << name.toStdString();
-            for (const BVMsg::Shown &shown : messages) {
+            EXPECT_EQ(messages.shown.size(), 1) << way.what << " " << name.toStdString();
+            for (const BVMsg::Shown &shown : messages.shown) {
                 EXPECT_EQ(shown.operation, "Warning");
                 EXPECT_EQ(shown.title, Languages::text(Tags::Cons_NameRefused));
                 EXPECT_TRUE(shown.text.contains(QStringLiteral("«\u00a0") + name.trimmed() + QStringLiteral("\u00a0»")))
@@ -1067,7 +1062,7 @@ TEST_F(TagsWindow, ASaveBringingATagNameKeepsTheActiveTagRowsListAndTheScroll)
     ASSERT_TRUE(waitForSave(m));
     ASSERT_TRUE(tagsRead());
     ASSERT_TRUE(waitForList(m));
-    ASSERT_TRUE(messages.isEmpty());
+    ASSERT_TRUE(messages.shown.isEmpty());
     ASSERT_GE(rowCaptioned(QStringLiteral("aaa-neu")), 0);
 
     const int row = rowCaptioned(QStringLiteral("carpet"));
@@ -1127,7 +1122,7 @@ TEST_F(TagsWindow, AMenuCommandGoesToTheClickedRowByItsNameOrNowhere)
     m.navigation().ListDB_CellClick(rowCaptioned(QStringLiteral("carpet")), true);
     ASSERT_TRUE(QTest::qWaitFor([this] { return rowCaptioned(QStringLiteral("carpet")) == -1; }, 10000));
     ASSERT_TRUE(waitForWrites(m));
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(tagsOf(car), "car");
     EXPECT_EQ(tagsOf(several), "x</tags>Car</tags>y");
 }
@@ -1167,7 +1162,7 @@ TEST_F(TagsWindow, ASavedNewTagAndCategoryShowEverywhereAndApplyKeepsThem)
         emit m.controls().ButtonSave->clicked();
         ASSERT_TRUE(waitForSave(m));
         ASSERT_TRUE(waitForList(m));
-        ASSERT_TRUE(messages.isEmpty()) << messages.first().text.toStdString();
+        ASSERT_TRUE(messages.shown.isEmpty()) << messages.shown.first().text.toStdString();
         const qint64 saved = c.stored ? car : text(QStringLiteral("SELECT MAX(ID) FROM Item")).toLongLong();
         ASSERT_EQ(m.controls().BVListItems->Cell(m.controls().BVListItems->ListIndex(), DocRow::CellID),
                   QString::number(saved));
@@ -1186,7 +1181,7 @@ TEST_F(TagsWindow, ASavedNewTagAndCategoryShowEverywhereAndApplyKeepsThem)
         EXPECT_EQ(checked, (QStringList{QStringLiteral("car"), tag}));
 
         window->ButtonApply_Action();
-        EXPECT_TRUE(messages.isEmpty());
+        EXPECT_TRUE(messages.shown.isEmpty());
         EXPECT_EQ(tagsOf(saved), QStringLiteral("car</tags>") + tag);
         EXPECT_EQ(text(QStringLiteral("SELECT Category FROM Item WHERE ID=?"), {saved}), category);
         window->close();
@@ -1258,7 +1253,7 @@ TEST_F(TagsWindow, TheNamesAreReadAsideAndTheTagWindowWaitsForThem)
         ASSERT_TRUE(tagsRead());
         ASSERT_TRUE(waitForList(m));
         ASSERT_TRUE(tagWindowShown());
-        ASSERT_TRUE(messages.isEmpty()) << messages.first().text.toStdString();
+        ASSERT_TRUE(messages.shown.isEmpty()) << messages.shown.first().text.toStdString();
         EXPECT_EQ(nameReadsOnWindowThread, 0);
         EXPECT_EQ(nameReadsAside, c.namesChange ? 1 : 0);
         ASSERT_TRUE(window->ButtonApply->isEnabled());

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "common/testbytes.h"
+#include "common/messagelog.h"
 #include "heapcount.h"
 #include "heldmemory.h"
 #include "intake/docfiles.h"
@@ -95,12 +96,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        BVMsg::setScript([this](const BVMsg::Shown &m) {
-            shown << m;
-            return QStringLiteral("yes");
-        });
     }
-    void TearDown() override { BVMsg::setScript({}); }
 
     QString path(const QString &name) const { return dir.filePath(name); }
     QString writeFile(const QString &name, const QByteArray &bytes) const
@@ -110,7 +106,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QList<BVMsg::Shown> shown;
+    MessageLog messages;
 };
 
 } // namespace
@@ -402,18 +398,18 @@ TEST_F(DocFilesTest, PlaceholderWarningOnlyWhenAsked)
 {
     const QString missing = path(QStringLiteral("gone.pdf"));
     EXPECT_EQ(IntakeController::SubOpenScanPreview(missing, false), DocFiles::placeholderPng());
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(IntakeController::SubOpenScanPreview(missing, true), DocFiles::placeholderPng());
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown.at(0).operation, QStringLiteral("Warning"));
-    EXPECT_EQ(shown.at(0).title, Languages::text(Languages::Cons_PreviewError));
-    EXPECT_EQ(shown.at(0).text, Languages::text(Languages::Cons_PreviewError1));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.at(0).operation, QStringLiteral("Warning"));
+    EXPECT_EQ(messages.shown.at(0).title, Languages::text(Languages::Cons_PreviewError));
+    EXPECT_EQ(messages.shown.at(0).text, Languages::text(Languages::Cons_PreviewError1));
 
     QImage picture(10, 10, QImage::Format_RGB32);
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(path(QStringLiteral("ok.bmp"))));
     IntakeController::SubOpenScanPreview(path(QStringLiteral("ok.bmp")), true);
-    EXPECT_EQ(shown.size(), 1) << "a drawable file warns nothing";
+    EXPECT_EQ(messages.shown.size(), 1) << "a drawable file warns nothing";
 }
 
 TEST_F(DocFilesTest, RowPreviewFillsTheCacheOnceAndThenReusesIt)
@@ -434,7 +430,7 @@ TEST_F(DocFilesTest, RowPreviewFillsTheCacheOnceAndThenReusesIt)
     QByteArray fresh;
     EXPECT_EQ(DocFiles::rowPreview(fresh, file).size(), QSize(380, 520));
     EXPECT_EQ(fresh, DocFiles::placeholderPng());
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 TEST_F(DocFilesTest, WholeFileReadsGiveTheBytesOrTheFailure)

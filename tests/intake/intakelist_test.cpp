@@ -51,6 +51,7 @@
 #include "kit/languages.h"
 #include "kit/canvas.h"
 #include "common/testwindow.h"
+#include "common/messagelog.h"
 #include "mainwindow/mainmenu.h"
 #include <QMainWindow>
 #include "editor/bvsearchresult.h"
@@ -1326,18 +1327,17 @@ protected:
         savedCaches = App::CachesPath;
         App::CachesPath = a.dir.filePath(QStringLiteral("caches"));
         ASSERT_TRUE(QDir().mkpath(App::CachesPath));
-        BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
         TestSql::setFile(m.session().connection(), a.path);
         ASSERT_TRUE(TestSql::connect(m.session().connection()));
     }
     void TearDown() override
     {
-        BVMsg::setScript({});
         App::CachesPath = savedCaches;
     }
 
     TempArchive a;
     QString savedCaches;
+    MessageLog messages;
     TestWindow m;
 };
 

@@ -10,7 +10,7 @@
 #include "common/testwindow.h"
 #include <QMainWindow>
 #include "mainwindow/mainmenu.h"
-#include "navigation/navmessages.h"
+#include "common/messagelog.h"
 #include "platform/desktop.h"
 #include "platform/processrunner.h"
 #include "viewer/docview.h"
@@ -111,7 +111,7 @@ TEST(DesktopFailure, WhatNoApplicationTookIsToldByName)
         {"a new message", [&] { d.m.output().SubSendEmail(QString()); }, Languages::text(Languages::Cons_NoMailApplication)},
     };
     for (const auto &c : cases) {
-        NavFixture::Messages messages;
+        MessageLog messages;
         const int before = desktop.calls();
         c.request();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown.isEmpty(); }, 10000)) << c.what;
@@ -127,7 +127,7 @@ TEST(DesktopFailure, WhatNoApplicationTookIsToldByName)
 TEST(DesktopFailure, AnOpeningTheDesktopTookSaysNothing)
 {
     DesktopMain d;
-    NavFixture::Messages messages;
+    MessageLog messages;
     for (const ProcessRunner::Result &answer : {ProcessRunner::Result{true, 0, false, {}},
                                                 ProcessRunner::Result{true, -1, true, {}}}) {
         QStringList calls;
@@ -152,7 +152,7 @@ TEST(DesktopFailure, UserGuideShowsInTheDocumentPageWhenNoViewerOpensIt)
 {
     FakeDesktop desktop;
     DesktopMain d;
-    NavFixture::Messages messages;
+    MessageLog messages;
     ASSERT_TRUE(d.m.menu().choose(&d.m.widget(), QStringLiteral("HelpUserGuide")));
     const QString guide = QDir(d.caches.path()).filePath(QStringLiteral("UserGuide.pdf"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.m.controls().MainPage->Value() == 1; }, 10000));

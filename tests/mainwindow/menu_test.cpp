@@ -17,7 +17,7 @@
 #include "viewer/viewstore.h"
 
 #include "navigation/navfixture.h"
-#include "navigation/navmessages.h"
+#include "common/messagelog.h"
 #include "app/appcontroller.h"
 #include "editor/editorcontroller.h"
 #include "kit/windowcontrols.h"
@@ -546,7 +546,7 @@ TEST(MainMenuWindow, RemoveDeletesForGoodOnlyRowsAlreadyInTheTrash)
 {
     MenuMain t;
     MainMenu &bar = t.m.menu();
-    NavFixture::Messages messages;
+    MessageLog messages;
     const qint64 trashed = t.addRow(5);   // in the trash, and the current row
     const qint64 kept = t.addRow(1);
     t.select({trashed, kept});
@@ -574,7 +574,7 @@ TEST(MainMenuWindow, RemoveOfOneKindAsksTheTrashsOwnQuestion)
     for (const Case &c : cases) {
         MenuMain t;
         MainMenu &bar = t.m.menu();
-        NavFixture::Messages messages;
+        MessageLog messages;
         t.select({t.addRow(c.id)});
         bar.choose(&t.m, QStringLiteral("FichierRemove"));
         ASSERT_TRUE(waitForWrites(t.m));
@@ -632,7 +632,7 @@ TEST(MainMenuWindow, UserGuideIsWrittenToTheCachesAndOpened)
     // Nowhere to write it: nothing opens and nothing is said.
     opened.clear();
     App::CachesPath = dir.filePath(QStringLiteral("missing"));
-    NavFixture::Messages messages;
+    MessageLog messages;
     bar.choose(&m, QStringLiteral("HelpUserGuide"));
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(messages.shown.isEmpty());
@@ -658,20 +658,17 @@ TEST(MainMenuWindow, GroupAsksAboutTheSelectionAndMainWindowClosesThePreferences
 {
     Main m;
     MainMenu &bar = m.menu();
-    QVector<BVMsg::Shown> asked;
-    BVMsg::setScript([&asked](const BVMsg::Shown &shown) {
-        asked << shown;
-        return QStringLiteral("no");
-    });
-    for (int i = 0; i < 2; ++i) {
-        m.controls().BVListItems->AddRow(QStringLiteral("IN"));
-        m.controls().BVListItems->setCell(i, DocRow::CellID, QString::number(i + 1));
-        m.controls().BVListItems->setSelected(i, true);
+    {
+        MessageLog asked(QStringLiteral("no"));
+        for (int i = 0; i < 2; ++i) {
+            m.controls().BVListItems->AddRow(QStringLiteral("IN"));
+            m.controls().BVListItems->setCell(i, DocRow::CellID, QString::number(i + 1));
+            m.controls().BVListItems->setSelected(i, true);
+        }
+        EXPECT_TRUE(bar.choose(&m, QStringLiteral("FichierGroup")));
+        ASSERT_EQ(asked.shown.size(), 1);
+        EXPECT_EQ(asked.shown[0].operation, QStringLiteral("Ask2"));
     }
-    EXPECT_TRUE(bar.choose(&m, QStringLiteral("FichierGroup")));
-    BVMsg::setScript({});
-    ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked[0].operation, QStringLiteral("Ask2"));
     EXPECT_FALSE(m.editor().RecordGroup());
 
     // The open preferences window is listed in the Window menu, brought

@@ -9,6 +9,7 @@
 #include "common/testsql.h"
 #include "common/testwindow.h"
 #include "common/windowstate.h"
+#include "common/messagelog.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/doclistcontroller.h"
 #include "editor/editorcontroller.h"
@@ -97,10 +98,6 @@ protected:
         builder.record(trashed);
         ASSERT_TRUE(builder.write(file()));
         before = bytesOf(file());
-        BVMsg::setScript([this](const BVMsg::Shown &shown) {
-            messages.append(shown);
-            return QStringLiteral("yes");
-        });
         Dialogs::setScript([this](const Dialogs::Request &request) {
             dialogs.append(request.caption);
             return QStringList();
@@ -124,7 +121,6 @@ protected:
         // The disk's connections go before the disk.
         window.reset();
         disk.reset();
-        BVMsg::setScript({});
         Dialogs::setScript({});
         Beep::setHook({});
     }
@@ -134,7 +130,7 @@ protected:
 
     QTemporaryDir root;
     QByteArray before;
-    QVector<BVMsg::Shown> messages;
+    MessageLog messages;
     QStringList dialogs;
     int beeps = 0;
     std::unique_ptr<FaultyDisk> disk;
@@ -149,9 +145,9 @@ protected:
 // opening's sentence, in one message, and nothing opens or is written.
 TEST_F(ReadOnlyArchive, EveryCommandThatWritesIsRefusedBeforeItAsksAnything)
 {
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].operation, QStringLiteral("Info"));
-    EXPECT_EQ(messages[0].text, sentence());
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].operation, QStringLiteral("Info"));
+    EXPECT_EQ(messages.shown[0].text, sentence());
 
     const QString dropped = root.filePath(QStringLiteral("facture.pdf"));
     ASSERT_TRUE(QFile(dropped).open(QIODevice::WriteOnly));
@@ -203,14 +199,14 @@ TEST_F(ReadOnlyArchive, EveryCommandThatWritesIsRefusedBeforeItAsksAnything)
     };
     for (const Command &c : commands) {
         SCOPED_TRACE(c.name);
-        messages.clear();
+        messages.shown.clear();
         dialogs.clear();
         c.run();
         QApplication::processEvents();
-        ASSERT_EQ(messages.size(), 1) << messages.value(0).operation.toStdString() << ": "
-                                      << messages.value(0).title.toStdString();
-        EXPECT_EQ(messages[0].operation, QStringLiteral("Error"));
-        EXPECT_EQ(messages[0].text, sentence());
+        ASSERT_EQ(messages.shown.size(), 1) << messages.shown.value(0).operation.toStdString() << ": "
+                                      << messages.shown.value(0).title.toStdString();
+        EXPECT_EQ(messages.shown[0].operation, QStringLiteral("Error"));
+        EXPECT_EQ(messages.shown[0].text, sentence());
         EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(", ").toStdString();
         EXPECT_EQ(w.controls().MainPage->Value(), 0) << "no page opened for it";
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -228,11 +224,11 @@ TEST_F(ReadOnlyArchive, ABackupIsMadeAndTheArchiveIsNotSaidReadOnlyAgain)
 {
     const QString copy = root.filePath(QStringLiteral("copie.kartovexdb"));
     Dialogs::setScript([copy](const Dialogs::Request &) { return QStringList{copy}; });
-    messages.clear();
+    messages.shown.clear();
     window->archive().SubBackupDB();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.isEmpty(); }, 30000));
-    ASSERT_EQ(messages.size(), 1) << messages[0].text.toStdString();
-    EXPECT_EQ(messages[0].operation, QStringLiteral("Ok"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.shown.isEmpty(); }, 30000));
+    ASSERT_EQ(messages.shown.size(), 1) << messages.shown[0].text.toStdString();
+    EXPECT_EQ(messages.shown[0].operation, QStringLiteral("Ok"));
     EXPECT_EQ(bytesOf(copy), before);
     EXPECT_TRUE(window->archive().archiveReadOnly());
 }
@@ -259,11 +255,7 @@ TEST(FileStep, CommandsThatWriteAreOffWhileARestoresFileStepRuns)
     const QString dropped = root.filePath(QStringLiteral("facture.pdf"));
     ASSERT_TRUE(QFile(dropped).open(QIODevice::WriteOnly));
 
-    QVector<BVMsg::Shown> messages;
-    BVMsg::setScript([&messages](const BVMsg::Shown &shown) {
-        messages.append(shown);
-        return QStringLiteral("yes");
-    });
+    MessageLog messages;
     Dialogs::setScript([chosen](const Dialogs::Request &) { return QStringList{chosen}; });
     int beeps = 0;
     Beep::setHook([&beeps] { ++beeps; });
@@ -280,7 +272,6 @@ TEST(FileStep, CommandsThatWriteAreOffWhileARestoresFileStepRuns)
         go = true;
         go.notify_all();
         Backup::setFileStepWatcher({});
-        BVMsg::setScript({});
         Dialogs::setScript({});
         Beep::setHook({});
     });
@@ -331,21 +322,21 @@ TEST(FileStep, CommandsThatWriteAreOffWhileARestoresFileStepRuns)
     };
     for (const Command &c : commands) {
         SCOPED_TRACE(c.name);
-        messages.clear();
+        messages.shown.clear();
         const int beepsBefore = beeps;
         c.run();
-        EXPECT_TRUE(messages.isEmpty()) << messages.value(0).operation.toStdString() << ": "
-                                        << messages.value(0).title.toStdString();
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.value(0).operation.toStdString() << ": "
+                                        << messages.shown.value(0).title.toStdString();
         EXPECT_EQ(beeps, beepsBefore + 1);
         EXPECT_EQ(w.controls().MainPage->Value(), 0);
     }
 
-    messages.clear();
+    messages.shown.clear();
     go = true;
     go.notify_all();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.archive().fileStepRunning() && !messages.isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.archive().fileStepRunning() && !messages.shown.isEmpty(); }, 30000));
     ASSERT_TRUE(waitForList(w));
-    EXPECT_EQ(messages.last().operation, QStringLiteral("Ok")) << messages.last().text.toStdString();
+    EXPECT_EQ(messages.shown.last().operation, QStringLiteral("Ok")) << messages.shown.last().text.toStdString();
     selectListRecords(w, {1, 2});
     EXPECT_EQ(enabled(), writing) << "on again once the step ended";
 }

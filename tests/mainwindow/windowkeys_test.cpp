@@ -10,7 +10,7 @@
 #include <QMainWindow>
 #include "mainwindow/mainmenu.h"
 #include "mainwindow/winabout.h"
-#include "navigation/navmessages.h"
+#include "common/messagelog.h"
 #include "navigation/winaddfolder.h"
 #include "output/winexport.h"
 #include "preferences/winprefs.h"
@@ -145,7 +145,7 @@ TEST(WindowKeys, TextAskingWindowsOpenWithTheFocusInTheirField)
 TEST(WindowKeys, MenuShortcutsWorkWithTheFocusInTheSearchField)
 {
     KeysMain k;
-    NavFixture::Messages messages(QStringLiteral("no"));
+    MessageLog messages(QStringLiteral("no"));
     k.m.controls().BVSearchField1->SetFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return k.m.controls().BVSearchField1->FieldSearch->hasFocus(); }, 2000));
     QTest::keyClicks(k.m.controls().BVSearchField1->FieldSearch, QStringLiteral("ga"));
@@ -180,7 +180,7 @@ TEST(WindowKeys, MenuShortcutsWorkWithTheFocusInTheSearchField)
 TEST(WindowKeys, SecondaryWindowsPassTheShortcutsOnAndCloseWithEscapeAndCtrlW)
 {
     KeysMain k;
-    NavFixture::Messages messages(QStringLiteral("no"));
+    MessageLog messages(QStringLiteral("no"));
     k.m.controls().BVListItems->setSelected(0, true);
     k.m.editor().SubOpenWinTags();
     ASSERT_TRUE(k.m.editor().winTags());

@@ -22,7 +22,7 @@
 #include "navigation/winaddfolder.h"
 
 #include "navigation/navfixture.h"
-#include "navigation/navmessages.h"
+#include "common/messagelog.h"
 #include "doclist/doclistcontroller.h"
 #include "editor/editorcontroller.h"
 #include "editor/tagruns.h"
@@ -155,7 +155,7 @@ TEST(WritesAside, AWriteWaitingForAnotherCopysLockHoldsNoWindow)
     for (const Road &road : roads()) {
         SCOPED_TRACE(road.name);
         WriteMain t;
-        NavFixture::Messages yes;
+        MessageLog yes;
         sqlite3 *other = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(t.a.path).constData(), &other), SQLITE_OK);
         sqlite3_busy_timeout(other, 10000);
@@ -182,7 +182,7 @@ TEST(WritesAside, ARefusedWriteShowsTheSentenceThenSQLitesWords)
     for (const Road &road : roads()) {
         SCOPED_TRACE(road.name);
         WriteMain t;
-        NavFixture::Messages yes;
+        MessageLog yes;
         {
             // Only connections opened meanwhile see the read-only disk: the
             // runs' own, not the window's.
@@ -220,7 +220,7 @@ const Written threeWrites[] = {
 TEST(WritesAside, ACloseWaitsUntilEveryWriteInLineIsWritten)
 {
     WriteMain t;
-    NavFixture::Messages yes;
+    MessageLog yes;
     t.m.widget().show();
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(t.a.path).constData(), &other), SQLITE_OK);
@@ -252,7 +252,7 @@ TEST(WritesAside, ACloseWaitsUntilEveryWriteInLineIsWritten)
 TEST(WritesAside, BackupRestoreSwitchAndSyncAreRefusedWhileWritesWait)
 {
     WriteMain t;
-    NavFixture::Messages yes;
+    MessageLog yes;
     int beeps = 0;
     Beep::setHook([&beeps] { ++beeps; });
     QList<Dialogs::Request> asked;

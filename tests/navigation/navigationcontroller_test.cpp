@@ -23,7 +23,7 @@
 #include "platform/beep.h"
 
 #include "navfixture.h"
-#include "navmessages.h"
+#include "common/messagelog.h"
 #include "archive/archivecontroller.h"
 #include "doclist/doclistcontroller.h"
 #include "editor/editorcontroller.h"
@@ -323,7 +323,7 @@ TEST(NavigationBranches, TheCategoriesFollowTheirLastRecordIntoTheTrashAndOut)
         return shown;
     };
     ASSERT_TRUE(categories().contains("Cat's"));
-    NavFixture::Messages yes;
+    MessageLog yes;
     // Record 2 is the only one of "Cat's".
     selectListRecords(t.m, {2});
     t.m.editor().removalAsked("2");
@@ -635,7 +635,7 @@ TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
     EXPECT_EQ(counted.onWindow(), 0) << "the folder's records were counted on the window's thread";
 
     // Deleting it empties the code of its records, in the trash or not.
-    NavFixture::Messages yes;
+    MessageLog yes;
     chooseFromNextMenu("DelFolder");
     EXPECT_TRUE(t.m.navigation().ListDB_CellClick(t.row("01"), true));
     ASSERT_TRUE(waitForList(t.m));
@@ -688,7 +688,7 @@ TEST(NavigationTrash, MovingToTheTrashAsksAndWritesInOneRun)
     selectListRecords(t.m, {1, 2});
     const QString before = t.lastChange();
     {
-        NavFixture::Messages no(QStringLiteral("no"));
+        MessageLog no(QStringLiteral("no"));
         t.m.navigation().SubConfirmDel();
         ASSERT_EQ(no.shown.size(), 1);
         EXPECT_EQ(no.shown[0].title, "Voulez-vous réellement supprimer les 2 enregistrements sélectionnés ?");
@@ -698,7 +698,7 @@ TEST(NavigationTrash, MovingToTheTrashAsksAndWritesInOneRun)
     EXPECT_EQ(t.lastChange(), before);
 
     t.m.controls().MainPage->setValue(1);
-    NavFixture::Messages yes;
+    MessageLog yes;
     t.m.navigation().SubConfirmDel();
     ASSERT_TRUE(waitForList(t.m));
     EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE ToDel AND ID IN (1,2)"), 2);
@@ -719,7 +719,7 @@ TEST(NavigationTrash, MovingToTheTrashAsksAndWritesInOneRun)
 TEST(NavigationTrash, RestoreAndDeleteForGood)
 {
     NavMain t;
-    NavFixture::Messages yes;
+    MessageLog yes;
     selectListRecords(t.m, {5}, true);
     t.m.navigation().SubRecoverTrash();
     ASSERT_TRUE(waitForWrites(t.m));
@@ -744,12 +744,12 @@ TEST(NavigationTrash, EmptyingTheTrash)
 {
     NavMain t;
     {
-        NavFixture::Messages no(QStringLiteral("no"));
+        MessageLog no(QStringLiteral("no"));
         t.m.navigation().SubConfirmEmptyTrash();
     }
     EXPECT_EQ(count(t.m.session().connection(), "SELECT count(*) FROM Item WHERE ToDel"), 2);
 
-    NavFixture::Messages yes;
+    MessageLog yes;
     t.m.controls().MainPage->setValue(1);
     t.m.navigation().SubConfirmEmptyTrash();
     ASSERT_TRUE(waitForList(t.m));
@@ -767,7 +767,7 @@ TEST(NavigationTrash, AFailedRunShowsTheErrorAndCommitsNothing)
     ASSERT_TRUE(TestSql::refuseRows(TestSql::file(t.m.session().connection()), "Item", "ID = 2 AND ToDel", "kept"));
     const QString before = t.lastChange();
     selectListRecords(t.m, {1, 2});
-    NavFixture::Messages yes;
+    MessageLog yes;
     t.m.navigation().SubConfirmDel();
     ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(t.lastChange(), before);
@@ -826,7 +826,7 @@ TEST(NavigationTrash, ACommittedRunToldByTheSessionReloadsTheList)
         QList<QList<qint64>> told;
         QObject::connect(&t.m.session(), &ArchiveSession::recordsChanged,
                          [&told](const QList<qint64> &ids) { told << ids; });
-        NavFixture::Messages yes;
+        MessageLog yes;
         c.action(t.m);
         ASSERT_TRUE(waitForWrites(t.m));
         ASSERT_EQ(told.size(), 1);
@@ -929,7 +929,7 @@ TEST(NavigationWrites, EachWriteIsToldOnceAndTheWindowFollows)
         QObject::connect(&t.m.session(), &ArchiveSession::recordsChanged, [&told] { ++told.records; });
         QObject::connect(&t.m.session(), &ArchiveSession::tagsChanged, [&told] { ++told.tags; });
         QObject::connect(&t.m.session(), &ArchiveSession::foldersChanged, [&told] { ++told.folders; });
-        NavFixture::Messages yes;
+        MessageLog yes;
         c.action(t);
         ASSERT_TRUE(waitForWrites(t.m));
         EXPECT_TRUE(told == c.told) << told.records << told.tags << told.folders;
@@ -1066,7 +1066,7 @@ TEST(NavigationWrites, TagRunsAndTheMenusRemovalAreToldOnceAndTheWindowFollows)
         QObject::connect(&t.m.session(), &ArchiveSession::recordsChanged, [&told] { ++told.records; });
         QObject::connect(&t.m.session(), &ArchiveSession::tagsChanged, [&told] { ++told.tags; });
         QObject::connect(&t.m.session(), &ArchiveSession::foldersChanged, [&told] { ++told.folders; });
-        NavFixture::Messages yes;
+        MessageLog yes;
         c.action(t);
         ASSERT_TRUE(waitForWrites(t.m));
         EXPECT_TRUE(told == c.told) << told.records << told.tags << told.folders;
@@ -1095,7 +1095,7 @@ TEST(NavigationTrash, ARunWaitingForAnotherCopysLockHoldsNoWindow)
 {
     NavMain t;
     selectListRecords(t.m, {1, 2});
-    NavFixture::Messages yes;
+    MessageLog yes;
     {
         TestSql::Connection holder(t.a.path);
         ASSERT_TRUE(TestSql::connect(holder));
@@ -1135,7 +1135,7 @@ TEST(NavigationTrash, AFailedRunIsNotToldAndTheListStillReloads)
     selectListRecords(t.m, {1, 2});
     int told = 0;
     QObject::connect(&t.m.session(), &ArchiveSession::recordsChanged, [&told] { ++told; });
-    NavFixture::Messages yes;
+    MessageLog yes;
     t.m.navigation().SubConfirmDel();
     ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(told, 0);
@@ -1277,7 +1277,7 @@ TEST(FolderMenuItems, ABatchChangeIsToldOnceAndTheListFollows)
     ASSERT_TRUE(
         TestSql::refuseRows(TestSql::file(t.m.session().connection()), "Item", "ID = 3 AND Category = 'Garage'", "kept"));
     selectListRecords(t.m, {1, 3});
-    NavFixture::Messages yes;
+    MessageLog yes;
     FichierCategoryItem("Garage", "CAT", t.m.editor()).Event_Action();
     ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(told.size(), 2);
@@ -1332,7 +1332,7 @@ TEST(KeyRouting, TheDocumentListGetsNoKeyWhileATextControlHasTheFocus)
 {
     NavMain t;
     ASSERT_TRUE(activate(t.m.widget()));
-    NavFixture::Messages asked(QStringLiteral("no"));
+    MessageLog asked(QStringLiteral("no"));
     const auto setUpList = [&] {
         selectListRecords(t.m, {1, 2, 3});
         t.m.controls().BVListItems->setSelected(0, false);

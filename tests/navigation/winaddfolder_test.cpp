@@ -14,7 +14,7 @@
 #include "common/listwait.h"
 #include "common/testwait.h"
 #include "common/writewords.h"
-#include "navmessages.h"
+#include "common/messagelog.h"
 #include "kit/pictures.h"
 #include "editor/editorcontroller.h"
 #include "kit/windowcontrols.h"
@@ -136,7 +136,7 @@ TEST(WinAddFolder, ARefusedFolderKeepsTheSheetOpenAndSaysWhy)
 {
     Sheet s;
     ASSERT_TRUE(TestSql::refuseNewRows(TestSql::file(s.m.session().connection()), "Book", "folder refused"));
-    NavFixture::Messages messages;
+    MessageLog messages;
     s.sheet->FieldName->setText("Banque");
     s.sheet->ButtonOK->click();
     ASSERT_TRUE(waitForWrites(s.m));

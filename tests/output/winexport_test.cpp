@@ -30,6 +30,7 @@
 #include "kit/canvas.h"
 #include "common/listwait.h"
 #include "common/testwindow.h"
+#include "common/messagelog.h"
 #include <QMainWindow>
 #include "output/winexport.h"
 #include "platform/dialogs.h"
@@ -52,8 +53,7 @@ struct ExportMain
     TestWindow m;
     QTemporaryDir out;
     QString chosen;                 // what the folder dialog answers ("" cancels)
-    QString answer = "yes";         // the reply to every question
-    QList<BVMsg::Shown> messages;
+    MessageLog messages;            // replies "yes" to every question, or its answer
 
     ExportMain()
     {
@@ -62,16 +62,11 @@ struct ExportMain
             EXPECT_EQ(r.kind, Dialogs::Kind::Folder);
             return chosen.isEmpty() ? QStringList() : QStringList{chosen};
         });
-        BVMsg::setScript([this](const BVMsg::Shown &shown) {
-            messages.append(shown);
-            return answer;
-        });
         open();
     }
     ~ExportMain()
     {
         Dialogs::setScript({});
-        BVMsg::setScript({});
     }
 
     void open()
@@ -326,7 +321,7 @@ TEST(WinExport, ExportsTheSelectionWithSummariesAndShrinksToTheDonePage)
     });
     EXPECT_EQ(desktop.opened, QStringList{"xdg-open " + e.out.path()});
     EXPECT_EQ(e.m.settings().ExportFormat, "stored even under the company option");
-    EXPECT_TRUE(e.messages.isEmpty());
+    EXPECT_TRUE(e.messages.shown.isEmpty());
 
     const auto files = filesUnder(e.out.path());
     EXPECT_EQ(files.keys(), (QStringList{"Factures/Garage_00001.pdf", "Factures/Garage_00002.pdf",
@@ -351,7 +346,7 @@ TEST(WinExport, AnsweringNoToTheReplaceQuestionStopsWithoutSummaries)
     e.load();
     e.select({id});
     writeFile(QDir(e.out.path()).filePath("Garage_00002.pdf"), "earlier");
-    e.answer = "no";
+    e.messages.answer = "no";
     e.openAndRun([&](WinExport &w) {
         w.RadioFolder[1]->click();
         w.CheckEraseFile->setChecked(false);
@@ -364,10 +359,10 @@ TEST(WinExport, AnsweringNoToTheReplaceQuestionStopsWithoutSummaries)
         EXPECT_TRUE(w.ProgressExport->isHidden());
         EXPECT_TRUE(w.CopyPath.isEmpty());
     });
-    ASSERT_EQ(e.messages.size(), 1);
-    EXPECT_EQ(e.messages[0].operation, "Ask");
-    EXPECT_EQ(e.messages[0].title, Languages::text(WinExport::Cons_EraseConfirm));
-    EXPECT_EQ(e.messages[0].text, "Garage_00002.pdf");
+    ASSERT_EQ(e.messages.shown.size(), 1);
+    EXPECT_EQ(e.messages.shown[0].operation, "Ask");
+    EXPECT_EQ(e.messages.shown[0].title, Languages::text(WinExport::Cons_EraseConfirm));
+    EXPECT_EQ(e.messages.shown[0].text, "Garage_00002.pdf");
     // The first file stays, the one in place is untouched, no summaries.
     EXPECT_EQ(filesUnder(e.out.path()).keys(), (QStringList{"Garage_00001.pdf", "Garage_00002.pdf"}));
     EXPECT_EQ(readFile(QDir(e.out.path()).filePath("Garage_00002.pdf")), "earlier");
@@ -396,9 +391,9 @@ TEST(WinExport, AFailedWriteIsShownWithTheFileAndNothingIsClaimed)
         EXPECT_TRUE(w.CopyPath.isEmpty());
         EXPECT_NE(w.LabelInfo->text(), Languages::text(WinExport::Cons_ExportDone));
     });
-    ASSERT_EQ(e.messages.size(), 1);
-    EXPECT_EQ(e.messages[0].operation, "Error");
-    EXPECT_EQ(e.messages[0].text, QDir::toNativeSeparators(second) + ": " + qt_error_string(EEXIST));
+    ASSERT_EQ(e.messages.shown.size(), 1);
+    EXPECT_EQ(e.messages.shown[0].operation, "Error");
+    EXPECT_EQ(e.messages.shown[0].text, QDir::toNativeSeparators(second) + ": " + qt_error_string(EEXIST));
     EXPECT_EQ(filesUnder(e.out.path()).keys(), (QStringList{"Garage_00001.pdf", "Garage_00002.pdf/kept"}));
 }
 
@@ -416,9 +411,9 @@ TEST(WinExport, ASummaryThatCannotBeWrittenIsShownAndTheDonePageNotReached)
         EXPECT_TRUE(w.ButtonExport->isEnabled());
         EXPECT_TRUE(w.CopyPath.isEmpty());
     });
-    ASSERT_EQ(e.messages.size(), 1);
-    EXPECT_EQ(e.messages[0].operation, "Error");
-    EXPECT_TRUE(e.messages[0].text.startsWith(QDir::toNativeSeparators(QDir(e.out.path()).filePath("KartovexExport.txt"))));
+    ASSERT_EQ(e.messages.shown.size(), 1);
+    EXPECT_EQ(e.messages.shown[0].operation, "Error");
+    EXPECT_TRUE(e.messages.shown[0].text.startsWith(QDir::toNativeSeparators(QDir(e.out.path()).filePath("KartovexExport.txt"))));
     EXPECT_FALSE(QFileInfo::exists(QDir(e.out.path()).filePath("KartovexExport.html")));
 }
 
@@ -445,7 +440,7 @@ TEST(WinExport, EscapeDuringTheRunStopsItBetweenTwoPages)
         EXPECT_EQ(w.FileName.value(e.rowOf(id)), "Garage_00001.pdf");
     });
     EXPECT_TRUE(stillOpen);
-    EXPECT_TRUE(e.messages.isEmpty());
+    EXPECT_TRUE(e.messages.shown.isEmpty());
     EXPECT_EQ(filesUnder(e.out.path()).keys(), QStringList{"Garage_00001.pdf"});
 }
 
@@ -499,7 +494,7 @@ TEST(WinExport, ThePagesAreReadAndWrittenWhileTheWindowsTimersTick)
         EXPECT_EQ(w.FileName.value(e.rowOf(id)), "Garage_00001.pdf, Garage_00002.pdf");
         w.ButtonOK->click();
     });
-    EXPECT_TRUE(e.messages.isEmpty());
+    EXPECT_TRUE(e.messages.shown.isEmpty());
     EXPECT_EQ(filesUnder(e.out.path()).keys(), (QStringList{"Garage_00001.pdf", "Garage_00002.pdf",
                                                             "KartovexExport.html", "KartovexExport.txt"}));
 }

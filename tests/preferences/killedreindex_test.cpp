@@ -24,6 +24,7 @@
 #include "common/testsql.h"
 #include "common/heldindexrebuild.h"
 #include "common/testwindow.h"
+#include "common/messagelog.h"
 #include "preferences/winprefs.h"
 #include "app/appcontroller.h"
 #include "archive/archivecontroller.h"
@@ -53,7 +54,7 @@ const QString kInRebuild = QStringLiteral("rebuild");
 void reindexUntilKilled(const QString &support, const QString &moment)
 {
     ASSERT_TRUE(App::Event_Open(support));
-    BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
+    MessageLog answered;
     const RebuildsHeldAtTheirFirstPage held(QFileInfo(support).path());
     TestWindow m;
     m.archive().SubDBOpen(kArchive);

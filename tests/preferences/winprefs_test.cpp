@@ -29,6 +29,7 @@
 #include "common/testsql.h"
 #include "kit/bvmsg.h"
 #include "common/testwindow.h"
+#include "common/messagelog.h"
 #include "platform/beep.h"
 #include "output/sharefiles.h"
 #include "preferences/currencylists.h"
@@ -48,7 +49,7 @@ namespace {
 struct PrefsMain
 {
     TestWindow m;
-    QList<BVMsg::Shown> messages;
+    MessageLog messages;
     int beeps = 0;
 
     PrefsMain()
@@ -60,16 +61,11 @@ struct PrefsMain
         m.controls().PopupCurrency->insertSeparator(2);
         m.controls().PopupCurrency->addItem("Autres", QStringLiteral("WinPrefs"));
         m.controls().PopupCurrency->setCurrentIndex(0);
-        BVMsg::setScript([this](const BVMsg::Shown &shown) {
-            messages << shown;
-            return QStringLiteral("yes");
-        });
         Beep::setHook([this] { ++beeps; });
     }
     ~PrefsMain()
     {
         closeWindow();
-        BVMsg::setScript({});
         Beep::setHook({});
     }
     static void closeWindow()
@@ -182,9 +178,9 @@ TEST(WinPrefs, CurrencyEditsReachThePopupWhenTheWindowCloses)
     // Every row selected: refused with the warning, nothing removed.
     w->ListCurrency->selectAll();
     QTest::keyClick(w->ListCurrency, Qt::Key_Delete);
-    ASSERT_EQ(p.messages.size(), 1);
-    EXPECT_EQ(p.messages.first().operation, "Warning");
-    EXPECT_EQ(p.messages.first().title, Languages::text(WinPrefs::Cons_CurrencyMsg));
+    ASSERT_EQ(p.messages.shown.size(), 1);
+    EXPECT_EQ(p.messages.shown.first().operation, "Warning");
+    EXPECT_EQ(p.messages.shown.first().title, Languages::text(WinPrefs::Cons_CurrencyMsg));
     EXPECT_EQ(w->ListCurrency->topLevelItemCount(), 4);
 
     w->ListCurrency->clearSelection();
@@ -263,7 +259,7 @@ TEST(WinPrefs, MaintenanceRunsWithProgressAndFollowsTheRebuildToItsEnd)
     EXPECT_FALSE(p.m.archive().indexRebuildRunning()) << "the button comes back only once the rebuild has ended";
     EXPECT_FALSE(!w->ProgressBar1->isHidden());
     EXPECT_EQ(tagRows(), 0);
-    for (const BVMsg::Shown &shown : p.messages)
+    for (const BVMsg::Shown &shown : p.messages.shown)
         EXPECT_NE(shown.operation, "Error") << shown.text.toStdString();
 }
 
@@ -302,20 +298,20 @@ TEST(WinPrefs, AReindexTheMaintenanceNeverReachedIsNotToldAsInterrupted)
     w->CheckDocIndex->setChecked(true);
     w->ButtonVacuum->click();
     ASSERT_TRUE(QTest::qWaitFor([w] { return !w->maintenanceRunning(); }, 20000));
-    ASSERT_EQ(p.messages.size(), 1);
-    EXPECT_EQ(p.messages[0].operation, "Error");
+    ASSERT_EQ(p.messages.shown.size(), 1);
+    EXPECT_EQ(p.messages.shown[0].operation, "Error");
     EXPECT_FALSE(p.m.archive().indexRebuildRunning());
     PrefsMain::closeWindow();
 
-    p.messages.clear();
+    p.messages.shown.clear();
     p.m.archive().SubDBOpen("other");
     p.m.archive().SubDBOpen("kept");
-    ASSERT_TRUE(QTest::qWaitFor([&p] { return p.messages.size() >= 2; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&p] { return p.messages.shown.size() >= 2; }, 20000));
     const QString title = Languages::text(Languages::Cons_DBIndexTitle);
-    EXPECT_EQ(p.messages[0].operation, "Info");
-    EXPECT_EQ(p.messages[0].text, Languages::text(IndexPending::Cons_NotBegun));
-    EXPECT_EQ(p.messages[1].operation, "Ok");
-    EXPECT_EQ(p.messages[1].text, Languages::text(Languages::Cons_DBIndexOK));
+    EXPECT_EQ(p.messages.shown[0].operation, "Info");
+    EXPECT_EQ(p.messages.shown[0].text, Languages::text(IndexPending::Cons_NotBegun));
+    EXPECT_EQ(p.messages.shown[1].operation, "Ok");
+    EXPECT_EQ(p.messages.shown[1].text, Languages::text(Languages::Cons_DBIndexOK));
     TestSql::Connection check(QDir(App::DBPath).filePath("kept.kartovexdb"));
     ASSERT_TRUE(TestSql::connect(check));
     EXPECT_EQ(IndexPending::pending(check), std::nullopt);

@@ -15,6 +15,7 @@
 #include "common/controllerhost.h"
 #include "common/standinports.h"
 #include "common/testsql.h"
+#include "common/messagelog.h"
 #include "kit/bvmsg.h"
 #include "search/bvsearchfield.h"
 #include "search/searchcontroller.h"
@@ -32,7 +33,6 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         SearchFixtures::makeSearchFolder(dir.path());
-        BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("yes"); });
         host.ports.docList = &docList;
         host.ports.archive = &archive;
         archive.folder = dir.path();
@@ -41,12 +41,9 @@ protected:
         search.SubConnectSearch();
         field = host.ui.BVSearchField1;
     }
-    void TearDown() override
-    {
-        BVMsg::setScript({});
-    }
 
     QTemporaryDir dir;
+    MessageLog messages;
     ControllerHost host;
     StandIn::DocList docList;
     StandIn::Archive archive;

@@ -41,6 +41,7 @@
 #include "kit/windowcontrols.h"
 #include "common/listwait.h"
 #include "common/writewords.h"
+#include "common/messagelog.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/doclistcontroller.h"
 #include "doclist/listreload.h"
@@ -509,7 +510,7 @@ struct Command : WholeWindow
 {
     QVector<Dialogs::Request> asked;
     QStringList answer;
-    QVector<BVMsg::Shown> messages;
+    MessageLog messages;
     int beeps = 0;
 
     Command()
@@ -518,16 +519,11 @@ struct Command : WholeWindow
             asked.append(r);
             return answer;
         });
-        BVMsg::setScript([this](const BVMsg::Shown &shown) {
-            messages.append(shown);
-            return QStringLiteral("yes");
-        });
         Beep::setHook([this] { ++beeps; });
     }
     ~Command()
     {
         Dialogs::setScript({});
-        BVMsg::setScript({});
         Beep::setHook({});
     }
     // The command, until the partner's check has answered and what follows
@@ -577,13 +573,13 @@ TEST(SubDBSync, RefusesWithoutOpeningTheWindow)
         {text.fileName(), Languages::text(Languages::Cons_RestoreError1)},
     };
     for (const auto &k : cases) {
-        c.messages.clear();
+        c.messages.shown.clear();
         c.answer = k.pick.isEmpty() ? QStringList() : QStringList{k.pick};
         EXPECT_TRUE(c.sync());
-        EXPECT_EQ(c.messages.size(), k.message.isEmpty() ? 0 : 1) << k.pick;
-        if (!c.messages.isEmpty()) {
-            EXPECT_EQ(c.messages[0].title, Languages::text(Languages::Cons_Sync));
-            EXPECT_EQ(c.messages[0].text, k.message);
+        EXPECT_EQ(c.messages.shown.size(), k.message.isEmpty() ? 0 : 1) << k.pick;
+        if (!c.messages.shown.isEmpty()) {
+            EXPECT_EQ(c.messages.shown[0].title, Languages::text(Languages::Cons_Sync));
+            EXPECT_EQ(c.messages.shown[0].text, k.message);
         }
         QApplication::processEvents();
         EXPECT_EQ(windows, 0) << k.pick;
@@ -623,14 +619,14 @@ TEST(SubDBSync, ThePartnersPagesAreCheckedOffTheWindowsThread)
     c.answer = {damaged};
     ASSERT_TRUE(c.sync());
     TestSql::setStatementObserver({});
-    ASSERT_EQ(c.messages.size(), 1);
-    EXPECT_EQ(c.messages[0].title, "Open Database error:");
-    EXPECT_EQ(c.messages[0].text, ArchiveCheck::damagedText("Damaged.kartovexdb", QuickCheck::run(damaged)));
+    ASSERT_EQ(c.messages.shown.size(), 1);
+    EXPECT_EQ(c.messages.shown[0].title, "Open Database error:");
+    EXPECT_EQ(c.messages.shown[0].text, ArchiveCheck::damagedText("Damaged.kartovexdb", QuickCheck::run(damaged)));
     EXPECT_GT(checks.all(), 0);
     EXPECT_EQ(checks.onWindow(), 0) << "the partner's pages were checked on the window's thread";
     EXPECT_EQ(windows, 0);
 
-    c.messages.clear();
+    c.messages.shown.clear();
     c.answer = {c.partner.path};
     c.m.sync().SubDBSync();
     ASSERT_TRUE(c.m.sync().partnerChecking());
@@ -640,7 +636,7 @@ TEST(SubDBSync, ThePartnersPagesAreCheckedOffTheWindowsThread)
     EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.m.sync().partnerChecking(); }, 10000));
     QApplication::processEvents();
     EXPECT_EQ(windows, 0) << "the answer for a closed archive opened the window";
-    EXPECT_TRUE(c.messages.isEmpty());
+    EXPECT_TRUE(c.messages.shown.isEmpty());
 }
 
 TEST(SubDBSync, RunsTheChosenFileAndRemembersItsFolder)

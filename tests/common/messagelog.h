@@ -1,21 +1,23 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include <utility>
+
 #include "kit/bvmsg.h"
 
-namespace ArchiveTesting {
-
-// Records every message shown while it lives; answers "yes".
+// Records every message shown while it lives and answers each with
+// `answer`, which a test may change between its steps.
 class MessageLog
 {
 public:
-    MessageLog()
+    explicit MessageLog(QString answerWith = QStringLiteral("yes")) : answer(std::move(answerWith))
     {
         BVMsg::setScript([this](const BVMsg::Shown &m) {
             shown.append(m);
-            return QStringLiteral("yes");
+            return answer;
         });
     }
     ~MessageLog() { BVMsg::setScript({}); }
@@ -31,6 +33,5 @@ public:
     }
 
     QVector<BVMsg::Shown> shown;
+    QString answer;
 };
-
-} // namespace ArchiveTesting
