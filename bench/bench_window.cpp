@@ -107,6 +107,7 @@
 #include "platform/childprogram.h"
 #include "benchdata.h"
 #include "ownmemory.h"
+#include "common/appwindows.h"
 #include "common/testbytes.h"
 #include "common/testsql.h"
 #include "doclist/bvlistbox.h"
@@ -123,6 +124,7 @@
 #include "navigation/navlist.h"
 #include "navigation/navrows.h"
 #include "platform/fileops.h"
+#include "preferences/preferencescontroller.h"
 #include "preferences/winprefs.h"
 #include "search/bvsearchfield.h"
 #include "search/otherarchives.h"
@@ -143,6 +145,13 @@ QString g_support;       // the temporary data folder
 int g_records = 100000;
 constexpr int kKeyGapMs = 200; // five keys a second
 const QString kArchive = QStringLiteral("Bench.kartovexdb");
+
+// The preferences window, opened as its command opens it.
+WinPrefs *openPreferences(Main &m)
+{
+    m.preferences().SubOpenWinPrefs();
+    return shownWindow<WinPrefs>();
+}
 
 double nowMs()
 {
@@ -1659,7 +1668,7 @@ static void BM_Reindex_Memory(benchmark::State &state)
         std::lock_guard lock(runFolder->mutex);
         return !runFolder->seen.isEmpty() && !QFileInfo::exists(runFolder->seen);
     };
-    WinPrefs *prefs = atOpening ? nullptr : WinPrefs::instance(m->preferences());
+    WinPrefs *prefs = atOpening ? nullptr : openPreferences(*m);
     std::atomic<bool> maintaining{false};
     bool refused = false;
     // The button refuses, and a new opening waits, while the first opening's
@@ -1729,7 +1738,7 @@ static void BM_MaintenancePass_Memory(benchmark::State &state)
         return;
     }
     BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("ok"); });
-    WinPrefs *prefs = WinPrefs::instance(m->preferences());
+    WinPrefs *prefs = openPreferences(*m);
     prefs->CheckDocIndex->setChecked(false);
     std::atomic<bool> running{false};
     bool refused = false;

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/appwindows.h"
 #include "median.h"
 #include "archive/archivecontroller.h"
 #include "archive/archivesession.h"
@@ -118,7 +119,7 @@ std::vector<qint64> carriers(const QString &file)
     return counts;
 }
 
-WinTags *tagWindow() { return Main::instance()->editor().winTags(); }
+WinTags *tagWindow() { return shownWindow<WinTags>(); }
 bool tagWindowShown() { return tagWindow() && tagWindow()->ButtonApply->isEnabled(); }
 
 // The messages the window showed since the last call, answered "cancel".

@@ -1,7 +1,6 @@
 // The archive controller's archive files: creation, the first record,
 // the last-change stamp, opening with its upgrades, and the maintenance pass.
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,10 +57,10 @@ void refreshPreferencesArchivePage(ArchiveController &m) { m.ports.preferences->
 
 QString today() { return Forms::sqlDate(QDate::currentDate()); }
 
-void showFailure(const Result<void> &result)
+void showFailure(const DialogOwner &owner, const Result<void> &result)
 {
     if (!result && !(result.error().title.isEmpty() && result.error().text.isEmpty()))
-        BVMsg::Error(result.error().title, result.error().text);
+        BVMsg::Error(result.error().title, result.error().text, owner);
 }
 
 // The data folder as the user knows it, for the missing-folder message.
@@ -150,7 +149,7 @@ void ArchiveController::SubArchiveReadFailed(const Error &error)
                              SubArchiveDamaged(
                                  ArchiveCheck::damageError(text, Languages::text(ArchiveCheck::Cons_DamageFoundOnRead)));
                      } else {
-                         BVMsg::Error(OpeningCheck::errorTitle(), text);
+                         BVMsg::Error(OpeningCheck::errorTitle(), text, shell.dialogOwner());
                      }
                  });
 }
@@ -166,7 +165,7 @@ bool ArchiveController::SubDBCreateNew(const QString &name)
     const Result<void> created =
         ArchiveSchema::createArchive(session->connection(), m_archiveFolder, name, now, ArchiveSchema::builtInFolders(ports.navigation->Var_Total()));
     if (!created) {
-        showFailure(created);
+        showFailure(shell.dialogOwner(), created);
         return false;
     }
     // Linux shows file names whole: there is no extension to hide.
@@ -181,7 +180,8 @@ void ArchiveController::SubDBCreateBook()
         return;
     const Result<void> made = ArchiveSchema::addBookTable(session->connection(), ArchiveSchema::builtInFolders(ports.navigation->Var_Total()));
     if (!made)
-        BVMsg::Error(QStringLiteral("Update Database error:"), WriteFailure::message(made.error()));
+        BVMsg::Error(QStringLiteral("Update Database error:"), WriteFailure::message(made.error()),
+                     shell.dialogOwner());
 }
 
 void ArchiveController::SubAddToFirstDB()
@@ -202,7 +202,8 @@ void ArchiveController::SubAddToFirstDB()
         const FirstRecord::Page page = ports.intake->ownFilePage(path, guide);
         const Result<void> written = FirstRecord::write(session->connection(), now, App::BVVersion.LightVersion, page);
         if (!written)
-            BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(written.error()));
+            BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(written.error()),
+                         shell.dialogOwner());
     }
     ports.app->setFirstRun(false);
 }
@@ -299,7 +300,7 @@ void endOfPass(ArchiveController &m, const Maintenance::PassResult &pass, const 
         return;
     }
     for (const QString &error : pass.errors)
-        BVMsg::Error(Maintenance::errorTitle(), error);
+        BVMsg::Error(Maintenance::errorTitle(), error, m.shell.dialogOwner());
     if (!pass.connected || pass.damaged || pass.readOnly)
         return;
     m.maintenancePassRan();
@@ -376,7 +377,7 @@ void ArchiveController::tellRefusal(const Error &error)
     if (m_OpeningHeard)
         m_OpeningHeard->append(error);
     else
-        showFailure(Result<void>(error));
+        showFailure(shell.dialogOwner(), Result<void>(error));
 }
 
 void ArchiveController::openHearing(const QString &name, std::function<void(const QList<Error> &refusals)> then)
@@ -636,10 +637,14 @@ void ArchiveController::followUpgrade()
 BVUpdate *ArchiveController::progressPanel()
 {
     // The panel is the window's child: it may outlive its controller.
-    const QPointer<const ArchiveController> self(this);
-    return BVUpdate::instance(shell.dialogOwner(),
-                              {[self] { return self ? qint64(self->ports.intake->ThreadIndexMax()) : qint64(0); },
-                               [self] { return self ? qint64(self->ports.intake->ThreadIndexValue()) : qint64(0); }});
+    if (!m_ProgressPanel) {
+        const QPointer<const ArchiveController> self(this);
+        m_ProgressPanel = new BVUpdate(
+            shell.dialogOwner(),
+            {[self] { return self ? qint64(self->ports.intake->ThreadIndexMax()) : qint64(0); },
+             [self] { return self ? qint64(self->ports.intake->ThreadIndexValue()) : qint64(0); }});
+    }
+    return m_ProgressPanel;
 }
 
 void ArchiveController::endUpgrade()
@@ -725,7 +730,7 @@ void ArchiveController::SubArchiveDamaged(const Error &error)
     // writes the file meanwhile, nor later (a write still in line included).
     OpeningCheck::markDamaged(session->file());
     closeRefused();
-    showFailure(Result<void>(error));
+    showFailure(shell.dialogOwner(), Result<void>(error));
 }
 
 void ArchiveController::closeRefused()
@@ -775,7 +780,7 @@ void ArchiveController::startPageCheck()
         m_PageCheck = new Worker(this);
     // The window goes on; the pointer says that work runs beside it.
     if (!m_BusyCursor) {
-        QApplication::setOverrideCursor(Qt::BusyCursor);
+        shell.showWaitPointer(Qt::BusyCursor);
         m_BusyCursor = true;
     }
     // The check reads the whole file while the list's batches come in.
@@ -836,7 +841,7 @@ void ArchiveController::endPageCheck()
     m_RebuildAfterCheck = false;
     m_AfterCheck.clear();
     if (m_BusyCursor) {
-        QApplication::restoreOverrideCursor();
+        shell.endWaitPointer();
         m_BusyCursor = false;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -178,8 +179,10 @@ private:
     // The upgrade's counters and its progress window brought to the window.
     void followUpgrade();
     void endUpgrade();
-    // The upgrade's progress panel over the window, reading the index counters.
+    // The upgrade's progress panel over the window, reading the index
+    // counters: the one shown, or a new one.
     BVUpdate *progressPanel();
+    QPointer<BVUpdate> m_ProgressPanel;
     // The first upgrade that waited for the end of another, once none runs.
     void startWaitingUpgrade();
     // A refused or damaged file closed and forgotten, nothing of it on screen.

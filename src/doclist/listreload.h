@@ -14,6 +14,7 @@
 
 class AfterPaint;
 class ArchiveSession;
+class WindowShell;
 class ListFill;
 class ReadWorker;
 struct ControllerPorts;
@@ -37,7 +38,7 @@ public:
         std::function<void()> selectionChanged;
         std::function<void()> totalsChanged;
     };
-    ListReload(DocListControls &ui, ArchiveSession &session, ControllerPorts &ports, Hooks hooks);
+    ListReload(WindowShell &shell, DocListControls &ui, ArchiveSession &session, ControllerPorts &ports, Hooks hooks);
     ~ListReload() override;
 
     // The wait cursor's timer and the loader's ticks; once, after the
@@ -112,10 +113,13 @@ private:
     bool showSavedRow(const SavedPlace &place, ListQuery::DocumentRow &&row);
     void runListShownSteps();
 
+    WindowShell &shell;
     DocListControls &ui;
     ArchiveSession &session;
     ControllerPorts &ports;
     Hooks m_hooks;
+    // The wait pointer this reload shows (hideWaitCursor).
+    bool m_waitCursorShown = false;
     std::shared_ptr<ReadWorker> ListReads;
     // The upper half of the ID list, beside ListReads's lower half, on two
     // processors or more.

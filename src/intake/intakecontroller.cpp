@@ -320,7 +320,7 @@ void IntakeController::SubKeepScanText(const QString &path, const QString &text)
 FirstRecord::Page IntakeController::ownFilePage(const QString &path, const QByteArray &bytes)
 {
     FirstRecord::Page page;
-    page.preview = SubOpenScanPreview(path, true);
+    page.preview = SubOpenScanPreview(path);
     page.image = bytes;
     page.typ = ScanType::typeName(path);
     page.fileName = QFileInfo(path).fileName();
@@ -328,12 +328,13 @@ FirstRecord::Page IntakeController::ownFilePage(const QString &path, const QByte
     return page;
 }
 
-QByteArray IntakeController::SubOpenScanPreview(const QString &path, bool showWarning)
+QByteArray IntakeController::SubOpenScanPreview(const QString &path)
 {
     bool placeholder = false;
     const QByteArray preview = DocFiles::makePreview(path, &placeholder);
-    if (placeholder && showWarning)
-        BVMsg::Warning(Languages::text(Languages::Cons_PreviewError), Languages::text(Languages::Cons_PreviewError1));
+    if (placeholder)
+        BVMsg::Warning(Languages::text(Languages::Cons_PreviewError), Languages::text(Languages::Cons_PreviewError1),
+                       shell.dialogOwner());
     return preview;
 }
 
@@ -615,7 +616,8 @@ void IntakeController::SubDelScan(qint64 row, bool toTrash)
     if (removal == ScanFolder::Removal::DeleteFile || removal == ScanFolder::Removal::TrashFile) {
         const int code = ScanFolder::removeFile(r.path, toTrash);
         if (code != 0)
-            BVMsg::Warning(Languages::text(Languages::Cons_RemoveError), r.path + u'\r' + Backup::causeText(code));
+            BVMsg::Warning(Languages::text(Languages::Cons_RemoveError), r.path + u'\r' + Backup::causeText(code),
+                           shell.dialogOwner());
     }
     m_DicScanPath.remove(r.path);
     list->RemoveRow(int(row));

@@ -57,9 +57,6 @@ public:
     void SubAddScanRow(const IntakeRow &row) override;
     void SubKeepScanText(const QString &path, const QString &text) override;
     FirstRecord::Page ownFilePage(const QString &path, const QByteArray &bytes) override;
-    // The JPEG preview of a file of our own, or the placeholder PNG, with a
-    // warning when asked; made in this process.
-    static QByteArray SubOpenScanPreview(const QString &path, bool showWarning);
     // A drag out of the document list is under way (set by the drag-out):
     // drops on the window and the document view are ignored meanwhile.
     bool SelfDraged() const { return m_SelfDraged; }
@@ -128,6 +125,9 @@ public:
     void ThreadDocIndex_End(const Result<IndexRebuild::Rebuilt> &result);
 
 private:
+    // The JPEG preview of a file of our own, or the placeholder PNG with a
+    // warning; made in this process.
+    QByteArray SubOpenScanPreview(const QString &path);
     // The intake list, to change.
     IntakeList *ownList() const;
     static QString takeFile(IntakeController &m, const QString &native, const DocFiles::FileRead &found, qint64 limit,

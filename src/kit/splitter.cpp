@@ -1,7 +1,6 @@
 #include "kit/splitter.h"
 
 #include "kit/bvmodule_draw.h"
-#include "kit/kitwindow.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -64,10 +63,7 @@ PaneDivider::PaneDivider(QWidget *parent) : QWidget(parent) { setFocusPolicy(Qt:
 
 qint64 PaneDivider::pointerX(const QPointF &global) const
 {
-    const QWidget *main = Kit::mainWindow();
-    if (!main)
-        main = window();
-    return qint64(std::floor(main->mapFromGlobal(global).x()));
+    return qint64(std::floor(window()->mapFromGlobal(global).x()));
 }
 
 void PaneDivider::mousePressEvent(QMouseEvent *event)

@@ -104,7 +104,10 @@ int findNamed(NavList &nav, const RowName &name)
     return -1;
 }
 
-void showError(const QString &text) { BVMsg::Error(Languages::text(Languages::Cons_Error), text); }
+void showError(const DialogOwner &owner, const QString &text)
+{
+    BVMsg::Error(Languages::text(Languages::Cons_Error), text, owner);
+}
 
 // A refused write run is told in words; damaged pages met by its reads or
 // writes (emptying the trash reads every record of it) are told as every
@@ -114,7 +117,7 @@ void showWriteFailure(NavigationController &m, const Error &error)
     if (ArchiveCheck::isDamage(error))
         m.ports.archive->SubArchiveReadFailed(error);
     else
-        showError(WriteFailure::message(error));
+        showError(m.shell.dialogOwner(), WriteFailure::message(error));
 }
 
 // A change of the folders' rows, on a connection of its own off the
@@ -408,7 +411,8 @@ void NavigationController::SubNavigationAction(int row, const QString &tag)
         // The stored name: the caption may show an edit in progress.
         NavLinks::deleteTag(*this, nav->cell(row, CellTag));
     } else if (key == QLatin1String("NoDelFolder")) {
-        BVMsg::Info(Languages::text(Languages::Cons_NoDelFolder), Languages::text(Languages::Cons_NoDelFolderMsg));
+        BVMsg::Info(Languages::text(Languages::Cons_NoDelFolder), Languages::text(Languages::Cons_NoDelFolderMsg),
+                    shell.dialogOwner());
     } else if (key == QLatin1String("HSV")) {
         SubUpdateBookColor(code, NavMenus::tagValue(tag));
     } else if (key == QLatin1String("VAL")) {
@@ -662,7 +666,7 @@ void NavigationController::SubConfirmDel()
                                   : Languages::text(Languages::Cons_ConfirmDel);
     const QString text = several ? Languages::text(Languages::Cons_ConfirmDelTextAll)
                                  : Languages::text(Languages::Cons_ConfirmDelText);
-    if (BVMsg::Delete(title, text) != QLatin1String("yes"))
+    if (BVMsg::Delete(title, text, shell.dialogOwner()) != QLatin1String("yes"))
         return;
     writeTrash(*this, several ? ports.docList->selectedIds() : Trash::ids({ports.editor->RecordID()}), true);
     if (shell.currentPage() != 0)
@@ -685,7 +689,7 @@ void NavigationController::SubConfirmDelFromTrash()
         return;
     const QString title = ports.docList->selectedCount() > 1 ? Languages::text(Languages::Cons_ConfirmDelAllFromTrash)
                                                              : Languages::text(Languages::Cons_ConfirmDelFromTrash);
-    if (BVMsg::Delete(title, Languages::text(Languages::Cons_Caution)) != QLatin1String("yes"))
+    if (BVMsg::Delete(title, Languages::text(Languages::Cons_Caution), shell.dialogOwner()) != QLatin1String("yes"))
         return;
     // The tags and categories only these records carried leave the
     // dictionary and the menus.
@@ -717,16 +721,17 @@ void NavigationController::SubRemoveSelection()
     const auto countText = [](const QString &text, const QVector<qint64> &ids) {
         return Languages::fillFirst(text, u"$$", QString::number(ids.size()));
     };
-    const bool trashAgreed = BVMsg::Delete(toTrash.size() > 1
-                                               ? countText(Languages::text(Languages::Cons_ConfirmDelAll), toTrash)
-                                               : Languages::text(Languages::Cons_ConfirmDel),
-                                           toTrash.size() > 1 ? Languages::text(Languages::Cons_ConfirmDelTextAll)
-                                                              : Languages::text(Languages::Cons_ConfirmDelText))
-                             == QLatin1String("yes");
+    const bool trashAgreed
+        = BVMsg::Delete(toTrash.size() > 1 ? countText(Languages::text(Languages::Cons_ConfirmDelAll), toTrash)
+                                           : Languages::text(Languages::Cons_ConfirmDel),
+                        toTrash.size() > 1 ? Languages::text(Languages::Cons_ConfirmDelTextAll)
+                                           : Languages::text(Languages::Cons_ConfirmDelText),
+                        shell.dialogOwner())
+        == QLatin1String("yes");
     const bool deleteAgreed = BVMsg::Delete(forGood.size() > 1 ? Languages::text(Languages::Cons_ConfirmDelAllFromTrash)
                                                                : Languages::text(Languages::Cons_ConfirmDelFromTrash),
-                                            Languages::text(Languages::Cons_Caution))
-                              == QLatin1String("yes");
+                                            Languages::text(Languages::Cons_Caution), shell.dialogOwner())
+        == QLatin1String("yes");
     if (!trashAgreed && !deleteAgreed)
         return;
     const QVector<qint64> trashIds = trashAgreed ? toTrash : QVector<qint64>();
@@ -749,7 +754,8 @@ void NavigationController::SubConfirmEmptyTrash()
 {
     if (ports.archive->refuseWrite())
         return;
-    if (BVMsg::Delete(Languages::text(Languages::Cons_ConfirmDelTrash), Languages::text(Languages::Cons_Caution))
+    if (BVMsg::Delete(Languages::text(Languages::Cons_ConfirmDelTrash), Languages::text(Languages::Cons_Caution),
+                      shell.dialogOwner())
         != QLatin1String("yes"))
         return;
     if (shell.currentPage() == 1)
@@ -950,7 +956,7 @@ void NavigationController::SubDBSaveBook() { saveBook(*this); }
 void NavigationController::SubDeleteBook(const QString &code)
 {
     if (BVMsg::Delete(Languages::text(Languages::Cons_ConfirmDelFolder),
-                      Languages::text(Languages::Cons_ConfirmDelFolderMsg))
+                      Languages::text(Languages::Cons_ConfirmDelFolderMsg), shell.dialogOwner())
         != QLatin1String("yes"))
         return;
     if (session->open())

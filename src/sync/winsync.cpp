@@ -33,8 +33,6 @@
 
 namespace {
 
-WinSync *g_sync = nullptr;
-
 constexpr int kProgressPollMs = 100;
 
 QFont systemFont() { return DialogParts::pixelFont(13, false); }
@@ -127,13 +125,6 @@ void SyncCanvas::mouseReleaseEvent(QMouseEvent *event)
 }
 
 // ---- WinSync ----
-
-WinSync *WinSync::instance(SyncController &main)
-{
-    if (!g_sync)
-        g_sync = new WinSync(main);
-    return g_sync;
-}
 
 QPoint WinSync::placement(const QRect &over, const QSize &size)
 {
@@ -233,8 +224,6 @@ WinSync::~WinSync()
 {
     // A window closed by the application's end: a run under way rolls back.
     m_worker->stop();
-    if (g_sync == this)
-        g_sync = nullptr;
 }
 
 // ---- texts ----

@@ -76,14 +76,15 @@ QString selectedIntakePath(const ViewerController &m)
 }
 
 // What failed in words; the operation and its code after them, as the detail.
-void ioError(const QString &operation, int code)
+void ioError(const DialogOwner &owner, const QString &operation, int code)
 {
     BVMsg::Error(Languages::text(Languages::Cons_Error),
                  Languages::fillFirst(Languages::text(ViewStore::Cons_ViewNotPrepared), u"$$", Backup::causeText(code))
                      + QStringLiteral("\r\r")
                      + Languages::fillFirst(Languages::text(WriteFailure::Cons_Detail), u"$$",
                                             QStringLiteral("IOException in class ") + operation + QStringLiteral(": ")
-                                                + QString::number(code)));
+                                                + QString::number(code)),
+                 owner);
 }
 
 // One page back or forward in the selected record, shown in the preview
@@ -199,7 +200,7 @@ void ViewerController::SubReadView(const QString &id)
                                         // A page that cannot be read is not a record without pages.
                                         ports.archive->SubArchiveReadFailed(*file.readError);
                                     } else if (file.found && file.errorCode != 0) {
-                                        ioError(QStringLiteral("ReadView"), file.errorCode);
+                                        ioError(shell.dialogOwner(), QStringLiteral("ReadView"), file.errorCode);
                                     } else if (file.found) {
                                         m_ViewRecordTitle = title;
                                         m_ViewPage = page;
@@ -573,7 +574,7 @@ void ViewerController::SubOpenInPreview(const QString &id)
                                 if (opened.readError)
                                     ports.archive->SubArchiveReadFailed(*opened.readError);
                                 else if (opened.errorCode != 0)
-                                    ioError(QStringLiteral("OpenInPreview"), opened.errorCode);
+                                    ioError(shell.dialogOwner(), QStringLiteral("OpenInPreview"), opened.errorCode);
                             };
                         });
 }

@@ -18,6 +18,7 @@
 #include "app/bvmodule.h"
 #include "app/forms.h"
 #include "app/settings.h"
+#include "common/appwindows.h"
 #include "common/testwait.h"
 #include "common/archivebuilder.h"
 #include "common/testsql.h"
@@ -293,7 +294,7 @@ TEST_F(MainAppTest, MissingArchiveFolderAsksUntilItIsBack)
     TestWait::when(&window->widget(), [] { return QThread::currentThread()->loopLevel() > 0; }, [&] {
         asked = true;
         QDir().mkpath(custom);
-        WinDBpathError::instance(window->app())->ButtonOk_Action();
+        appWindow<WinDBpathError>()->ButtonOk_Action();
     });
     window->app().SubConfigRead();
     EXPECT_TRUE(asked);

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +16,7 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -31,7 +31,6 @@
 #include "archive/archivesession.h"
 #include "archive/backup.h"
 #include "archive/indexpending.h"
-#include "archive/windbpatherror.h"
 #include "archive/writerun.h"
 #include "archive/worker.h"
 #include "common/listcontrols.h"
@@ -42,6 +41,7 @@
 #include "common/testbytes.h"
 #include "common/testsql.h"
 #include "common/testwait.h"
+#include "common/testwindow.h"
 #include "common/writewords.h"
 #include "doclist/bvlistbox.h"
 #include "editor/bvcalender.h"
@@ -51,9 +51,7 @@
 #include "intake/intakelist.h"
 #include "intake/intakestate.h"
 #include "kit/bvmsg.h"
-#include "kit/closerequest.h"
 #include "kit/languages.h"
-#include "mainwindow/main.h"
 #include "platform/dialogs.h"
 #include "mainwindow/mainmenu.h"
 #include "app/appcontroller.h"
@@ -76,20 +74,17 @@ protected:
         ASSERT_TRUE(root.isValid());
         BVMsg::setScript({});
         ASSERT_TRUE(App::Event_Open(root.filePath(QStringLiteral("share"))));
-        QuitSignals::install(&signalOwner, [] {
-            if (Main *m = Main::instance())
-                m->app().requestSessionClose();
+        QuitSignals::install(&signalOwner, [this] {
+            if (!gone())
+                window->app().requestSessionClose();
         });
-        window = new Main;
-        window->setAttribute(Qt::WA_DeleteOnClose);
+        newWindow();
     }
     void TearDown() override
     {
-        delete window.data();
+        window.reset();
         for (int s : {SIGTERM, SIGINT, SIGHUP})
             std::signal(s, SIG_DFL);
-        CloseRequest::reset();
-        WinDBpathError::setQuitAction({});
     }
 
     // The signal arrives while `open` waits in its dialog (`meanwhile` runs
@@ -100,7 +95,7 @@ protected:
     bool closesOnSignalWhile(int signal, const std::function<void()> &open, const std::function<void()> &meanwhile = {},
                              const std::function<bool()> &dialogShown = {})
     {
-        const bool shown = window->isVisible();
+        const bool shown = window->widget().isVisible();
         const auto waiting = [dialogShown] {
             return QThread::currentThread()->loopLevel() > 0 && (!dialogShown || dialogShown());
         };
@@ -110,9 +105,9 @@ protected:
             ::kill(::getpid(), signal);
         });
         open();
-        const bool stillThere = !window.isNull() && window->isVisible() == shown;
+        const bool stillThere = !gone() && window->widget().isVisible() == shown;
         EXPECT_TRUE(stillThere) << "the window closed under the dialog's caller";
-        return stillThere && TestWait::until([this] { return window.isNull(); }) && QFile::exists(settingsFile());
+        return stillThere && TestWait::until([this] { return gone(); }) && QFile::exists(settingsFile());
     }
 
     QString settingsFile() const { return QDir(App::AppPath).filePath(QStringLiteral("Configurations.plist")); }
@@ -120,7 +115,15 @@ protected:
 
     QTemporaryDir root;
     QObject signalOwner;
-    QPointer<Main> window;
+    // A window as the program makes it: deleted when it closes.
+    void newWindow()
+    {
+        window = std::make_unique<TestWindow>();
+        window->widget().setAttribute(Qt::WA_DeleteOnClose);
+    }
+    bool gone() const { return !window || window->gone(); }
+
+    std::unique_ptr<TestWindow> window;
 };
 
 TEST_F(SessionClose, TheDeleteQuestionEndsUnansweredAndNothingIsDeleted)
@@ -133,7 +136,7 @@ TEST_F(SessionClose, TheDeleteQuestionEndsUnansweredAndNothingIsDeleted)
     ASSERT_EQ(window->controls().BVListItems->ListCount(), 1);
     window->controls().BVListItems->setListIndex(0);
     window->editor().removalAsked(QStringLiteral("1"));
-    window->show();
+    window->widget().show();
 
     EXPECT_TRUE(closesOnSignalWhile(SIGTERM, [this] { window->navigation().SubConfirmDel(); }));
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT ToDel FROM Item")), 0);
@@ -147,16 +150,22 @@ TEST_F(SessionClose, TheArchiveFolderWindowAtStartEndsWithoutLeavingTheProcess)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(Settings::text(values, "kartovex", "x").toUtf8());
     file.close();
-    bool left = false;
-    WinDBpathError::setQuitAction([&left](int) { left = true; });
 
-    EXPECT_TRUE(closesOnSignalWhile(SIGHUP, [this] { window->app().Event_Open(); }));
-    EXPECT_FALSE(left);
+    // The window's Quit would end the process there, with code 0: the
+    // process that meets the signal lives on and closes the window through
+    // its normal path.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool closed = closesOnSignalWhile(SIGHUP, [this] { window->app().Event_Open(); });
+            std::exit(closed ? 3 : 4);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 TEST_F(SessionClose, TheRenamePopOverEndsAndTheHeadingStays)
 {
-    window->show();
+    window->widget().show();
     auto *popover = qobject_cast<BVRename *>(static_cast<QWidget *>(window->controls().BVRename1));
     ASSERT_TRUE(popover);
     popover->setPointerProbe([] { return BVRename::Pointer{false, QPoint(-1000, -1000)}; });
@@ -175,7 +184,7 @@ TEST_F(SessionClose, TheRenamePopOverEndsAndTheHeadingStays)
 
 TEST_F(SessionClose, TheCalendarEndsWithoutAPick)
 {
-    window->show();
+    window->widget().show();
     window->controls().BVCalender1->setPointerProbe([] { return BVCalender::Pointer{false, QPoint(-1000, -1000)}; });
     bool openWhenAsked = false;
 
@@ -202,7 +211,7 @@ protected:
         ASSERT_TRUE(ArchiveBuilder().write(archiveFile()));
         window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
         ASSERT_TRUE(waitForList(*window));
-        window->show();
+        window->widget().show();
         emit window->controls().ButtonAdd->Action();
         const QString file = root.filePath(QStringLiteral("page.png"));
         ASSERT_TRUE(TestBytes::writeFile(file, TestBytes::picture({.size = {40, 30}, .format = "PNG"})));
@@ -230,10 +239,10 @@ protected:
     void expectClosedAfterTheSave()
     {
         const bool taken = TestWait::until([this] { return window->editor().closingAfterSave(); });
-        EXPECT_FALSE(window.isNull()) << "the window stays while the save writes";
+        EXPECT_FALSE(gone()) << "the window stays while the save writes";
         ASSERT_TRUE(TestSql::commit(holder));
         ASSERT_TRUE(taken) << "the close was not taken";
-        ASSERT_TRUE(TestWait::until([this] { return window.isNull(); }));
+        ASSERT_TRUE(TestWait::until([this] { return gone(); }));
         EXPECT_TRUE(QFile::exists(settingsFile()));
         EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Item WHERE Name='Garage'")), 1);
         EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Scan")), 1);
@@ -255,14 +264,14 @@ TEST_F(SaveHeld, AQuitDuringASaveWaitsForTheSaveToEnd)
 // input being dropped meanwhile: each is carried out once the save ends.
 TEST_F(SaveHeld, TheUsersQuitDuringASaveClosesTheWindowWhenItEnds)
 {
-    const std::pair<const char *, std::function<void(Main &)>> ways[] = {
-        {"window close", [](Main &m) { EXPECT_FALSE(m.close()); }},
-        {"Ctrl+Q", [](Main &m) { QTest::keyClick(&m, Qt::Key_Q, Qt::ControlModifier); }},
+    const std::pair<const char *, std::function<void(TestWindow &)>> ways[] = {
+        {"window close", [](TestWindow &m) { EXPECT_FALSE(m.widget().close()); }},
+        {"Ctrl+Q", [](TestWindow &m) { QTest::keyClick(&m.widget(), Qt::Key_Q, Qt::ControlModifier); }},
         {"File menu's Quit",
-         [](Main &m) {
+         [](TestWindow &m) {
              QAction *quit = m.menu().item(QStringLiteral("FileQuit"));
              ASSERT_TRUE(quit);
-             QMenuBar *bar = m.menuBar();
+             QMenuBar *bar = m.widget().menuBar();
              QAction *file = nullptr;
              for (QAction *menu : bar->actions())
                  if (menu->menu() && menu->menu()->actions().contains(quit))
@@ -275,12 +284,11 @@ TEST_F(SaveHeld, TheUsersQuitDuringASaveClosesTheWindowWhenItEnds)
     };
     for (const auto &[name, quit] : ways) {
         SCOPED_TRACE(name);
-        if (window.isNull()) {
-            window = new Main;
-            window->setAttribute(Qt::WA_DeleteOnClose);
+        if (gone()) {
+            newWindow();
         }
         ASSERT_NO_FATAL_FAILURE(startHeldSave());
-        QApplication::setActiveWindow(window);
+        QApplication::setActiveWindow(&window->widget());
         ASSERT_NO_FATAL_FAILURE(quit(*window));
         ASSERT_NO_FATAL_FAILURE(expectClosedAfterTheSave());
     }
@@ -294,7 +302,7 @@ TEST_F(SessionClose, AQuitSignalWaitsForEveryWriteInLine)
     ASSERT_TRUE(ArchiveBuilder().write(archiveFile()));
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(waitForList(*window));
-    window->show();
+    window->widget().show();
     TestSql::Connection holder(archiveFile());
     ASSERT_TRUE(TestSql::connect(holder));
     ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("UPDATE Config SET Value=Value")));
@@ -305,11 +313,11 @@ TEST_F(SessionClose, AQuitSignalWaitsForEveryWriteInLine)
 
     window->app().requestSessionClose();
     const bool waited = TestWait::until([this] { return window->app().closingAfterWrites(); });
-    const bool stayed = !window.isNull();
+    const bool stayed = !gone();
     ASSERT_TRUE(TestSql::commit(holder));
     EXPECT_TRUE(waited);
     EXPECT_TRUE(stayed) << "the window closed with writes in line";
-    ASSERT_TRUE(TestWait::until([this] { return window.isNull(); }));
+    ASSERT_TRUE(TestWait::until([this] { return gone(); }));
     EXPECT_TRUE(QFile::exists(settingsFile()));
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Typ='IN' AND Color=7")), 1);
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Typ='RE' AND Color=8")), 1);
@@ -327,7 +335,7 @@ TEST_F(SessionClose, AQuitWhoseWritesInLineAllFailSaysSoOnce)
     ASSERT_TRUE(ArchiveBuilder().write(archiveFile()));
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(waitForList(*window));
-    window->show();
+    window->widget().show();
     QVector<BVMsg::Shown> shown;
     BVMsg::setScript([&shown](const BVMsg::Shown &m) {
         shown.append(m);
@@ -341,8 +349,8 @@ TEST_F(SessionClose, AQuitWhoseWritesInLineAllFailSaysSoOnce)
     window->docList().SubDBSaveLabel(0, QStringLiteral("Magasin"));
     ASSERT_TRUE(window->session().writingAside());
 
-    EXPECT_FALSE(window->close());
-    const bool closed = TestWait::until([this] { return window.isNull(); });
+    EXPECT_FALSE(window->widget().close());
+    const bool closed = TestWait::until([this] { return gone(); });
     BVMsg::setScript({});
     EXPECT_TRUE(closed);
     ASSERT_EQ(shown.size(), 1);
@@ -373,26 +381,24 @@ TEST_F(SessionClose, ACloseStopsTheWritesStillInLineAndSaysSo)
     struct Way
     {
         const char *name;
-        std::function<void(Main &)> close;
+        std::function<void(TestWindow &)> close;
         QString now;   // the message shown at the close
         QString later; // the message of the next start
     };
     const Way ways[] = {
-        {"the window's close", [](Main &m) { EXPECT_FALSE(m.close()); }, changes, QString()},
-        {"a quit signal", [](Main &m) { m.app().requestSessionClose(); }, QString(), nextStart},
+        {"the window's close", [](TestWindow &m) { EXPECT_FALSE(m.widget().close()); }, changes, QString()},
+        {"a quit signal", [](TestWindow &m) { m.app().requestSessionClose(); }, QString(), nextStart},
     };
     for (const Way &way : ways) {
         SCOPED_TRACE(way.name);
-        CloseRequest::reset();
-        if (window.isNull()) {
-            window = new Main;
-            window->setAttribute(Qt::WA_DeleteOnClose);
+        if (gone()) {
+            newWindow();
         }
         QFile::remove(archiveFile());
         ASSERT_TRUE(ArchiveBuilder().write(archiveFile()));
         window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
         ASSERT_TRUE(waitForList(*window));
-        window->show();
+        window->widget().show();
         QStringList shown;
         BVMsg::setScript([&shown](const BVMsg::Shown &m) {
             shown.append(m.operation + QStringLiteral(": ") + m.text);
@@ -408,7 +414,7 @@ TEST_F(SessionClose, ACloseStopsTheWritesStillInLineAndSaysSo)
 
         way.close(*window);
         // Stopped long before the lock's wait (5 s) would have ended.
-        const bool closed = TestWait::until([this] { return window.isNull(); });
+        const bool closed = TestWait::until([this] { return gone(); });
         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(other);
         EXPECT_TRUE(closed);
@@ -419,9 +425,7 @@ TEST_F(SessionClose, ACloseStopsTheWritesStillInLineAndSaysSo)
 
         // The next start.
         shown.clear();
-        CloseRequest::reset();
-        window = new Main;
-        window->setAttribute(Qt::WA_DeleteOnClose);
+        newWindow();
         window->app().TimerOpen_Action();
         EXPECT_EQ(shown, way.later.isEmpty() ? QStringList() : QStringList{QStringLiteral("Warning: ") + way.later});
         // Told once.
@@ -430,7 +434,7 @@ TEST_F(SessionClose, ACloseStopsTheWritesStillInLineAndSaysSo)
         EXPECT_TRUE(shown.isEmpty());
         ASSERT_TRUE(waitForList(*window));
         BVMsg::setScript({});
-        delete window.data();
+        window.reset();
     }
 }
 
@@ -449,7 +453,7 @@ TEST_F(SessionClose, AFolderMoveCutByAQuitIsToldAtTheNextStart)
     ASSERT_TRUE(archive.write(archiveFile()));
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(waitForList(*window));
-    window->show();
+    window->widget().show();
     QStringList shown;
     BVMsg::setScript([&shown](const BVMsg::Shown &m) {
         shown.append(m.operation + QStringLiteral(": ") + m.text);
@@ -465,16 +469,14 @@ TEST_F(SessionClose, AFolderMoveCutByAQuitIsToldAtTheNextStart)
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     window->editor().SubUpdateTypeAll(QStringLiteral("WA"));
     window->app().requestSessionClose();
-    const bool closed = TestWait::until([this] { return window.isNull(); });
+    const bool closed = TestWait::until([this] { return gone(); });
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_TRUE(closed);
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Item WHERE Typ='WA'")), 0);
 
-    CloseRequest::reset();
-    window = new Main;
-    window->setAttribute(Qt::WA_DeleteOnClose);
+    newWindow();
     window->app().TimerOpen_Action();
     EXPECT_EQ(shown, QStringList{QStringLiteral("Warning: ")
                                  + NotApplied::message({ArchiveSession::describe(ArchiveSession::Records)
@@ -509,19 +511,18 @@ TEST_F(PendingRebuild, ASessionCloseCancelsTheRebuildWhichTheNextOpeningStartsAg
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(window->archive().indexRebuildRunning()) << "the opening starts the rebuild the archive waits for";
     window->app().requestSessionClose();
-    ASSERT_TRUE(TestWait::until([this] { return window.isNull(); }));
+    ASSERT_TRUE(TestWait::until([this] { return gone(); }));
     held.reset();
     EXPECT_TRUE(QFile::exists(settingsFile()));
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM DocIndex")), 0) << "a cancel writes nothing";
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'")), 1);
-    CloseRequest::reset();
 
     QVector<BVMsg::Shown> shown;
     BVMsg::setScript([&shown](const BVMsg::Shown &m) {
         shown.append(m);
         return QStringLiteral("yes");
     });
-    window = new Main;
+    window = std::make_unique<TestWindow>();
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(window->archive().indexRebuildRunning());
     ASSERT_TRUE(TestWait::until([this] {
@@ -555,15 +556,15 @@ TEST_F(PendingRebuild, TheUsersQuitDuringARebuildStopsItAndTheNextOpeningResumes
     ASSERT_TRUE(window->archive().indexRebuildRunning());
     // From the event loop, as the user's close comes.
     bool closed = false;
-    QTimer::singleShot(0, window, [this, &closed] { closed = window->close(); });
-    ASSERT_TRUE(TestWait::until([this] { return window.isNull(); }));
+    QTimer::singleShot(0, &window->widget(), [this, &closed] { closed = window->widget().close(); });
+    ASSERT_TRUE(TestWait::until([this] { return gone(); }));
     EXPECT_TRUE(closed);
     held.reset();
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM DocIndex")), 0) << "a cancel writes nothing";
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'")), 1);
 
     shown.clear();
-    window = new Main;
+    window = std::make_unique<TestWindow>();
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(TestWait::until([this] { return !window->intake().ThreadDocIndex_Running(); }));
     BVMsg::setScript({});
@@ -618,7 +619,7 @@ TEST_F(BusyArchive, DestroyingTheWindowStopsARunningReadPassAndRebuildFirst)
     ASSERT_TRUE(window->archive().maintenancePassRunning());
 
     reads.open();
-    delete window.data();
+    window.reset();
     const int jobsAfter = Worker::running();
     EXPECT_EQ(jobsAfter, 0) << "a worker's job outlived the window";
     // What was on its way to the window went with it.
@@ -675,15 +676,15 @@ TEST_F(SessionClose, ACloseDuringARestoresRenamesEndsTheProgramOnceTheyAreDone)
     });
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(waitForList(*window));
-    window->show();
+    window->widget().show();
     window->archive().SubRestore();
     ASSERT_TRUE(TestWait::until([&] { return reached.load(); }));
 
-    EXPECT_FALSE(window->close());
-    EXPECT_FALSE(window.isNull());
+    EXPECT_FALSE(window->widget().close());
+    EXPECT_FALSE(gone());
     go = true;
     go.notify_all();
-    ASSERT_TRUE(TestWait::until([this] { return window.isNull(); }));
+    ASSERT_TRUE(TestWait::until([this] { return gone(); }));
     Backup::setFileStepWatcher({});
     EXPECT_FALSE(said.contains(QStringLiteral("Ok:") + Languages::text(Languages::Cons_Restore))) << said.join(" | ").toStdString();
     EXPECT_TRUE(QFile::exists(settingsFile()));

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <optional>
 
+#include "common/appwindows.h"
 #include "common/controllerhost.h"
 #include "common/desktopcalls.h"
 #include "common/heldindexrebuild.h"
@@ -112,7 +113,6 @@ protected:
     void TearDown() override
     {
         Dialogs::setScript({});
-        WinDBpathError::setQuitAction({});
         App::AppPath.clear();
         App::DBPath.clear();
     }
@@ -252,7 +252,7 @@ TEST(ArchiveNameRules, CheckTable)
 
 TEST_F(ArchiveWindows, NameFieldFiltersLimitsAndJudges)
 {
-    WinAddDB *w = WinAddDB::instance(main->archive());
+    WinAddDB *w = new WinAddDB(main->archive());
     w->Event_Open(0);
     w->show();
     EXPECT_EQ(w->LabelTitle->text(), Languages::text(Languages::Cons_CreateNewDB));
@@ -307,7 +307,7 @@ TEST_F(ArchiveWindows, NameFieldFiltersLimitsAndJudges)
 
 TEST_F(ArchiveWindows, RenameModeStartsWithTheOpenArchiveAndGivesItTheTrimmedName)
 {
-    WinAddDB *w = WinAddDB::instance(main->archive());
+    WinAddDB *w = new WinAddDB(main->archive());
     w->Event_Open(1);
     w->show();
     EXPECT_EQ(w->LabelTitle->text(), "Renommer la base de données");
@@ -329,7 +329,7 @@ TEST_F(ArchiveWindows, RenameModeStartsWithTheOpenArchiveAndGivesItTheTrimmedNam
 
 TEST_F(ArchiveWindows, RefusedRenameKeepsTheArchiveOpenUnderItsName)
 {
-    WinAddDB *w = WinAddDB::instance(main->archive());
+    WinAddDB *w = new WinAddDB(main->archive());
     w->Event_Open(1);
     w->show();
     w->FieldName->setText("Gamma");
@@ -365,7 +365,7 @@ TEST_F(ArchiveWindows, RenamingOntoAnotherFileThatDiffersOnlyInCaseIsRefusedInWo
     const QByteArray mine = bytes(inDB("Mine.kartovexdb"));
     const QByteArray other = bytes(inDB("MINE.kartovexdb"));
 
-    WinAddDB *w = WinAddDB::instance(main->archive());
+    WinAddDB *w = new WinAddDB(main->archive());
     w->Event_Open(1);
     w->show();
     EXPECT_EQ(w->FieldName->text(), "Mine");
@@ -421,7 +421,7 @@ TEST_F(ArchiveWindows, FileErrorMessages)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
         messages.shown.clear();
-        WinAddDB::SubFileError(c.code);
+        WinAddDB::SubFileError(DialogOwner(), c.code);
         ASSERT_EQ(messages.shown.size(), 1);
         EXPECT_EQ(messages.shown[0].operation, "Error");
         EXPECT_EQ(messages.shown[0].title, c.title);
@@ -431,7 +431,7 @@ TEST_F(ArchiveWindows, FileErrorMessages)
     // A code no sentence names has its cause in the system's words, under
     // a title in words.
     messages.shown.clear();
-    WinAddDB::SubFileError(EEXIST);
+    WinAddDB::SubFileError(DialogOwner(), EEXIST);
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].title, "Erreur de fichier");
     EXPECT_EQ(FileErrors::title(EEXIST), Languages::text(FileErrors::Cons_FileError));
@@ -450,7 +450,7 @@ TEST_F(ArchiveWindows, RenamingToItsOwnNameReopensTheArchiveAndMovesNothing)
     for (const char *typed : {"", "Alpha ", "ALPHA"}) {
         SCOPED_TRACE(typed);
         messages.shown.clear();
-        WinAddDB *w = WinAddDB::instance(main->archive());
+        WinAddDB *w = new WinAddDB(main->archive());
         w->Event_Open(1);
         w->show();
         if (*typed)
@@ -673,7 +673,7 @@ TEST_F(FolderWindows, FolderWindowOpensOnTheFolderInForce)
     for (const auto &c : cases) {
         keepFolderSettings(c.useDefault, {});
         archive.archiveFolderFound(c.dbPath);
-        WinDBPath *w = WinDBPath::instance(opener);
+        WinDBPath *w = new WinDBPath(opener);
         w->Event_Open();
         EXPECT_EQ(w->MsgButton, -1);
         EXPECT_EQ(w->LabelPathActual->text(), c.caption);
@@ -711,7 +711,7 @@ TEST_F(FolderWindows, FolderWindowChoices)
         keepFolderSettings(true, "stored");
         messages.shown.clear();
         chooserAnswer = c.chosen.isEmpty() ? QStringList() : QStringList{c.chosen};
-        WinDBPath *w = WinDBPath::instance(opener);
+        WinDBPath *w = new WinDBPath(opener);
         w->Event_Open();
         w->ButtonSelect->click();
         if (c.pressDefault)
@@ -736,7 +736,7 @@ TEST_F(FolderWindows, FolderWindowDefaultHoldsEvenAfterCancel)
 {
     keepFolderSettings(false, mine());
     archive.archiveFolderFound(mine());
-    WinDBPath *w = WinDBPath::instance(opener);
+    WinDBPath *w = new WinDBPath(opener);
     w->Event_Open();
     w->ButtonDefaultDB->click();
     EXPECT_FALSE(w->ButtonDefaultDB->isEnabled());
@@ -754,7 +754,7 @@ TEST_F(ArchiveWindows, FolderWindowKeysAndIndexRebuild)
     chooserAnswer = {mine()};
     ASSERT_TRUE(addPdfRecord(inDB("Alpha.kartovexdb")));
     HeldIndexRebuild rebuild(*main);
-    WinDBPath *w = WinDBPath::instance(main->archive());
+    WinDBPath *w = new WinDBPath(main->archive());
     w->Event_Open();
     w->show();
     w->ButtonSelect->click();
@@ -779,7 +779,7 @@ TEST_F(FolderWindows, MissingFolderDialogRetriesUntilTheFolderIsBack)
 {
     const QString gone = dir.filePath("disk/archives");
     keepFolderSettings(false, gone);
-    WinDBpathError *d = WinDBpathError::instance(opener);
+    WinDBpathError *d = new WinDBpathError(opener);
     d->Event_Open();
     d->show();
     EXPECT_EQ(d->windowTitle(), "Ouverture de la base de données");
@@ -797,7 +797,7 @@ TEST_F(FolderWindows, MissingFolderDialogRetriesUntilTheFolderIsBack)
 
     keepFolderSettings(true, gone);
     archive.archiveFolderFound(defaultFolder());
-    d = WinDBpathError::instance(opener);
+    d = new WinDBpathError(opener);
     d->Event_Open();
     d->show();
     d->ButtonOk->click();
@@ -809,11 +809,11 @@ TEST_F(FolderWindows, MissingFolderDialogRetriesUntilTheFolderIsBack)
 TEST_F(FolderWindows, MissingFolderDialogModifyTakesTheDefaultFolder)
 {
     keepFolderSettings(false, dir.filePath("gone"));
-    WinDBpathError *d = WinDBpathError::instance(opener);
+    WinDBpathError *d = new WinDBpathError(opener);
     d->Event_Open();
     d->show();
     QTimer::singleShot(0, [this] {
-        WinDBPath *chooser = WinDBPath::instance(opener);
+        WinDBPath *chooser = appWindow<WinDBPath>();
         chooser->ButtonDefaultDB->click();
         chooser->ButtonOk->click();
     });
@@ -827,36 +827,28 @@ TEST_F(FolderWindows, MissingFolderDialogModifyTakesTheDefaultFolder)
     delete d;
 }
 
-TEST_F(FolderWindows, MissingFolderDialogQuitAndEscapeEndTheProgram)
-{
-    QList<int> codes;
-    WinDBpathError::setQuitAction([&codes](int code) { codes.append(code); });
-    keepFolderSettings(false, dir.filePath("gone"));
-    for (bool escape : {false, true}) {
-        WinDBpathError *d = WinDBpathError::instance(opener);
-        d->Event_Open();
-        d->show();
-        if (escape)
-            QTest::keyClick(d, Qt::Key_Escape);
-        else
-            d->ButtonQuit->click();
-        EXPECT_FALSE(d->isVisible());
-        delete d;
-    }
-    EXPECT_EQ(codes, QList<int>({0, 0}));
-}
-
-TEST_F(FolderWindows, QuitReallyEndsTheProcessWithCodeZero)
+// Quit, and Escape as Quit, end the process there with exit code 0: the
+// start has nothing to save yet.
+TEST_F(FolderWindows, MissingFolderDialogQuitAndEscapeEndTheProcessWithCodeZero)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     keepFolderSettings(false, dir.filePath("gone"));
-    EXPECT_EXIT(
-        {
-            QTimer::singleShot(0, [this] { WinDBpathError::instance(opener)->ButtonQuit->click(); });
-            WinDBpathError::ShowModal(opener);
-            std::exit(3);
-        },
-        ::testing::ExitedWithCode(0), "");
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Quit");
+        EXPECT_EXIT(
+            {
+                QTimer::singleShot(0, [escape] {
+                    WinDBpathError *d = appWindow<WinDBpathError>();
+                    if (escape)
+                        QTest::keyClick(d, Qt::Key_Escape);
+                    else
+                        d->ButtonQuit->click();
+                });
+                WinDBpathError::ShowModal(opener);
+                std::exit(3);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(ArchiveWindowPictures, MissingFolderIconIsARedDiscWithACrossCutOut)
@@ -886,8 +878,7 @@ TEST_F(FolderWindows, ProgressPanelFollowsTheCounters)
 {
     qint64 maximum = 100, value = 1;
     const BVUpdate::Counters counters{[&] { return maximum; }, [&] { return value; }};
-    QPointer<BVUpdate> panel = BVUpdate::instance(host.dialogOwner(), counters);
-    EXPECT_EQ(panel.data(), BVUpdate::instance(host.dialogOwner(), counters));
+    QPointer<BVUpdate> panel = new BVUpdate(host.dialogOwner(), counters);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(panel->TimerUpdate->isActive());
     EXPECT_EQ(panel->TimerUpdate->interval(), 500);
@@ -934,15 +925,15 @@ TEST_F(FolderWindows, ProgressPanelFollowsTheCounters)
 TEST_F(FolderWindows, ProgressPanelClosesAfterFinishWhileTheWorkGoesOn)
 {
     const BVUpdate::Counters counters{[] { return qint64(100); }, [] { return qint64(4); }};
-    QPointer<BVUpdate> panel = BVUpdate::instance(host.dialogOwner(), counters);
+    QPointer<BVUpdate> panel = new BVUpdate(host.dialogOwner(), counters);
     panel->show();
     panel->Finish();
     EXPECT_TRUE(panel->TimerClose->isActive());
     EXPECT_TRUE(panel->TimerUpdate->isActive());
     EXPECT_TRUE(panel->TimerWheel->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(panel.isNull(), 20000);
-    // The next use makes a new panel.
-    QPointer<BVUpdate> next = BVUpdate::instance(host.dialogOwner(), counters);
+    // A new panel starts afresh.
+    QPointer<BVUpdate> next = new BVUpdate(host.dialogOwner(), counters);
     EXPECT_FALSE(next->isVisible());
     EXPECT_EQ(next->LabelProgress->text(), "0/0");
     delete next;
@@ -964,7 +955,7 @@ int inkOf(const QImage &shot, QWidget *window, QWidget *control)
 // KARTOVEX_SHOTS set the pictures are kept.
 TEST_F(ArchiveWindows, Screenshots)
 {
-    WinAddDB *add = WinAddDB::instance(main->archive());
+    WinAddDB *add = new WinAddDB(main->archive());
     add->Event_Open(0);
     add->show();
     add->FieldName->setText("alpha");
@@ -975,7 +966,7 @@ TEST_F(ArchiveWindows, Screenshots)
     EXPECT_GT(inkOf(addShot, add, add->FieldName), 20) << "the typed name";
     delete add;
 
-    WinDBPath *path = WinDBPath::instance(main->archive());
+    WinDBPath *path = new WinDBPath(main->archive());
     path->Event_Open();
     path->show();
     const QImage pathShot = path->grab().toImage();
@@ -986,7 +977,7 @@ TEST_F(ArchiveWindows, Screenshots)
     delete path;
 
     main->changeSettings([&](SettingsValues &s) { s.DBPath = "/media/disk/Archives Kartovex"; });
-    WinDBpathError *error = WinDBpathError::instance(main->archive());
+    WinDBpathError *error = new WinDBpathError(main->archive());
     error->Event_Open();
     error->show();
     const QImage errorShot = error->grab().toImage();
@@ -995,7 +986,8 @@ TEST_F(ArchiveWindows, Screenshots)
     EXPECT_GT(inkOf(errorShot, error, error->LabelInfo), 20) << "the missing folder";
     delete error;
 
-    BVUpdate *panel = BVUpdate::instance(main->shell().dialogOwner(), {[] { return qint64(100); }, [] { return qint64(37); }});
+    BVUpdate *panel =
+        new BVUpdate(main->shell().dialogOwner(), {[] { return qint64(100); }, [] { return qint64(37); }});
     panel->show();
     panel->TimerUpdate_Action();
     const QImage panelShot = panel->grab().toImage();

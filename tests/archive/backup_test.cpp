@@ -1271,7 +1271,7 @@ TEST_F(BackupRestore, NothingIsCopiedWhileTheTextIndexIsRebuilt)
 
 TEST_F(BackupRestore, FailedCreationBringsBackTheArchiveOpenBefore)
 {
-    WinAddDB *w = WinAddDB::instance(main->archive());
+    WinAddDB *w = new WinAddDB(main->archive());
     w->Event_Open(0);
     w->show();
     w->FieldName->setText("Delta");
@@ -1371,7 +1371,7 @@ TEST_F(BackupRestore, RenamingTheArchiveCarriesEveryCommittedRowOrIsRefused)
         }
         messages.shown.clear();
 
-        WinAddDB *w = WinAddDB::instance(main->archive());
+        WinAddDB *w = new WinAddDB(main->archive());
         w->Event_Open(1);
         w->show();
         w->FieldName->setText("Renamed");

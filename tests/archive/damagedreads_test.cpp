@@ -36,6 +36,7 @@
 #include "output/outputcontroller.h"
 #include "output/winexport.h"
 #include "platform/dialogs.h"
+#include "preferences/preferencescontroller.h"
 #include "preferences/winprefs.h"
 #include "sync/winsync.h"
 #include "viewer/viewercontroller.h"
@@ -95,7 +96,7 @@ protected:
     }
     void TearDown() override
     {
-        if (WinPrefs *w = WinPrefs::openWindow())
+        if (WinPrefs *w = shownWindow<WinPrefs>())
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         main.reset();
@@ -170,7 +171,8 @@ TEST_F(DamagedReads, EveryReadThatMeetsDamageToldByTheDamageMessage)
         {"the preferences' counts",
          "Scan",
          [this] {
-             WinPrefs *w = WinPrefs::instance(main->preferences());
+             main->preferences().SubOpenWinPrefs();
+             WinPrefs *w = shownWindow<WinPrefs>();
              ASSERT_NE(w, nullptr);
              w->SubDBInfo();
              EXPECT_TRUE(QTest::qWaitFor([w] { return w->LabelTotalDoc->text() == QLatin1String(": -"); }, 10000))
@@ -179,7 +181,7 @@ TEST_F(DamagedReads, EveryReadThatMeetsDamageToldByTheDamageMessage)
         {"the sync window's counts",
          "Scan",
          [this, &partner] {
-             std::unique_ptr<WinSync> w(WinSync::instance(main->sync()));
+             std::unique_ptr<WinSync> w(new WinSync(main->sync()));
              w->CheckDBFile = partner;
              w->SubUpdateInfos();
              EXPECT_TRUE(QTest::qWaitFor([&w] { return !w->countsPending(); }, 10000));

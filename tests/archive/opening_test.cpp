@@ -38,6 +38,7 @@
 #include "archive/writerun.h"
 #include "archive/worker.h"
 #include "archivefixtures.h"
+#include "common/appwindows.h"
 #include "common/listcontrols.h"
 #include "common/archivebuilder.h"
 #include "common/faultydisk.h"
@@ -65,6 +66,7 @@
 #include "output/outputcontroller.h"
 #include "platform/beep.h"
 #include "platform/dialogs.h"
+#include "preferences/preferencescontroller.h"
 #include "preferences/winprefs.h"
 #include "sync/synccontroller.h"
 #include "common/testwait.h"
@@ -1116,7 +1118,8 @@ TEST_F(Opening, WritesWaitForThePageCheckOfAFileOpenedBeforeIt)
     main->archive().SubUpdateDBIndex([&passEnded] { passEnded = true; });
     EXPECT_FALSE(main->archive().maintenancePassRunning()) << "the pass started under the check";
     EXPECT_TRUE(main->archive().archiveBusy());
-    WinPrefs *prefs = WinPrefs::instance(main->preferences());
+    main->preferences().SubOpenWinPrefs();
+    WinPrefs *prefs = shownWindow<WinPrefs>();
     ASSERT_TRUE(prefs);
     EXPECT_FALSE(prefs->ButtonVacuum->isEnabled());
     prefs->ButtonVacuum->click();
@@ -1133,7 +1136,7 @@ TEST_F(Opening, WritesWaitForThePageCheckOfAFileOpenedBeforeIt)
     EXPECT_TRUE(writeInfo());
     for (const BVMsg::Shown &shown : messages.shown)
         EXPECT_NE(shown.operation, "Error") << shown.text.toStdString();
-    if (WinPrefs *w = WinPrefs::openWindow())
+    if (WinPrefs *w = shownWindow<WinPrefs>())
         w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -1159,13 +1162,15 @@ public:
     }
 };
 
-bool upgradePanelShown()
+int upgradePanelsShown()
 {
+    int shown = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<BVUpdate *>(w) && w->isVisible())
-            return true;
-    return false;
+        shown += qobject_cast<BVUpdate *>(w) && w->isVisible();
+    return shown;
 }
+
+bool upgradePanelShown() { return upgradePanelsShown() > 0; }
 
 // A progress window an earlier upgrade left closing is gone.
 void closeUpgradePanel()
@@ -1188,6 +1193,7 @@ void expectTheWindowAnswersAndCounts(TestWindow &main, int value, int maximum)
         },
         20000))
         << main.intake().ThreadIndexValue() << "/" << main.intake().ThreadIndexMax();
+    EXPECT_EQ(upgradePanelsShown(), 1) << "the controller keeps one progress window";
 }
 
 TEST_F(Opening, AnEarlyFileIsUpgradedWhileTheWindowAnswersAndNothingElseWrites)

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/appwindows.h"
 #include "kit/menubutton.h"
 #include "kit/button.h"
 #include "app/bvmodule.h"
@@ -108,7 +109,7 @@ protected:
 
     void TearDown() override
     {
-        if (WinTags *window = m.editor().winTags())
+        if (WinTags *window = shownWindow<WinTags>())
             window->close();
         BVMsg::setScript({});
         Beep::setHook({});
@@ -150,14 +151,14 @@ protected:
     // thread: waits until the open one shows them.
     bool tagWindowShown()
     {
-        return QTest::qWaitFor([this] { return !m.editor().winTags() || !m.editor().winTags()->reading(); }, 10000);
+        return QTest::qWaitFor([] { return !shownWindow<WinTags>() || !shownWindow<WinTags>()->reading(); }, 10000);
     }
     // Opens the tag window on the selection, once it shows the records' tags.
     WinTags *openTagWindow()
     {
         m.editor().SubOpenWinTags();
         EXPECT_TRUE(tagWindowShown());
-        return m.editor().winTags();
+        return shownWindow<WinTags>();
     }
     // Selects the list's row of the record `id` and opens the tag window on it.
     WinTags *openTagWindowOn(qint64 id)
@@ -506,7 +507,7 @@ TEST_F(TagsWindow, NewRowsAreCheckedAndAddedToEverySelectedRecord)
     selectListRecords(m, {car, carpet});
     WinTags *window = openTagWindow();
     ASSERT_TRUE(window);
-    EXPECT_TRUE(m.editor().winTags());
+    EXPECT_TRUE(shownWindow<WinTags>());
     EXPECT_EQ(shownRows(window), (QStringList{"car~", "carpet~", "x-", "y-"}));
 
     clickRow(window, "carpet");                 // mixed to checked
@@ -539,8 +540,8 @@ TEST_F(TagsWindow, NewRowsAreCheckedAndAddedToEverySelectedRecord)
     EXPECT_FALSE(window->ButtonApply->isEnabled());
     EXPECT_FALSE(window->ButtonAdd->isEnabled());
     window->close();
-    EXPECT_FALSE(m.editor().winTags());
-    EXPECT_EQ(m.editor().winTags(), nullptr);
+    EXPECT_FALSE(shownWindow<WinTags>());
+    EXPECT_EQ(shownWindow<WinTags>(), nullptr);
 }
 
 // Escape and Ctrl+W close the tag window as its close button does, but not
@@ -558,13 +559,13 @@ TEST_F(TagsWindow, EscapeAndCtrlWCloseItWhenNoCheckWaits)
         ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 2000));
         window->ListTags_CellClick(1, false);
         QTest::keyClick(window->ListTags, k.key(), k.keyboardModifiers());
-        EXPECT_EQ(m.editor().winTags(), window) << "kept while a check waits";
+        EXPECT_EQ(shownWindow<WinTags>(), window) << "kept while a check waits";
         EXPECT_EQ(beeps, ++expectedBeeps);
         window->ListTags_CellClick(1, false); // unchecked, then mixed: as the records have it
         window->ListTags_CellClick(1, false);
         QTest::keyClick(window->ListTags, k.key(), k.keyboardModifiers());
-        EXPECT_EQ(m.editor().winTags(), nullptr);
-        EXPECT_FALSE(m.editor().winTags());
+        EXPECT_EQ(shownWindow<WinTags>(), nullptr);
+        EXPECT_FALSE(shownWindow<WinTags>());
     }
 
     // Escape in a name being typed ends the typing, not the window.
@@ -577,7 +578,7 @@ TEST_F(TagsWindow, EscapeAndCtrlWCloseItWhenNoCheckWaits)
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     ASSERT_TRUE(editor);
     QTest::keyClick(editor, Qt::Key_Escape);
-    EXPECT_EQ(m.editor().winTags(), window);
+    EXPECT_EQ(shownWindow<WinTags>(), window);
     EXPECT_EQ(window->rowCount(), rows);
 }
 

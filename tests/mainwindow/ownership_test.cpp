@@ -333,9 +333,10 @@ static_assert(!reachesAnObject<QRect> && !reachesAnObject<const QString &> && !r
 static_assert(!std::is_convertible_v<DialogOwner, const QObject *> && !std::is_constructible_v<const QObject *, DialogOwner>);
 
 #define SHELL_MEMBERS(X)                                                                                             \
-    X(settings) X(settingsRead) X(dialogOwner) X(setTitle) X(askToClose) X(windowShown) X(windowGeometry)            \
-    X(windowFrame) X(windowZoomed) X(windowFullScreen) X(zoomWindow) X(takeDrops) X(showBusy) X(holdInput)           \
-    X(focusWindow) X(repaintWindow) X(watchKeys) X(watchCancelKey) X(watchDrags) X(watchDrops) X(windowHasKeys)      \
+    X(settings) X(settingsRead) X(dialogOwner) X(setTitle) X(askToClose) X(closeForSession) X(sessionClosing)         \
+    X(windowShown) X(windowGeometry) X(windowFrame) X(windowZoomed) X(windowFullScreen) X(zoomWindow) X(takeDrops)   \
+    X(showBusy) X(showWaitPointer) X(endWaitPointer) X(holdInput) X(focusWindow) X(holdsFocus) X(repaintWindow)      \
+    X(watchKeys) X(watchCancelKey) X(watchDrags) X(watchDrops) X(windowHasKeys)                                      \
     X(changePage) X(currentPage) X(pageRect) X(globalPoint) X(windowPoint) X(showStatus) X(windowRect)               \
     X(MoveByBackground) X(showActive) X(activeLook) X(SpaceKeyUsed) X(SubResize) X(waitForFirstPicture)              \
     X(SubIconAndText) X(SubResizeToMemo) X(SubWinReadFrame) X(SliderSizeM1_ValueChanged)                             \

@@ -3,6 +3,7 @@
 #include "archive/archivesession.h"
 #include "archive/backup.h"
 #include "archive/quickcheck.h"
+#include "common/appwindows.h"
 #include "common/archivebuilder.h"
 #include "common/faultydisk.h"
 #include "common/listwait.h"
@@ -189,7 +190,8 @@ TEST_F(ReadOnlyArchive, EveryCommandThatWritesIsRefusedBeforeItAsksAnything)
         {"merge", [&] { selectListRecords(w, {1, 2}); w.docList().SubGroupItems(); }},
         {"compaction and index update (preferences)",
          [&] {
-             WinPrefs *prefs = WinPrefs::instance(w.preferences());
+             w.preferences().SubOpenWinPrefs();
+             WinPrefs *prefs = shownWindow<WinPrefs>();
              ASSERT_TRUE(prefs);
              prefs->ButtonVacuum_Action();
              prefs->close();

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "archive/worker.h"
+#include "common/appwindows.h"
 #include "common/silentprograms.h"
 #include "common/testbytes.h"
 #include "common/testwait.h"
@@ -38,7 +39,7 @@ struct WindowFixture : PrintAlone
     WinPrint &open()
     {
         delete w;
-        w = WinPrint::instance(m.output());
+        w = new WinPrint(m.output());
         w->Event_Open();
         return *w;
     }
@@ -105,9 +106,7 @@ TEST(WinPrint, TheToolbarAndTheFileMenuOpenItModallyAndEscapeClosesIt)
     closeWhenShown();
     EXPECT_TRUE(f.m.menu().choose(&f.m.widget(), QStringLiteral("FichierPrint")));
     EXPECT_EQ(shown, (QStringList{"Les 2 doc", "Les 2 doc"}));
-    EXPECT_EQ(WinPrint::instance(f.m.output())->ButtonSelectPrinter->text(), Languages::text(WinPrint::Cons_NoPrinter))
-        << "made anew";
-    delete WinPrint::instance(f.m.output());
+    EXPECT_EQ(appWindow<WinPrint>(), nullptr) << "a closed window is gone: the next opening makes it anew";
 }
 
 TEST(WinPrint, TextPlacesMakeRoomForWhatTheTextsNeed)

@@ -98,7 +98,7 @@ struct SyncFiles
     void openFor(SyncController &sync)
     {
         delete w;
-        w = WinSync::instance(sync);
+        w = new WinSync(sync);
         w->CheckDBFile = partner.path;
         refresh();
     }
@@ -236,7 +236,7 @@ TEST(WinSync, TheCountsAreReadOffTheWindowsThreadAndHoldTheWindowUntilThere)
         for (int i = 0; i < 10000 && !gate->load(); ++i)
             QThread::msleep(1);
     });
-    s.w = WinSync::instance(s.sync);
+    s.w = new WinSync(s.sync);
     s.w->CheckDBFile = s.partner.path;
     s.w->show();
     s.w->SubUpdateInfos();
@@ -488,7 +488,7 @@ TEST(WinSync, WhileARunGoesOnTheWindowTakesNoCloseKeyOrClick)
 TEST(WinSync, LayoutAtBuild)
 {
     Windowed s;
-    s.w = WinSync::instance(s.sync);
+    s.w = new WinSync(s.sync);
     EXPECT_EQ(s.w->size(), QSize(960, 470));
     EXPECT_EQ(s.w->windowTitle(), Languages::text(WinSync::Cons_Sync));
     EXPECT_EQ(s.w->ButtonSync->text(), Languages::text(WinSync::Cons_Sync));
