@@ -92,6 +92,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include "common/navclicks.h"
 #include "median.h"
 #include "kit/menubutton.h"
 #include "kit/button.h"
@@ -449,7 +450,7 @@ public:
 private:
     void reopen()
     {
-        waitUntil([this] { return !m_main->docList().listReload().listWorkPending(); });
+        waitUntil([this] { return !m_main->docList().listWorkPending(); });
         m_main->docList().dropReaders();
         m_main->navigation().dropReaders();
         m_main->editor().dropReaders();
@@ -678,7 +679,7 @@ private:
 // stopped.
 bool listComplete(Main *m)
 {
-    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listReload().listWorkPending() && m->docList().listReload().listState().SearchOffset == 0
+    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listWorkPending() && m->docList().listReload().listState().SearchOffset == 0
            && m->controls().BVListItems->ListCount() == m->docList().listReload().listState().SearchIDs.size();
 }
 
@@ -735,7 +736,7 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
             drawPending(m.get());
             complete = nowMs() - start;
         }
-        return m->app().TimerOpenMode() == 0 && complete >= 0 && !m->docList().listReload().listWorkPending() && !m->archive().maintenancePassRunning();
+        return m->app().TimerOpenMode() == 0 && complete >= 0 && !m->docList().listWorkPending() && !m->archive().maintenancePassRunning();
     });
     const double stall = probe.stop();
     if (!started || m->archive().settings().LastOpenDB != kArchive)
@@ -834,7 +835,7 @@ struct Shown
 // it: the moment it is on screen.
 double drawnComplete(Main *m)
 {
-    waitUntil([m] { return listComplete(m) && !m->docList().listReload().listWorkPending(); });
+    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
     drawPending(m);
     return nowMs();
 }
@@ -895,7 +896,7 @@ Shown typeWord(Main *m, bool fullText, const QString &word, StatementRecorder *r
 {
     useFullTextSearch(m, fullText);
     m->controls().BVSearchField1->Text(QString());
-    waitUntil([m] { return listComplete(m) && !m->docList().listReload().listWorkPending(); });
+    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
     int typed = 0;
     Shown times;
     for (int k = 0; k < word.size(); ++k) {
@@ -990,7 +991,7 @@ void memoryOfRun(benchmark::State &state, Main *m, const std::function<void()> &
 {
     std::vector<double> befores, peaks, ends, stalls, endStalls, seconds, ownBefores, ownPeaks, ownEnds;
     for (auto _ : state) {
-        waitUntil([m] { return !m->docList().listReload().listWorkPending(); });
+        waitUntil([m] { return !m->docList().listWorkPending(); });
         const double before = OwnMemory::statusMb("VmRSS");
         const double ownBefore = OwnMemory::nowMb();
         resetPeak();
@@ -1001,7 +1002,7 @@ void memoryOfRun(benchmark::State &state, Main *m, const std::function<void()> &
         const double began = nowMs();
         start();
         started = true;
-        const bool done = waitUntil([&] { return ended() && !m->docList().listReload().listWorkPending(); }, 1800000, 10);
+        const bool done = waitUntil([&] { return ended() && !m->docList().listWorkPending(); }, 1800000, 10);
         const double took = nowMs() - began;
         stalls.push_back(probe.stop());
         endStalls.push_back(probe.longestAfter());
@@ -1106,7 +1107,7 @@ static int startChild(int argc, char **argv)
     figures.ended = nowMs() - launched;
     if (!m)
         return 1;
-    waitUntil([&m] { return !m->archive().archiveBusy() && !m->docList().listReload().listWorkPending(); });
+    waitUntil([&m] { return !m->archive().archiveBusy() && !m->docList().listWorkPending(); });
     figures.launchStall = whole.stop();
     // A start that waited past a cap gives no figures.
     if (g_gaveUp > 0)
@@ -1193,13 +1194,13 @@ BENCHMARK(BM_Typing_FullText)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 // statements from the click to the complete list, marked at the drawn rows.
 Shown clickFolder(Main *m, const QString &code, StatementRecorder *recorder = nullptr)
 {
-    const int row = m->navigation().navigationList()->findRow(NavRows::CellCode, code);
-    waitUntil([m] { return listComplete(m) && !m->docList().listReload().listWorkPending(); });
+    const int row = NavControls::navList(*m).findRow(NavRows::CellCode, code);
+    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
     Shown times;
     if (recorder)
         recorder->start();
     times.acted = nowMs();
-    m->navigation().ListDB_CellClick(row, false);
+    NavControls::click(*m, row);
     m->docList().afterListShown([&] { drawnNow(m, recorder, times); });
     waitForShown(m, [&] { return times.drawn >= 0; });
     times.complete = drawnComplete(m);
@@ -1222,7 +1223,7 @@ static void BM_FolderClick(benchmark::State &state)
     }
     useFullTextSearch(m, false);
     m->controls().BVSearchField1->Text(QString());
-    waitUntil([m] { return !m->docList().listReload().listWorkPending(); });
+    waitUntil([m] { return !m->docList().listWorkPending(); });
     const QStringList codes{QStringLiteral("IN"), QStringLiteral("RE")};
     const QString code = codes[int(state.range(0))];
     const QString other = codes[1 - int(state.range(0))];
@@ -1271,7 +1272,7 @@ static Main *wholeListWindow(benchmark::State &state, bool fullText)
     useFullTextSearch(m, fullText);
     m->controls().BVSearchField1->Text(QString());
     waitUntil([m] { return listComplete(m); });
-    m->navigation().ListDB_CellClick(m->navigation().navigationList()->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
+    NavControls::click(*m, NavControls::navList(*m).findRow(NavRows::CellCode, QStringLiteral("DB")));
     waitUntil([m] { return listComplete(m); });
     return m;
 }
@@ -1281,7 +1282,7 @@ static Main *wholeListWindow(benchmark::State &state, bool fullText)
 // reload up to each.
 Shown reloadWhole(Main *m, StatementRecorder *recorder = nullptr)
 {
-    waitUntil([m] { return listComplete(m) && !m->docList().listReload().listWorkPending(); });
+    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
     Shown times;
     if (recorder)
         recorder->start();
@@ -1357,7 +1358,7 @@ static void BM_FullTextEmptyField(benchmark::State &state)
     BatchTimes batches;
     m->docList().dropReaders();
     m->docList().SubReadItem();
-    waitUntil([m] { return listComplete(m) && !m->docList().listReload().listWorkPending(); });
+    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
     bareRead(mapped, m->docList().listReload().listQueryInput());
     bareRead(plain, m->docList().listReload().listQueryInput());
     std::vector<double> stalls, results, bares, plains;
@@ -1423,7 +1424,7 @@ Shown saveEdit(Main *m, qint64 row, const QString &reference, StatementRecorder 
         recorder->stop();
     drawPending(m);
     times.drawn = nowMs();
-    waitUntil([m] { return !m->docList().listReload().listWorkPending(); });
+    waitUntil([m] { return !m->docList().listWorkPending(); });
     if (counted)
         *counted = nowMs();
     return times;
@@ -1455,8 +1456,8 @@ static void BM_Save(benchmark::State &state)
     m->controls().BVSearchField1->Text(QString());
     // The default sort (document date): an edited reference keeps the row in place.
     m->docList().SubClearUserSort();
-    m->navigation().ListDB_CellClick(m->navigation().navigationList()->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
-    waitUntil([m] { return !m->docList().listReload().listWorkPending(); });
+    NavControls::click(*m, NavControls::navList(*m).findRow(NavRows::CellCode, QStringLiteral("DB")));
+    waitUntil([m] { return !m->docList().listWorkPending(); });
     constexpr qint64 row = 3;
     int n = 0;
     const QStringList statements = statementsOf(m, [&](StatementRecorder *recorder) {
@@ -1509,7 +1510,7 @@ static void BM_SearchMenu_TenArchives(benchmark::State &state)
     const bool fullText = state.range(0) == 1;
     useFullTextSearch(m, fullText);
     m->controls().BVSearchField1->Text(typed);
-    waitUntil([m] { return !m->docList().listReload().listWorkPending(); });
+    waitUntil([m] { return !m->docList().listWorkPending(); });
 
     std::vector<double> stalls, shownTimes, filledTimes, bares;
     for (auto _ : state) {
@@ -1534,7 +1535,7 @@ static void BM_SearchMenu_TenArchives(benchmark::State &state)
         StallProbe probe;
         probe.start();
         start = nowMs();
-        m->search().BVSearchField1_Menu(m->controls().BVSearchField1);
+        emit m->controls().BVSearchField1->Menu();
         stalls.push_back(probe.stop());
         look.stop();
         if (filled < 0) {
@@ -1576,7 +1577,7 @@ static void BM_SearchMenu_TenArchives(benchmark::State &state)
     for (const QString &link : std::as_const(links))
         QFile::remove(link);
     m->controls().BVSearchField1->Text(QString());
-    waitUntil([m] { return !m->docList().listReload().listWorkPending(); });
+    waitUntil([m] { return !m->docList().listWorkPending(); });
     if (caseFailed(state, gaveUp))
         return;
     report(state, stalls, filledTimes, bares);
@@ -1612,7 +1613,7 @@ static void BM_Reindex_Memory(benchmark::State &state)
             state.SkipWithError("no KARTOVEX_BENCH_PAGES folder of PDF files");
             return;
         }
-        waitUntil([m] { return !m->archive().archiveBusy() && !m->docList().listReload().listWorkPending(); }, 1800000, 10);
+        waitUntil([m] { return !m->archive().archiveBusy() && !m->docList().listWorkPending(); }, 1800000, 10);
         TestSql::Connection archive(QDir(App::DBPath).filePath(kArchive));
         bool written = TestSql::connect(archive);
         for (qsizetype i = 0; written && i < files.size(); ++i) {
@@ -1631,7 +1632,7 @@ static void BM_Reindex_Memory(benchmark::State &state)
         // The pages of the first 5,000 records become letters the toolkit
         // wrote, its font embedded: the PDF library reads them, in the text
         // program.
-        waitUntil([m] { return !m->archive().archiveBusy() && !m->docList().listReload().listWorkPending(); }, 1800000, 10);
+        waitUntil([m] { return !m->archive().archiveBusy() && !m->docList().listWorkPending(); }, 1800000, 10);
         TestSql::Connection archive(QDir(App::DBPath).filePath(kArchive));
         const QByteArray letter = TestBytes::pdf({QStringLiteral("Facture 2024-118\nGarage du Lac\nVidange et "
                                                                  "pneumatiques\nMontant 412,50 EUR")});

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/navclicks.h"
 #include "common/appwindows.h"
 #include "median.h"
 #include "archive/archivecontroller.h"
@@ -73,7 +74,7 @@ double stallOf(LatenessProbe &probe)
 bool allShownAndSelected(Main *m)
 {
     BVListBox *list = m->controls().BVListItems;
-    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listReload().listWorkPending()
+    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listWorkPending()
            && !m->session().writingAside() && list->ListCount() == m->docList().listReload().listState().SearchIDs.size()
            && list->SelCount() == list->ListCount();
 }
@@ -85,10 +86,10 @@ bool selectEveryRecord(Main *m)
     if (!runUntil([m] { return !m->archive().archiveBusy(); }, 600000))
         return false;
     m->controls().BVSearchField1->Text(QString());
-    NavList *nav = m->navigation().navigationList();
-    m->navigation().ListDB_CellClick(nav->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
+    NavList *nav = &NavControls::navList(*m);
+    NavControls::click(*m, nav->findRow(NavRows::CellCode, QStringLiteral("DB")));
     if (!runUntil([m] {
-            return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listReload().listWorkPending()
+            return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listWorkPending()
                    && m->controls().BVListItems->ListCount() == m->docList().listReload().listState().SearchIDs.size();
         }, 120000))
         return false;

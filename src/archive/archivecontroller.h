@@ -17,7 +17,6 @@
 
 class BVUpdate;
 class MaintenanceRun;
-class MenuButton;
 class Worker;
 class QTimer;
 class QWidget;
@@ -55,8 +54,9 @@ public:
     bool refuseWrite() override;
     bool closeAfterFileWork() override;
     void SubEnableArchiveButton() override;
-    // The toolbar's database menu: New..., the archive files, Rename, Show.
-    void ButtonDBOption_Action(MenuButton *sender);
+    // Connects the toolbar's database button to its menu; once, after the
+    // controls are made (a second call does nothing).
+    void SubConnectArchive();
     // Creating an archive file: false when nothing usable was made (its
     // message shown, a half-made file removed). Stores the user guide as the
     // first record on the first run.
@@ -143,6 +143,8 @@ public:
     const QString &ArchiveReadError() const override { return m_ArchiveReadError; }
 
 private:
+    // The toolbar's database menu: New..., the archive files, Rename, Show.
+    void ButtonDBOption_Action();
     // The folder of the archive files, the default one made at start until
     // the settings or the archive-folder windows say otherwise.
     QString m_archiveFolder;

@@ -380,7 +380,13 @@ void ArchiveController::SubEnableArchiveButton()
     ui.ButtonDBOption->update();
 }
 
-void ArchiveController::ButtonDBOption_Action(MenuButton *)
+void ArchiveController::SubConnectArchive()
+{
+    connect(ui.ButtonDBOption, &MenuButton::Action, this, &ArchiveController::ButtonDBOption_Action,
+            Qt::UniqueConnection);
+}
+
+void ArchiveController::ButtonDBOption_Action()
 {
     if (!ui.ButtonDBOption || !ui.ButtonDBOption->isEnabled())
         return;

@@ -220,7 +220,7 @@ void DocListController::SubRecordsChanged(const QList<qint64> &ids)
 
 void DocListController::afterListShown(std::function<void()> step) { m_reload->afterListShown(std::move(step)); }
 void DocListController::afterRowsDrawn(std::function<void()> step) { m_reload->afterRowsDrawn(std::move(step)); }
-void DocListController::setLinePaceClock(std::function<qint64()> clock) { m_reload->setLinePaceClock(std::move(clock)); }
+bool DocListController::listWorkPending() const { return m_reload->listWorkPending(); }
 
 void DocListController::dropReaders()
 {

@@ -422,8 +422,6 @@ void ListReload::afterListShown(std::function<void()> step)
 
 void ListReload::afterRowsDrawn(std::function<void()> step) { RowsDrawn->post(session.bound(std::move(step))); }
 
-void ListReload::setLinePaceClock(std::function<qint64()> clock) { m_state->LinePace.setClock(std::move(clock)); }
-
 bool ListReload::listReadPending() const
 {
     return (ListReads && ListReads->pending()) || (HalfReads && HalfReads->pending());

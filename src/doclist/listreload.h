@@ -88,8 +88,6 @@ public:
 
     // The reload under way (doclist/docliststate.h), to read.
     const DocListState &listState() const { return *m_state; }
-    // The clock the totals line's pace is kept by (tests set one).
-    void setLinePaceClock(std::function<qint64()> clock);
 
     // currency -> sum of the listed records, and of the selected ones.
     const QMap<QString, double> &CurrencyTotal() const { return m_CurrencyTotal; }

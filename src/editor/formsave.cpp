@@ -69,8 +69,8 @@ void showSelectedRowFile(EditorController &m)
         m.ports.viewer->SubReadScanView();
 }
 
-// A saved row always leaves the list (IntakeController::SubDelScan keeps the rows of
-// kept files); its scan-folder file was deleted on the save's thread once its
+// A saved row always leaves the list, whether its file was deleted or kept;
+// its scan-folder file was deleted on the save's thread once its
 // non-empty bytes were committed, and a file that could not be is told with
 // its code. The row is found by its file: the scan folder's new files may
 // have joined the list while the save was writing.

@@ -278,7 +278,6 @@ void IntakeController::appendScanRows(IntakeController &m, const QVector<IntakeR
 
 IntakeList *IntakeController::ownList() const { return qobject_cast<IntakeList *>(ui.ListScan); }
 
-IntakeList *IntakeController::scanList() const { return ownList(); }
 int IntakeController::scanRowCount() const { return ownList()->ListCount(); }
 QVector<IntakeRow> IntakeController::scanRows() const { return ownList()->Rows(); }
 std::optional<IntakeRow> IntakeController::selectedScanRow() const
@@ -601,20 +600,18 @@ void IntakeController::SubScanListChanged(qint64 rowsBefore)
     SubCountSelectedScan();
 }
 
-void IntakeController::SubDelScan(qint64 row, bool toTrash)
+void IntakeController::SubDelScan(qint64 row)
 {
     const bool deleteFiles = ports.preferences->settings().DelFilesInScanFolder;
-    if (!toTrash && !deleteFiles)
-        return;
     IntakeList *list = ownList();
     if (row < 0 || row >= list->ListCount())
         return;
     const IntakeRow r = list->Row(int(row));
     const QFileInfo file(r.path);
     const bool exists = !r.path.isEmpty() && (file.exists() || file.isSymLink());
-    const ScanFolder::Removal removal = ScanFolder::removal(r.source, toTrash, deleteFiles, exists);
+    const ScanFolder::Removal removal = ScanFolder::removal(r.source, true, deleteFiles, exists);
     if (removal == ScanFolder::Removal::DeleteFile || removal == ScanFolder::Removal::TrashFile) {
-        const int code = ScanFolder::removeFile(r.path, toTrash);
+        const int code = ScanFolder::removeFile(r.path, true);
         if (code != 0)
             BVMsg::Warning(Languages::text(Languages::Cons_RemoveError), r.path + u'\r' + Backup::causeText(code),
                            shell.dialogOwner());
@@ -662,7 +659,7 @@ void IntakeController::ListScan_ContextualMenuAction(const QString &tag)
     const int rowsBefore = list->ListCount();
     if (tag == QLatin1String("Delete")) {
         ports.viewer->SubClearScanView();
-        SubDelScan(list->ListIndex(), true);
+        SubDelScan(list->ListIndex());
         ports.viewer->SubReadScanView();
         SubScanListChanged(rowsBefore);
     } else if (tag == QLatin1String("Remove")) {

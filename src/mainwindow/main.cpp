@@ -160,7 +160,7 @@ Main::Main(QWidget *parent)
     intake().SubConnectIntake();
     viewer().SubConnectViewer();
     output().SubConnectPrintShare();
-    connect(ui.ButtonDBOption, &MenuButton::Action, this, [this] { archive().ButtonDBOption_Action(ui.ButtonDBOption); });
+    archive().SubConnectArchive();
     AddMenuHandlers();
     connect(m_session.get(), &ArchiveSession::categoriesChanged, m_navigation.get(),
             &NavigationController::SubCategoriesChanged);
@@ -272,7 +272,6 @@ void Main::watchDrops(QObject *subscriber, std::function<bool(const QMimeData *d
 
 bool Main::windowHasKeys() const { return KeyWatch::windowHasKeys(this); }
 
-void Main::setHoldOffClock(Shell::HoldOff::Clock clock) { SpaceHoldOff.setClock(std::move(clock)); }
 void Main::changePage(int page)
 {
     // The list page gives the focus to the list: a field of the page left is

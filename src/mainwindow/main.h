@@ -78,8 +78,6 @@ public:
     void Event_EnableMenuItems();
     // The background moves the window while this is true.
     bool movableBackground() const { return MovableBackground; }
-    // The clock of the wait of Space and Escape after a page change (tests).
-    void setHoldOffClock(Shell::HoldOff::Clock clock);
 
     ShellSettings settings() const override { return m_settings; }
     void settingsRead(const SettingsValues &values) override { m_settings = values; }

@@ -22,6 +22,7 @@
 #include "navigation/navigationstate.h"
 #include "navigation/navlinks.h"
 #include "platform/beep.h"
+#include "platform/clock.h"
 #include "navigation/navlist.h"
 #include "navigation/navmenus.h"
 #include "navigation/navrows.h"
@@ -51,12 +52,6 @@ namespace {
 
 const QString kRecordMarker = QStringLiteral("1");
 const QString kDateMarker = QStringLiteral("2");
-
-// The day the period and warranty rows are built for.
-QDate navigationDay(const NavigationState &state)
-{
-    return state.NavigationToday.isValid() ? state.NavigationToday : QDate::currentDate();
-}
 
 // A tinted folder or document picture; a plain square of the colour when
 // the artwork is missing, so a folder always has a picture.
@@ -240,7 +235,6 @@ void NavigationController::SubCategoriesCaption(const QString &caption)
         nav->setCell(categories, NavRows::CellCaption, NavRows::categoriesCaption(caption));
 }
 
-void NavigationController::setNavigationToday(const QDate &day) { navigationState->NavigationToday = day; }
 
 bool NavigationController::countsPending() const
 {
@@ -463,7 +457,8 @@ void NavigationController::readSubRows(const QString &code, std::function<void(c
 {
     const int option = int(SubFolderValue(code));
     const QStringList tags = ports.editor->Var_Tags().keys();
-    const QDate today = navigationDay(*navigationState);
+    // The day the period and warranty rows are built for.
+    const QDate today = Clock::today();
     if (!NavRows::readsArchive(code, option)) {
         arrived(NavRows::subRows(code, option, {}, tags, today));
         return;
@@ -935,7 +930,8 @@ void NavigationController::buildBookRows()
     QVector<FolderEntry> folders;
     for (const QString &code : std::as_const(m_BookOrder))
         folders.append({code, SubFolderText(code), SubFolderOption(code)});
-    const QDate today = navigationDay(*navigationState);
+    // The day the period and warranty rows are built for.
+    const QDate today = Clock::today();
     {
         // Only the final selection is a change of the list's selection.
         const QSignalBlocker blocker(ui.ListDB);

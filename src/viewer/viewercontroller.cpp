@@ -87,20 +87,6 @@ void ioError(const DialogOwner &owner, const QString &operation, int code)
                  owner);
 }
 
-// One page back or forward in the selected record, shown in the preview
-// panel and, while it is shown, on the document page.
-void stepShownPage(ViewerController &m, int delta)
-{
-    const auto page = ViewLogic::stepPage(m.ActualPage(), m.TotalPage(), delta);
-    if (!page)
-        return;
-    m.setPages(*page, m.TotalPage());
-    m.SubReadPreview();
-    if (m.shell.currentPage() == 1) {
-        if (const auto id = selectedRecordId(m))
-            m.SubReadView(*id);
-    }
-}
 
 // The document view under the page's title bar, down to the page's foot or
 // to the page bar, which shows only for `pageBar`.
@@ -373,13 +359,28 @@ void ViewerController::CanvasBottomView_Paint(QPainter &g)
     g.drawLine(0, h - 1, w, h - 1);
 }
 
-void ViewerController::ButtonPLeft_Action() { stepShownPage(*this, -1); }
+// One page back or forward in the selected record, shown in the preview
+// panel and, while it is shown, on the document page.
+void ViewerController::stepShownPage(int delta)
+{
+    const auto page = ViewLogic::stepPage(ActualPage(), TotalPage(), delta);
+    if (!page)
+        return;
+    setPages(*page, TotalPage());
+    SubReadPreview();
+    if (shell.currentPage() == 1) {
+        if (const auto id = selectedRecordId(*this))
+            SubReadView(*id);
+    }
+}
 
-void ViewerController::ButtonPRight_Action() { stepShownPage(*this, +1); }
+void ViewerController::ButtonPLeft_Action() { stepShownPage(-1); }
 
-void ViewerController::BouttonPrevious_Action() { stepShownPage(*this, -1); }
+void ViewerController::ButtonPRight_Action() { stepShownPage(+1); }
 
-void ViewerController::BouttonNext_Action() { stepShownPage(*this, +1); }
+void ViewerController::BouttonPrevious_Action() { stepShownPage(-1); }
+
+void ViewerController::BouttonNext_Action() { stepShownPage(+1); }
 
 void ViewerController::ButtonViewDoc_Action()
 {

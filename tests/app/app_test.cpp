@@ -410,12 +410,13 @@ TEST_F(MainAppTest, OpenArmsTheDeferredStartOnce)
     EXPECT_EQ(window->controls().TextPageView->text(), "Document 0/0");
     EXPECT_TRUE(window->app().FirstRun());
     EXPECT_EQ(window->app().TimerOpenMode(), 1);
-    ASSERT_NE(window->app().TimerOpen(), nullptr);
-    EXPECT_TRUE(window->app().TimerOpen()->isActive());
+    const auto *timerOpen = window->app().findChild<QTimer *>(QStringLiteral("TimerOpen"));
+    ASSERT_NE(timerOpen, nullptr);
+    EXPECT_TRUE(timerOpen->isActive());
     window->shell().showActive(false);
     EXPECT_TRUE(TestWait::until([&] { return window->app().TimerOpenMode() == 0; }));
     EXPECT_TRUE(window->shell().activeLook());
-    EXPECT_FALSE(window->app().TimerOpen()->isActive());
+    EXPECT_FALSE(timerOpen->isActive());
     // The first start opened (and made) the default archive and ran the
     // maintenance pass once, on its own thread.
     EXPECT_EQ(window->settings().LastOpenDB, "KartovexDB.kartovexdb");

@@ -33,7 +33,9 @@
 #include "archive/indexpending.h"
 #include "archive/writerun.h"
 #include "archive/worker.h"
+#include "common/intakecontrols.h"
 #include "common/listcontrols.h"
+#include "common/navcontrols.h"
 #include "common/archivebuilder.h"
 #include "common/heldindexrebuild.h"
 #include "common/heldreads.h"
@@ -122,6 +124,12 @@ protected:
         window->widget().setAttribute(Qt::WA_DeleteOnClose);
     }
     bool gone() const { return !window || window->gone(); }
+    // The folder `code` takes the colour `colour` from its row's menu.
+    void folderColour(const QString &code, int colour)
+    {
+        const int row = NavControls::navList(*window).findRow(NavRows::CellCode, code);
+        NavControls::menuChoice(*window, row, QStringLiteral("HSV|%1").arg(colour));
+    }
 
     std::unique_ptr<TestWindow> window;
 };
@@ -221,7 +229,7 @@ protected:
         page.path = file;
         page.source = IntakeSource::Drag;
         page.type = QStringLiteral("image/png");
-        window->intake().scanList()->AddRow(page);
+        window->intake().SubAddScanRow(page);
         window->controls().FieldCompany->setText(QStringLiteral("Garage"));
         window->controls().FieldReference->setText(QStringLiteral("F-1"));
         window->controls().FieldDate->setEditText(Forms::displayDate(QDate(2024, 3, 15)));
@@ -306,8 +314,8 @@ TEST_F(SessionClose, AQuitSignalWaitsForEveryWriteInLine)
     TestSql::Connection holder(archiveFile());
     ASSERT_TRUE(TestSql::connect(holder));
     ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("UPDATE Config SET Value=Value")));
-    window->navigation().SubUpdateBookColor(QStringLiteral("IN"), 7);
-    window->navigation().SubUpdateBookColor(QStringLiteral("RE"), 8);
+    folderColour(QStringLiteral("IN"), 4);
+    folderColour(QStringLiteral("RE"), 8);
     window->docList().SubDBSaveLabel(0, QStringLiteral("Magasin"));
     ASSERT_TRUE(window->session().writingAside());
 
@@ -319,7 +327,7 @@ TEST_F(SessionClose, AQuitSignalWaitsForEveryWriteInLine)
     EXPECT_TRUE(stayed) << "the window closed with writes in line";
     ASSERT_TRUE(TestWait::until([this] { return gone(); }));
     EXPECT_TRUE(QFile::exists(settingsFile()));
-    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Typ='IN' AND Color=7")), 1);
+    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Typ='IN' AND Color=4")), 1);
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Typ='RE' AND Color=8")), 1);
     EXPECT_EQ(firstNumberIn(archiveFile(),
                             QStringLiteral("SELECT count(*) FROM Config WHERE Name='#LabelCompany' AND Value='Magasin'")),
@@ -343,13 +351,19 @@ TEST_F(SessionClose, AQuitWhoseWritesInLineAllFailSaysSoOnce)
     });
     ASSERT_TRUE(TestSql::refuseChanges(archiveFile(), QStringLiteral("Book"), QStringLiteral("keepFolders")));
     ASSERT_TRUE(TestSql::refuseChanges(archiveFile(), QStringLiteral("Config"), QStringLiteral("keepSettings")));
-    // Two changes of folders: the message names them once.
-    window->navigation().SubUpdateBookColor(QStringLiteral("IN"), 7);
-    window->navigation().SubUpdateBookColor(QStringLiteral("RE"), 8);
+    // Another program holds the write lock while the changes are asked:
+    // they wait in line. Two changes of folders: the message names them once.
+    TestSql::Connection holder(archiveFile());
+    ASSERT_TRUE(TestSql::connect(holder));
+    ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("CREATE TABLE Held (x)")));
+    folderColour(QStringLiteral("IN"), 4);
+    folderColour(QStringLiteral("RE"), 8);
     window->docList().SubDBSaveLabel(0, QStringLiteral("Magasin"));
     ASSERT_TRUE(window->session().writingAside());
 
     EXPECT_FALSE(window->widget().close());
+    // Let go at once: the writes run, and each fails.
+    ASSERT_TRUE(TestSql::commit(holder));
     const bool closed = TestWait::until([this] { return gone(); });
     BVMsg::setScript({});
     EXPECT_TRUE(closed);
@@ -362,7 +376,7 @@ TEST_F(SessionClose, AQuitWhoseWritesInLineAllFailSaysSoOnce)
                + Languages::text(WriteFailure::Cons_ArchiveNotWritten) + QStringLiteral("\r\r")
                + detailLine("unknown function: keepFolders()"))
                   .toStdString());
-    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Typ='IN' AND Color=7")), 0);
+    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Typ='IN' AND Color=4")), 0);
 }
 
 // A close does not wait for the writes in line beyond a moment: those still
@@ -407,8 +421,8 @@ TEST_F(SessionClose, ACloseStopsTheWritesStillInLineAndSaysSo)
         sqlite3 *other = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(archiveFile()).constData(), &other), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-        window->navigation().SubUpdateBookColor(QStringLiteral("IN"), 7);
-        window->navigation().SubUpdateBookColor(QStringLiteral("RE"), 8);
+        folderColour(QStringLiteral("IN"), 4);
+        folderColour(QStringLiteral("RE"), 8);
         window->docList().SubDBSaveLabel(0, QStringLiteral("Magasin"));
         ASSERT_TRUE(window->session().writingAside());
 
@@ -419,18 +433,18 @@ TEST_F(SessionClose, ACloseStopsTheWritesStillInLineAndSaysSo)
         sqlite3_close(other);
         EXPECT_TRUE(closed);
         EXPECT_EQ(shown, way.now.isEmpty() ? QStringList() : QStringList{QStringLiteral("Error: ") + way.now});
-        EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Color IN (7, 8)")), 0);
+        EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Color IN (4, 8)")), 0);
         EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='#LabelCompany'")),
                   0);
 
         // The next start.
         shown.clear();
         newWindow();
-        window->app().TimerOpen_Action();
+        runDeferredStart(*window);
         EXPECT_EQ(shown, way.later.isEmpty() ? QStringList() : QStringList{QStringLiteral("Warning: ") + way.later});
         // Told once.
         shown.clear();
-        window->app().TimerOpen_Action();
+        runDeferredStart(*window);
         EXPECT_TRUE(shown.isEmpty());
         ASSERT_TRUE(waitForList(*window));
         BVMsg::setScript({});
@@ -477,7 +491,7 @@ TEST_F(SessionClose, AFolderMoveCutByAQuitIsToldAtTheNextStart)
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Item WHERE Typ='WA'")), 0);
 
     newWindow();
-    window->app().TimerOpen_Action();
+    runDeferredStart(*window);
     EXPECT_EQ(shown, QStringList{QStringLiteral("Warning: ")
                                  + NotApplied::message({ArchiveSession::describe(ArchiveSession::Records)
                                                         + QStringLiteral(" (KartovexDB)")})});

@@ -391,7 +391,7 @@ TEST_F(ArchiveWindows, RenamingOntoAnotherFileThatDiffersOnlyInCaseIsRefusedInWo
     // The database menu ticks the open file alone.
     main->controls().ButtonDBOption->setEnabled(true);
     answerNextMenu(QString());
-    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    emit main->controls().ButtonDBOption->Action();
     EXPECT_EQ(g_menuSeen.filter("|x"), QStringList({"Mine|File|x"})) << g_menuSeen.join(", ").toStdString();
     EXPECT_TRUE(g_menuSeen.contains("MINE|File"));
 }
@@ -507,7 +507,7 @@ TEST_F(ArchiveWindows, DatabaseMenuListsTheArchivesAndOpensTheChosenFile)
     main->controls().ButtonDBOption->setEnabled(true);
 
     answerNextMenu("Zeta");
-    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    emit main->controls().ButtonDBOption->Action();
     EXPECT_EQ(g_menuSeen, QStringList({"Créer une nouvelle base de données...|New", "-", "|File",
                                        "Alpha|File|x", "Beta|File", "Zeta|File", "-",
                                        "Renommer la base de données actuelle|Rename",
@@ -519,7 +519,7 @@ TEST_F(ArchiveWindows, DatabaseMenuListsTheArchivesAndOpensTheChosenFile)
     // The tick is on the open file alone: "ZETA" beside it is another file.
     ArchiveFixtures::write(Kind::V41, inDB("ZETA.KARTOVEXDB"));
     answerNextMenu(QString());
-    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    emit main->controls().ButtonDBOption->Action();
     EXPECT_EQ(g_menuSeen.filter("|x"), QStringList({"Zeta|File|x"}));
     EXPECT_TRUE(g_menuSeen.contains("ZETA|File"));
     EXPECT_TRUE(g_menuSeen.contains("Alpha|File"));
@@ -527,7 +527,7 @@ TEST_F(ArchiveWindows, DatabaseMenuListsTheArchivesAndOpensTheChosenFile)
     // A disabled button opens no menu.
     main->controls().ButtonDBOption->setEnabled(false);
     answerNextMenu(QString());
-    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    emit main->controls().ButtonDBOption->Action();
     QApplication::processEvents();
     EXPECT_TRUE(g_menuSeen.isEmpty());
 }
@@ -540,7 +540,7 @@ TEST_F(ArchiveWindows, RefusedOpeningLeavesNoArchiveCommandLive)
     ASSERT_EQ(FileOps::writeFile(inDB("notes.kartovexdb"), "plain text, no archive"), FileOps::NoError);
     main->controls().ButtonDBOption->setEnabled(true);
     answerNextMenu("notes");
-    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    emit main->controls().ButtonDBOption->Action();
     ASSERT_TRUE(main->settings().LastOpenDB.isEmpty());
     const QStringList folderBefore = QDir(App::DBPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
@@ -557,7 +557,7 @@ TEST_F(ArchiveWindows, RefusedOpeningLeavesNoArchiveCommandLive)
     };
     EXPECT_EQ(commandStates(), QStringList());
     answerNextMenu(QString());
-    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    emit main->controls().ButtonDBOption->Action();
     EXPECT_TRUE(g_menuSeen.contains("Renommer la base de données actuelle|Rename|off"))
         << g_menuSeen.join(", ").toStdString();
     EXPECT_TRUE(g_menuSeen.contains("Créer une nouvelle base de données...|New")) << "a new archive can still be made";
@@ -573,7 +573,7 @@ TEST_F(ArchiveWindows, RefusedOpeningLeavesNoArchiveCommandLive)
     EXPECT_EQ(QDir(App::DBPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), folderBefore);
 
     answerNextMenu("Alpha");
-    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    emit main->controls().ButtonDBOption->Action();
     ASSERT_EQ(main->settings().LastOpenDB, "Alpha.kartovexdb");
     EXPECT_EQ(commandStates(), QStringList({"FichierBackup", "FichierRestore", "FichierSync", "FichierEmptyTrash",
                                             "FichierAdd"}));
@@ -588,9 +588,9 @@ TEST_F(ArchiveWindows, ShowOpensTheArchiveFolderAndNoSwitchDuringAnIndexRebuild)
     HeldIndexRebuild rebuild(*main);
 
     answerNextMenu("Beta");
-    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    emit main->controls().ButtonDBOption->Action();
     answerNextMenu("Afficher dans le gestionnaire de fichiers");
-    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    emit main->controls().ButtonDBOption->Action();
 
     ASSERT_TRUE(rebuild.release());
     EXPECT_EQ(main->settings().LastOpenDB, "Alpha.kartovexdb");
@@ -598,7 +598,7 @@ TEST_F(ArchiveWindows, ShowOpensTheArchiveFolderAndNoSwitchDuringAnIndexRebuild)
     EXPECT_EQ(desktop.opened, QStringList{"xdg-open " + App::DBPath});
 
     answerNextMenu("Beta");
-    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    emit main->controls().ButtonDBOption->Action();
     EXPECT_EQ(TestSql::file(main->session().connection()), inDB("Beta.kartovexdb"));
 }
 
@@ -620,7 +620,7 @@ TEST_F(ArchiveWindows, CommandsNeedingTheFileAreOffWhileTheIndexIsRebuilt)
     };
     const auto databaseMenuOff = [&] {
         answerNextMenu(QString());
-        main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+        emit main->controls().ButtonDBOption->Action();
         return g_menuSeen.filter(QStringLiteral("|off"));
     };
     struct Phase

@@ -738,12 +738,12 @@ TEST_F(BackupRestore, MessagesNameTheDamagedOldAndFullCases)
     };
     for (const auto &c : copies) {
         SCOPED_TRACE(c.target);
-        QString said;
-        main->output().SubCopyItemsTo(c.target, [&](const Result<void> &result) {
-            EXPECT_FALSE(result.ok());
-            said = result.error().text;
-        });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty(); }, 10000));
+        // The list's menu copies into the target, and its end is told in a message.
+        messages.shown.clear();
+        main->output().CopyTo_Action(c.target);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown.isEmpty(); }, 10000));
+        EXPECT_EQ(messages.shown.last().operation, "Error");
+        const QString said = messages.shown.last().text;
         for (const QString &part : c.said)
             EXPECT_TRUE(said.contains(part)) << said.toStdString();
         for (const QString &part : c.notSaid)

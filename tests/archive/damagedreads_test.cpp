@@ -13,6 +13,7 @@
 
 #include <functional>
 
+#include "kit/button.h"
 #include "app/app.h"
 #include "app/settings.h"
 #include "archive/archivecheck.h"
@@ -155,7 +156,7 @@ TEST_F(DamagedReads, EveryReadThatMeetsDamageToldByTheDamageMessage)
              // The page is read off the window's thread, on the document
              // page; the status line is the list page's.
              EXPECT_TRUE(QTest::qWaitFor([this] { return !main->viewer().pageFilesPending(); }, 10000));
-             main->viewer().BouttonViewClose_Action();
+             emit main->controls().BouttonViewClose->Action();
          }},
         {"the preview panel",
          "Scan",

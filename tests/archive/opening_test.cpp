@@ -38,6 +38,7 @@
 #include "archive/writerun.h"
 #include "archive/worker.h"
 #include "archivefixtures.h"
+#include "common/navcontrols.h"
 #include "common/appwindows.h"
 #include "common/listcontrols.h"
 #include "common/archivebuilder.h"
@@ -283,7 +284,7 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         SCOPED_TRACE(c.name);
         main->archive().SubDBOpen("v41");
         ASSERT_EQ(main->settings().LastOpenDB, "v41.kartovexdb");
-        ASSERT_GT(main->navigation().navigationList()->rowCount(), 0);
+        ASSERT_GT(NavControls::navList(*main).rowCount(), 0);
         // A record of it on screen.
         ASSERT_TRUE(TestSql::exec(main->session().connection(), "INSERT INTO Item (Typ, Name, ToDel) VALUES ('IN', 'Shown', 0)") &&
                     TestSql::commit(main->session().connection()));
@@ -310,7 +311,7 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         EXPECT_FALSE(main->controls().ButtonAdd->isEnabled());
         EXPECT_EQ(messages.titles(), c.titles);
         // Nothing of the archive open before stays on screen.
-        EXPECT_EQ(main->navigation().navigationList()->rowCount(), 0);
+        EXPECT_EQ(NavControls::navList(*main).rowCount(), 0);
         EXPECT_EQ(main->controls().BVListItems->ListCount(), 0);
         EXPECT_FALSE(main->controls().ButtonEdit->isEnabled());
         EXPECT_EQ(main->controls().TextPage->text(), "Document 0/0");
@@ -748,7 +749,7 @@ TEST_F(Opening, ADamagedArchiveIsRefusedAlikeByEveryRoadAndKeepsItsBytes)
         {"start-up", false,
          [this] {
              main->changeSettings([&](SettingsValues &s) { s.LastOpenDB = "damaged.kartovexdb"; });
-             main->app().TimerOpen_Action();
+             runDeferredStart(*main);
          }},
         {"database menu", false,
          [this] {
@@ -761,14 +762,14 @@ TEST_F(Opening, ADamagedArchiveIsRefusedAlikeByEveryRoadAndKeepsItsBytes)
                  QTest::keyClick(menu, Qt::Key_Return);
              });
              main->controls().ButtonDBOption->setEnabled(true);
-             main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+             emit main->controls().ButtonDBOption->Action();
          }},
         {"synchronise", false, [this] { main->sync().SubDBSync(); }},
         {"copy to", false, [this] { main->output().CopyTo_Action("damaged.kartovexdb"); }},
         {"start-up, a large file", true,
          [this] {
              main->changeSettings([&](SettingsValues &s) { s.LastOpenDB = "damaged.kartovexdb"; });
-             main->app().TimerOpen_Action();
+             runDeferredStart(*main);
              EXPECT_TRUE(messages.shown.isEmpty()) << "the check ran in the opening's own turn";
              EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.shown.isEmpty(); }, 10000));
          }},
@@ -992,7 +993,7 @@ TEST_F(Opening, EveryStartChecksThePagesWhateverAnEarlierRunLeft)
                 s.LastIndexUpdate = "2024-05-01";
                 s.LastOpenDB = "kept.kartovexdb";
             });
-            main->app().TimerOpen_Action();
+            runDeferredStart(*main);
             main->docList().SubReadItem();
             ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.shown.isEmpty(); }, 10000)) << "opened unchecked";
             ASSERT_TRUE(settled());
@@ -1364,7 +1365,13 @@ TEST_F(Opening, AnotherCommandsEarlyFileIsUpgradedWhileTheWindowAnswers)
         const QStringList staged = QDir(App::DBPath).entryList({"*kvtmp-restore"}, QDir::Files | QDir::Hidden);
         return staged.size() == 1 ? QDir(App::DBPath).filePath(staged[0]) : QString();
     };
-    std::optional<Result<void>> copied;
+    // The copy's end is told in a message, its success or its failure.
+    const auto copiedSaid = [this] {
+        for (const BVMsg::Shown &shown : messages.shown)
+            if (shown.title == Languages::text(Languages::Cons_CopyToOK) || shown.operation == QLatin1String("Error"))
+                return true;
+        return false;
+    };
     qint64 listed = 0; // the rows selected for the copy
     const struct
     {
@@ -1376,11 +1383,12 @@ TEST_F(Opening, AnotherCommandsEarlyFileIsUpgradedWhileTheWindowAnswers)
     } cases[] = {
         {"copy to",
          [&] {
-             main->output().SubCopyItemsTo("early", [&copied](const Result<void> &result) { copied = result; });
+             main->output().CopyTo_Action("early");
          },
-         [&] { return early; }, [&] { return copied.has_value(); },
+         [&] { return early; }, [&] { return copiedSaid(); },
          [&] {
-             EXPECT_TRUE(copied->ok()) << copied->error().text.toStdString();
+             for (const BVMsg::Shown &shown : messages.shown)
+                 EXPECT_NE(shown.operation, "Error") << shown.text.toStdString();
              EXPECT_EQ(firstNumberIn(early, "SELECT count(*) FROM Item WHERE Name LIKE 'Copied %'"), listed);
          }},
         {"synchronise", [&] { main->sync().SubDBSync(); }, [&] { return early; },

@@ -21,6 +21,7 @@
 #include "app/bvmodule.h"
 #include "app/forms.h"
 #include "archive/archivesession.h"
+#include "common/testclock.h"
 #include "common/windowstate.h"
 #include "common/faultydisk.h"
 #include "common/temparchive.h"
@@ -28,6 +29,7 @@
 #include "common/testbytes.h"
 #include "common/listcontrols.h"
 #include "common/testsql.h"
+#include "mainwindow/pagechange.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/bvlistbox_test_support.h"
 #include "doclist/docliststate.h"
@@ -550,8 +552,8 @@ TEST(DocListMain, TotalsLineFollowsALongFillAtAReadersPace)
     // The first page, two ticks' worth of batches and a short last batch.
     const qint64 count = ListQuery::FirstPage + 2 * ListQuery::TickBatches * ListQuery::BatchSize + 250;
     d.a.add(QVector<ArchiveRecord>(count));
-    qint64 now = 0;
-    d.m.docList().setLinePaceClock([&now] { return now; });
+    TestClock clock(0);
+    qint64 &now = clock.now;
     d.m.docList().SubReadItem();
     ASSERT_TRUE(waitForList(d.m)); // the first page, and every batch read behind it
     const QString firstPage = d.m.controls().LabelInfo->text();
@@ -983,8 +985,8 @@ TEST(DocListMain, QuickTapsOfEscapeAndSpaceLeaveTheDocumentView)
     d.m.widget().activateWindow();
     QApplication::setActiveWindow(&d.m.widget());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &d.m.widget(); }, 2000));
-    qint64 now = 1000000;
-    d.m.setHoldOffClock([&now] { return now; });
+    TestClock clock(1000000);
+    qint64 &now = clock.now;
 
     struct Case
     {

@@ -22,6 +22,8 @@
 #include <mutex>
 #include <thread>
 
+#include "common/intakecontrols.h"
+#include "common/navcontrols.h"
 #include "common/appwindows.h"
 #include "kit/menubutton.h"
 #include "kit/button.h"
@@ -146,7 +148,7 @@ protected:
     QString tagsOf(qint64 id) { return text(QStringLiteral("SELECT Tags FROM Item WHERE ID=?"), {id}); }
     QString stamp() { return text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")); }
 
-    NavList *nav() { return m.navigation().navigationList(); }
+    NavList *nav() { return &NavControls::navList(m); }
     // The tag window reads the selected records' tags off the window's
     // thread: waits until the open one shows them.
     bool tagWindowShown()
@@ -292,11 +294,10 @@ TEST_F(TagsWindow, RenamingATagRowChangesEveryRecordAndKeepsTheRowActive)
     nav()->setExpanded(nav()->findRow(CellCode, QStringLiteral("TAG")), true);
     int row = rowCaptioned(QStringLiteral("car"));
     ASSERT_GE(row, 0);
-    m.navigation().ListDB_CellClick(row, false);
+    NavControls::clickShown(m, row);
     stampBefore = stamp();
 
-    nav()->setCell(row, CellCaption, QStringLiteral(" auto "));
-    m.navigation().ListDB_CellAction(row, 0);
+    NavControls::rename(m, row, QStringLiteral(" auto "));
     ASSERT_TRUE(tagsRead());
     ASSERT_TRUE(waitForList(m));
     EXPECT_EQ(listedIds(), (QList<qint64>{car, several})) << "the list follows the renamed tag";
@@ -312,10 +313,10 @@ TEST_F(TagsWindow, RenamingATagRowChangesEveryRecordAndKeepsTheRowActive)
 
     // Deleting it, answered "no", changes nothing; "yes" removes it everywhere.
     answer = QStringLiteral("no");
-    m.navigation().SubNavigationAction(row, QStringLiteral("DelTag"));
+    NavControls::menuChoice(m, row, QStringLiteral("DelTag"));
     EXPECT_EQ(tagsOf(car), "auto");
     answer = QStringLiteral("yes");
-    m.navigation().SubNavigationAction(row, QStringLiteral("DelTag"));
+    NavControls::menuChoice(m, row, QStringLiteral("DelTag"));
     ASSERT_TRUE(tagsRead());
     ASSERT_TRUE(waitForList(m));
     EXPECT_EQ(listedIds(), (QList<qint64>{several, carpet})) << "the list follows the Tags row";
@@ -679,12 +680,12 @@ TEST_F(TagsWindow, CompanyDetectionFillsTheFormFromThePageText)
     row.name = QStringLiteral("scan.pdf");
     row.path = dir.filePath(QStringLiteral("scan.pdf"));
     row.text = QStringLiteral("facture de boulangerie du centre");
-    m.intake().scanList()->AddRow(row);
+    m.intake().SubAddScanRow(row);
     row.path = dir.filePath(QStringLiteral("other.pdf"));
     row.text = QStringLiteral("vidange et revision des pneumatiques");
-    m.intake().scanList()->AddRow(row);
+    m.intake().SubAddScanRow(row);
 
-    m.intake().scanList()->setListIndex(0);
+    IntakeDrive::intakeList(m).setListIndex(0);
     m.editor().SubSearchForSupplier();
     readsEnded();
     EXPECT_EQ(m.controls().FieldCompany->text(), "Boulangerie");
@@ -699,7 +700,7 @@ TEST_F(TagsWindow, CompanyDetectionFillsTheFormFromThePageText)
     EXPECT_EQ(m.controls().FieldCompany->text(), "typed");
 
     // No known name: the words of the page find the garage's earlier page.
-    m.intake().scanList()->setListIndex(1);
+    IntakeDrive::intakeList(m).setListIndex(1);
     m.editor().SubSearchForSupplier();
     readsEnded();
     EXPECT_EQ(m.controls().FieldCompany->text(), "Garage du Lac");
@@ -756,7 +757,7 @@ TEST_F(TagsWindow, CompanyDetectionIsDroppedWhenTheUserMovedOnDuringIt)
     row.name = QStringLiteral("scan.pdf");
     row.path = dir.filePath(QStringLiteral("scan.pdf"));
     row.text = QStringLiteral("facture de boulangerie du centre");
-    m.intake().scanList()->AddRow(row);
+    m.intake().SubAddScanRow(row);
 
     struct Case
     {
@@ -766,14 +767,14 @@ TEST_F(TagsWindow, CompanyDetectionIsDroppedWhenTheUserMovedOnDuringIt)
     };
     const Case cases[] = {
         {"typed a company", [this] { m.controls().FieldCompany->setText(QStringLiteral("mine")); }, "mine"},
-        {"left the file", [this] { m.intake().scanList()->setListIndex(-1); }, ""},
+        {"left the file", [this] { IntakeDrive::intakeList(m).setListIndex(-1); }, ""},
     };
     for (const Case &c : cases) {
         m.editor().SubLeaveForm();
         held = false;
         released = false;
         holdReads();
-        m.intake().scanList()->setListIndex(0);
+        IntakeDrive::intakeList(m).setListIndex(0);
         m.editor().SubSearchForSupplier();
         ASSERT_TRUE(QTest::qWaitFor([this] { return held.load(); })) << c.what;
         EXPECT_TRUE(windowAnswers()) << c.what;
@@ -792,7 +793,7 @@ TEST_F(TagsWindow, CompanyDetectionIsDroppedWhenTheUserMovedOnDuringIt)
 TEST_F(TagsWindow, CompanyDetectionReadsTheFilesTextAside)
 {
     m.controls().SwitchDataAnalysis->Value(true);
-    IntakeList *list = m.intake().scanList();
+    IntakeList *list = &IntakeDrive::intakeList(m);
     const struct {
         const char *name;
         const char *page;
@@ -874,7 +875,7 @@ TEST_F(TagsWindow, ASaveBringingATagNameKeepsTheActiveTagRowsListAndTheScroll)
     m.setContentSize(900, 500);
     m.widget().show();
     nav()->setExpanded(nav()->findRow(CellCode, QStringLiteral("TAG")), true);
-    m.navigation().ListDB_CellClick(rowCaptioned(QStringLiteral("carpet")), false);
+    NavControls::clickShown(m, rowCaptioned(QStringLiteral("carpet")));
     ASSERT_TRUE(waitForList(m));
     ASSERT_EQ(listedIds(), (QList<qint64>{carpet}));
     QScrollBar *scroll = m.controls().ListDB->verticalScrollBar();
@@ -932,7 +933,7 @@ TEST_F(TagsWindow, AMenuCommandGoesToTheClickedRowByItsNameOrNowhere)
                            QStringLiteral("IN"), QStringLiteral("2024-06-01 10:00:00")); },
               QStringLiteral("Rename"));
     const int clicked = rowCaptioned(QStringLiteral("carpet"));
-    m.navigation().ListDB_CellClick(clicked, true);
+    NavControls::clickShown(m, clicked, true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowCaptioned(QStringLiteral("carpet")) != clicked; }, 10000)) << "the row moved";
     ASSERT_TRUE(QTest::qWaitFor([this] { return nav()->captionEditor() != nullptr; }, 2000));
     auto *editor = qobject_cast<QLineEdit *>(nav()->captionEditor());
@@ -947,7 +948,7 @@ TEST_F(TagsWindow, AMenuCommandGoesToTheClickedRowByItsNameOrNowhere)
         ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("UPDATE Item SET Tags='' WHERE ID=?"), {carpet}));
         ASSERT_TRUE(TestSql::commit(m.session().connection()));
     }, QStringLiteral("DelTag"));
-    m.navigation().ListDB_CellClick(rowCaptioned(QStringLiteral("carpet")), true);
+    NavControls::clickShown(m, rowCaptioned(QStringLiteral("carpet")), true);
     ASSERT_TRUE(QTest::qWaitFor([this] { return rowCaptioned(QStringLiteral("carpet")) == -1; }, 10000));
     ASSERT_TRUE(waitForWrites(m));
     EXPECT_TRUE(messages.isEmpty());

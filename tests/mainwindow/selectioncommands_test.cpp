@@ -149,7 +149,7 @@ bool commandEnded(TestWindow &m)
 {
     return QTest::qWaitFor(
         [&m] {
-            return !m.session().writingAside() && Worker::running() == 0 && !m.docList().listReload().listWorkPending()
+            return !m.session().writingAside() && Worker::running() == 0 && !m.docList().listWorkPending()
                    && tagWindowShown();
         },
         60000);

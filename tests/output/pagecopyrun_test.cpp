@@ -121,7 +121,7 @@ TEST(PageCopyRun, ACloseOrAQuitSignalDuringAShareEndsItAndNothingIsHandedOn)
             f.quitSignalWhenTheCopyReads();
         else
             f.closeWhenTheCopyReads();
-        f.m.output().SubShare(QStringLiteral("ShowZip"));
+        share(f.m, QStringLiteral("ShowZip"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return f.m.gone(); }, 20000)) << signal;
         TestSql::setStatementObserver({});
         EXPECT_TRUE(f.calls.isEmpty()) << signal << ": " << f.callLines().join(u'|').toStdString();
@@ -144,7 +144,7 @@ TEST(PageCopyRun, EscapeDuringAShareEndsItAndNothingIsHandedOn)
             },
             Qt::QueuedConnection);
     });
-    f.m.output().SubShare(QStringLiteral("ShowZip"));
+    share(f.m, QStringLiteral("ShowZip"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.delivered.load() && Worker::running() == 0; }, 20000));
     EXPECT_FALSE(f.m.gone());
     EXPECT_TRUE(f.calls.isEmpty()) << f.callLines().join(u'|').toStdString();
@@ -202,7 +202,7 @@ TEST(PageCopyRun, ARecordThatCannotBeReadIsNamedAndTheOthersGoOn)
 
         std::unique_ptr<WinPrint> w;
         if (QByteArray(c.run) == "share") {
-            f.m.output().SubShare(QStringLiteral("ShowZip"));
+            share(f.m, QStringLiteral("ShowZip"));
         } else {
             w = std::make_unique<WinPrint>(f.m.output());
             w->Event_Open();

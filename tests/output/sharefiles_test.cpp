@@ -217,7 +217,7 @@ TEST(ShareFiles, ThePressCopiesZipsAndMailsTheSelectedPages)
     TestBytes::writeFile(f.caches + "/old.zip", "PK");
     TestBytes::writeFile(f.share() + "/stale.pdf", "x");
 
-    f.m.output().SubShare("ShowDoc");
+    share(f.m, "ShowDoc");
     // The pages are copied off the window's thread; the row acts after.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.calls.isEmpty(); }, 20000));
     EXPECT_EQ(f.callLines(), QStringList{"xdg-open KartovexFiles"});
@@ -225,7 +225,7 @@ TEST(ShareFiles, ThePressCopiesZipsAndMailsTheSelectedPages)
     EXPECT_FALSE(QFileInfo::exists(f.caches + "/old.zip"));
 
     f.calls.clear();
-    f.m.output().SubShare("Email");
+    share(f.m, "Email");
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.calls.size() == 2; }, 20000));
     EXPECT_EQ(f.callLines().first(), "zip -r -j -X Kartovex_2_Files.zip KartovexFiles");
     // The composer gets the subject, the three-line body and the zip file.
@@ -269,7 +269,7 @@ TEST(ShareFiles, AZipThatNeverAnswersIsStoppedAndToldAndNothingIsMailed)
             return stoppedAtItsLimit();
         return ProcessRunner::Result{true, 0, false, {}};
     };
-    f.m.output().SubShare("Email");
+    share(f.m, "Email");
     EXPECT_TRUE(f.messages.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.messages.isEmpty(); }, 20000));
     EXPECT_EQ(f.messages, QStringList{"Warning|" + Languages::text(Languages::Cons_Error) + "|"
@@ -301,7 +301,7 @@ TEST(ShareFiles, ACancelOrAQuitDuringTheZipStartsNoMailProgram)
         addTwoSelected(f);
         SilentPrograms silent({"zip"}); // only the stop ends it within the program's own limit
         silent.answering("xdg-email");
-        f.m.output().SubShare("Email");
+        share(f.m, "Email");
         ASSERT_TRUE(QTest::qWaitFor([&] { return silent.started("zip"); }, 20000));
         c.stop(f);
         ASSERT_TRUE(QTest::qWaitFor([] { return Worker::running() == 0; }, 20000));
@@ -324,8 +324,11 @@ TEST(ShareFiles, TheQuitKeysOrTheWindowsCloseDuringAShareCloseTheWindow)
     } cases[] = {
         {"Ctrl+Q",
          [](PrintFixture &f) {
-             QApplication::postEvent(f.m.controls().BVListItems,
-                                     new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier, "q"));
+             QKeyEvent quit(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier, "q");
+             const bool taken = !QApplication::sendEvent(f.m.controls().BVListItems, &quit) || quit.isAccepted();
+             qWarning() << "DBG sent" << taken;
+             struct Spy : QObject { bool eventFilter(QObject *o, QEvent *e) override { if (e->type() == QEvent::Close) qWarning() << "DBG close event accepted?" << e->isAccepted(); return false; } };
+             static Spy spy; f.m.widget().installEventFilter(&spy);
          }},
         {"the title bar's close",
          [](PrintFixture &f) {
@@ -342,7 +345,7 @@ TEST(ShareFiles, TheQuitKeysOrTheWindowsCloseDuringAShareCloseTheWindow)
         f.m.widget().show();
         SilentPrograms silent({"zip"});
         silent.answering("xdg-email");
-        f.m.output().SubShare("Email");
+        share(f.m, "Email");
         // The panel shows once the run lasts.
         const auto panelShown = [] {
             for (QWidget *w : QApplication::topLevelWidgets())
@@ -352,6 +355,11 @@ TEST(ShareFiles, TheQuitKeysOrTheWindowsCloseDuringAShareCloseTheWindow)
         };
         ASSERT_TRUE(QTest::qWaitFor([&] { return silent.started("zip") && panelShown(); }, 20000));
         c.quit(f);
+        if (!QTest::qWaitFor([&] { return !f.m.widget().isVisible(); }, 3000)) {
+            for (QWidget *w : QApplication::topLevelWidgets()) if (w->isVisible()) qWarning() << "DBG visible" << w << w->windowTitle();
+            qWarning() << "DBG closingAfterWrites" << f.m.app().closingAfterWrites() << "intake" << f.m.intake().ThreadDocIndex_Running();
+            qWarning() << "DBG modal" << QApplication::activeModalWidget() << "popup" << QApplication::activePopupWidget() << "focus" << QApplication::focusWidget() << "writing" << f.m.session().writingAside() << "busy" << f.m.archive().archiveBusy();
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !f.m.widget().isVisible(); }, 20000));
         ASSERT_TRUE(QTest::qWaitFor([] { return Worker::running() == 0; }, 20000));
         QTest::qWait(0);
@@ -381,7 +389,7 @@ TEST(ShareFiles, ThePressLetsGoOfTheLastSharesFilesOffTheWindowsThread)
     QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
     ticker.start(5);
 
-    f.m.output().SubShare("Email");
+    share(f.m, "Email");
     ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached() > 0 || gate.onWindow(); }, 20000));
     ASSERT_FALSE(gate.onWindow()) << "the last share's copies were removed on the window's thread";
     const int held = ticks;

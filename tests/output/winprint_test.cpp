@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/cachescleanup.h"
 #include "archive/worker.h"
 #include "common/appwindows.h"
 #include "common/silentprograms.h"
@@ -354,7 +355,8 @@ TEST(TemporaryFolders, MadeWhenMissingEmptiedOtherwiseNeverThroughALink)
     const QString drag = f.caches + "/Brovik Export";
     ASSERT_TRUE(QFile::link(outside, drag));
     ASSERT_TRUE(QFile::link(outside, f.print() + "/link"));
-    f.m.output().SubDelFolder(drag);
+    // The drag-out's folder is emptied by the same rule.
+    CachesCleanup::emptyOrMakeFolder(drag);
     f.m.output().SubDelPrint();
     EXPECT_TRUE(QFileInfo(drag).isDir());
     EXPECT_FALSE(QFileInfo(drag).isSymLink());

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "app/forms.h"
+#include "common/navcontrols.h"
 #include "common/archivebuilder.h"
 #include "archive/quickcheck.h"
 #include "archive/archivecheck.h"
@@ -410,7 +411,7 @@ TEST(WinSync, ARunIntoTheOpenArchiveIsToldAndTheWindowFollows)
     EXPECT_EQ(s.m.controls().BVListItems->ListCount(), 3);
     EXPECT_EQ(s.m.docList().listReload().CurrencyTotal(), (QMap<QString, double>{{"EUR", 37.5}}));
     EXPECT_TRUE(s.m.controls().BVListItems->dicIcon().contains("AV")) << "the new folder's records have its picture";
-    NavList *nav = s.m.navigation().navigationList();
+    NavList *nav = &NavControls::navList(s.m);
     const int folder = nav->findRow(NavRows::CellCode, "AV");
     ASSERT_GE(folder, 0);
     EXPECT_EQ(nav->cell(folder, NavRows::CellCaption), "Assurances vie");
