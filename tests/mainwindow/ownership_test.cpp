@@ -1,11 +1,14 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QObject>
 #include <QPointer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -435,43 +438,84 @@ TEST(Ownership, EveryMemberOfTheShellIsCheckedAndTheDialogOwnerOpensNothing)
 }
 
 // A controller's public section holds the calls that others make on it
-// (its port's among them): fewer than sixty. The handlers of its own controls,
-// which those controls raise, and its steps are private. Each row names a
-// controller's header under src/ and its class.
-struct PublicCalls
+// (its port's among them), under the bound of its row in
+// tools/publicmethods.txt; the handlers of its own controls, which those
+// controls raise, and its steps are private. The count is the one CI makes:
+// tools/publicmethods.sh, run on the project or on a planted copy of it.
+struct CounterRun
 {
-    const char *header;
-    const char *name;
+    int exitCode = -1;
+    QString output;
 };
-constexpr PublicCalls controllersPublicCalls[] = {
-    {"doclist/doclistcontroller.h", "DocListController"},
-    {"editor/editorcontroller.h", "EditorController"},
-};
-constexpr qsizetype PublicCallsLimit = 60;
 
-qsizetype publicCalls(const QList<Declared> &members)
+CounterRun runPublicMethods(const QString &root)
 {
-    return std::count_if(members.begin(), members.end(), [](const Declared &m) { return m.access == QLatin1String("public"); });
+    QProcess bash;
+    bash.setProcessChannelMode(QProcess::MergedChannels);
+    bash.start(QStringLiteral("bash"), {QStringLiteral(KARTOVEX_SOURCE_DIR "/../tools/publicmethods.sh"), root});
+    if (!bash.waitForFinished(60000) || bash.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {bash.exitCode(), QString::fromUtf8(bash.readAll())};
 }
 
-TEST(Ownership, ControllersDeclareFewerThanSixtyPublicCalls)
+TEST(Ownership, EveryControllerStaysUnderItsBoundByTheSharedCounter)
 {
-    // Planted: sixty public calls among a signal, private steps, inline
-    // bodies and a comment naming a section are counted as sixty.
-    QString planted = QStringLiteral("class Planted : public FolderController<X>, public PlantedPort\n{\n    Q_OBJECT\n\npublic:\n"
-                                     "    Planted();\n    ~Planted() override;\n"
-                                     "    int inlined() const { if (x) { return 1; } return 0; }\n");
-    for (int i = 0; i < 57; ++i)
-        planted += QStringLiteral("    void call%1(qint64 row, const QString &text) override;  // private: not a label\n").arg(i);
-    planted += QStringLiteral("signals:\n    void told();\nprivate:\n    void step();\n    int m_x = 0;\n};\n");
-    EXPECT_EQ(publicCalls(declaredMembersIn(planted, QStringLiteral("Planted"))), PublicCallsLimit);
+    const QString root = QDir::cleanPath(QStringLiteral(KARTOVEX_SOURCE_DIR "/.."));
+    const CounterRun run = runPublicMethods(root);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
 
-    for (const PublicCalls &controller : controllersPublicCalls) {
-        const QList<Declared> members = declaredMembers(QLatin1String(controller.header), QLatin1String(controller.name));
-        ASSERT_FALSE(members.isEmpty()) << controller.header;
-        EXPECT_LT(publicCalls(members), PublicCallsLimit)
-            << controller.name << " declares " << publicCalls(members)
-            << " public member functions: make those its own controls raise private, or move a part into a class of its own";
+    // Every controller of src/ has its row: one without would go uncounted.
+    QFile table(root + QStringLiteral("/tools/publicmethods.txt"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const QString rows = QString::fromUtf8(table.readAll());
+    QDirIterator headers(QStringLiteral(KARTOVEX_SOURCE_DIR), {QStringLiteral("*controller.h")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+    int controllers = 0;
+    static const QRegularExpression controllerClass(
+        QStringLiteral("\\bclass\\s+(\\w+Controller)\\s*:\\s*public\\s+(?:FolderController<\\w+>|WindowController\\b)"));
+    while (headers.hasNext()) {
+        QFile header(headers.next());
+        // The kit's are the bases every controller is made of.
+        if (header.fileName().contains(QStringLiteral("/src/kit/")))
+            continue;
+        ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(header.readAll());
+        for (auto it = controllerClass.globalMatch(text); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            ++controllers;
+            const QString path = QDir(root).relativeFilePath(header.fileName());
+            EXPECT_TRUE(rows.contains(QRegularExpression(
+                QStringLiteral("^%1\\s+%2\\s+\\d+").arg(QRegularExpression::escape(path), name),
+                QRegularExpression::MultilineOption)))
+                << name.toStdString() << " (" << path.toStdString() << ") has no row in tools/publicmethods.txt";
+        }
+    }
+    EXPECT_GE(controllers, 10) << "the controllers' headers were not found";
+}
+
+TEST(Ownership, TheSharedCounterFailsAControllerAtItsBound)
+{
+    // Planted: three public calls, one of them callable by name only and
+    // one a base's made public again, beside a signal and private steps.
+    QTemporaryDir project;
+    ASSERT_TRUE(project.isValid());
+    ASSERT_TRUE(QDir(project.path()).mkpath(QStringLiteral("src/ctl")));
+    ASSERT_TRUE(QDir(project.path()).mkpath(QStringLiteral("tools")));
+    const auto write = [&](const QString &path, const QByteArray &text) {
+        QFile file(project.filePath(path));
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    ASSERT_TRUE(write(QStringLiteral("src/ctl/planted.h"),
+                      "class PlantedController : public FolderController<X>, public PlantedPort\n{\n    Q_OBJECT\n\n"
+                      "public:\n    PlantedController();\n    Q_INVOKABLE void byName();\n    using Base::shown;\n"
+                      "signals:\n    void told();\nprivate:\n    void ListDB_CellClick(int row);\n};\n"));
+    for (const auto &[bound, passes] : {std::pair{4, true}, std::pair{3, false}}) {
+        SCOPED_TRACE(bound);
+        ASSERT_TRUE(write(QStringLiteral("tools/publicmethods.txt"),
+                          QByteArray("src/ctl/planted.h PlantedController ") + QByteArray::number(bound) + '\n'));
+        const CounterRun run = runPublicMethods(project.path());
+        EXPECT_EQ(run.exitCode, passes ? 0 : 1) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QStringLiteral("3 public member functions"))) << run.output.toStdString();
     }
 }
 
