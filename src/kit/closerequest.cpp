@@ -33,11 +33,13 @@ bool endWhatIsOpen()
         popup->close();
         open = true;
     }
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        auto *dialog = qobject_cast<QDialog *>(window);
-        if (!dialog || !dialog->isVisible() || dialog->windowModality() == Qt::NonModal)
-            continue;
+    // The modal dialogs, the topmost first, as Qt stacks them: ending one
+    // uncovers the one it was opened over.
+    QWidget *ended = nullptr;
+    while (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+        if (dialog == ended)
+            break;
+        ended = dialog;
         dialog->reject();
         // A dialog whose own cancel keeps it open still ends.
         if (dialog->isVisible())

@@ -4,35 +4,10 @@
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
-
-namespace {
-
-// The resize pointer is an application-wide override while the pointer is
-// over or drags a divider; one at most is installed at a time.
-bool g_resizeCursor = false;
-
-void showResizeCursor()
-{
-    if (g_resizeCursor)
-        return;
-    QGuiApplication::setOverrideCursor(Qt::SizeHorCursor);
-    g_resizeCursor = true;
-}
-
-void showStandardCursor()
-{
-    if (!g_resizeCursor)
-        return;
-    QGuiApplication::restoreOverrideCursor();
-    g_resizeCursor = false;
-}
-
-} // namespace
 
 std::optional<qint64> DividerState::drag(qint64 m, qint64 left)
 {
@@ -59,7 +34,13 @@ std::optional<qint64> DividerState::drag(qint64 m, qint64 left)
     return candidate;
 }
 
-PaneDivider::PaneDivider(QWidget *parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
+PaneDivider::PaneDivider(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    // The divider's own pointer: Qt keeps it through a drag that leaves the
+    // thin divider behind, since the pressed widget holds the mouse.
+    setCursor(Qt::SizeHorCursor);
+}
 
 qint64 PaneDivider::pointerX(const QPointF &global) const
 {
@@ -69,7 +50,6 @@ qint64 PaneDivider::pointerX(const QPointF &global) const
 void PaneDivider::mousePressEvent(QMouseEvent *event)
 {
     state.press(pointerX(event->globalPosition()));
-    showResizeCursor();
     event->accept();
 }
 
@@ -83,18 +63,8 @@ void PaneDivider::mouseMoveEvent(QMouseEvent *event)
 
 void PaneDivider::mouseReleaseEvent(QMouseEvent *)
 {
-    showStandardCursor();
     state.release();
     emit Finisch();
-}
-
-void PaneDivider::enterEvent(QEnterEvent *) { showResizeCursor(); }
-
-void PaneDivider::leaveEvent(QEvent *)
-{
-    // Keep the resize pointer while a drag leaves the thin divider behind.
-    if (state.PosX == 0)
-        showStandardCursor();
 }
 
 void Splitter::paintEvent(QPaintEvent *)
