@@ -32,6 +32,7 @@
 #include "archive/writerun.h"
 #include "archivefixtures.h"
 #include "archivetesting.h"
+#include "common/sessionwrites.h"
 #include "common/archivebuilder.h"
 #include "common/heldindexrebuild.h"
 #include "common/listwait.h"
@@ -941,7 +942,7 @@ TEST_F(BackupRestore, BackupOfADamagedArchiveIsRefusedClosesItAndWritesNothing)
 
         // A caption and a deletion asked for afterwards write nothing.
         main->docList().SubDBSaveLabel(0, QStringLiteral("Magasin"));
-        EXPECT_FALSE(main->session().write({1}, QDateTime::currentDateTime(), [](Database &db) {
+        EXPECT_FALSE(SessionWrites::write(main->session(), {1}, QDateTime::currentDateTime(), [](Database &db) {
             return TestSql::exec(db, QStringLiteral("DELETE FROM Item WHERE ID=1"));
         }));
         ASSERT_TRUE(waitForWrites(*main));

@@ -23,6 +23,7 @@
 #include "archive/quickcheck.h"
 #include "archive/worker.h"
 #include "archivetesting.h"
+#include "common/sessionwrites.h"
 #include "common/appwindows.h"
 #include "common/archivebuilder.h"
 #include "common/listwait.h"
@@ -264,7 +265,7 @@ TEST_F(DamagedReads, DamageFoundAfterASaveSaysTheChangeWasSaved)
     damageTable(damaged, QStringLiteral("Scan"));
     messages.shown.clear();
 
-    const Result<void> saved = main->session().write(QList<qint64>{1}, QDateTime::currentDateTime(), [](Database &db) {
+    const Result<void> saved = SessionWrites::write(main->session(), QList<qint64>{1}, QDateTime::currentDateTime(), [](Database &db) {
         return db.SQLExecute(QStringLiteral("UPDATE Item SET Name='Garage édité' WHERE ID=1"));
     });
     ASSERT_TRUE(saved.ok()) << saved.error().text.toStdString();

@@ -38,6 +38,7 @@
 #include "archive/writerun.h"
 #include "archive/worker.h"
 #include "archivefixtures.h"
+#include "common/sessionwrites.h"
 #include "common/navcontrols.h"
 #include "common/appwindows.h"
 #include "common/listcontrols.h"
@@ -1106,7 +1107,7 @@ TEST_F(Opening, WritesWaitForThePageCheckOfAFileOpenedBeforeIt)
     ASSERT_TRUE(QTest::qWaitFor([&reads] { return reads.reached() > 0; }, 10000)) << "nothing reads the file";
 
     const auto writeInfo = [this] {
-        return main->session().write({1}, QDateTime::currentDateTime(), [](Database &db) {
+        return SessionWrites::write(main->session(), {1}, QDateTime::currentDateTime(), [](Database &db) {
             return db.SQLExecute(QStringLiteral("UPDATE Item SET Info = 'changed' WHERE ID = 1"));
         });
     };
@@ -1235,7 +1236,7 @@ TEST_F(Opening, AnEarlyFileIsUpgradedWhileTheWindowAnswersAndNothingElseWrites)
         EXPECT_FALSE(opened);
         EXPECT_NE(main->settings().LastOpenDB, QString(c.name) + ".kartovexdb");
         EXPECT_TRUE(main->archive().archiveBusy());
-        const Result<void> refused = main->session().write({1}, QDateTime::currentDateTime(), [](Database &db) {
+        const Result<void> refused = SessionWrites::write(main->session(), {1}, QDateTime::currentDateTime(), [](Database &db) {
             return db.SQLExecute(QStringLiteral("UPDATE Item SET Info = 'changed' WHERE ID = 1"));
         });
         ASSERT_FALSE(refused);
