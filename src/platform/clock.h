@@ -8,8 +8,8 @@
 // The time of the world as the program reads it, in one place: the
 // window's hold-offs and paces count its milliseconds, the navigation's
 // date rows start from its today. Tests put a clock of their own in the
-// system's place (one of the program's outside-world seams:
-// platform/outsideworld.h).
+// system's place (tests/common/testclock.h; the stand-ins for the outside
+// world are listed in docs/checks.md).
 namespace Clock {
 
 // Milliseconds on a clock that never goes back.

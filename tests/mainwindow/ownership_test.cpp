@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
@@ -517,6 +518,104 @@ TEST(Ownership, TheSharedCounterFailsAControllerAtItsBound)
         EXPECT_EQ(run.exitCode, passes ? 0 : 1) << run.output.toStdString();
         EXPECT_TRUE(run.output.contains(QStringLiteral("3 public member functions"))) << run.output.toStdString();
     }
+}
+
+// The setters that no code of `sources` calls (a definition is no call;
+// `&Class::setX` is): each with the namespaces and classes its header
+// defines, one of which scopes it.
+struct Setter
+{
+    QString name;
+    QStringList scopes;
+};
+QList<Setter> settersNobodyCalls(const QMap<QString, QString> &sources)
+{
+    static const QRegularExpression declared(QStringLiteral("\\b(?:static\\s+)?(?:void|bool)\\s+(set[A-Z]\\w*)\\s*\\("));
+    static const QRegularExpression scope(QStringLiteral("^\\s*(?:namespace|class|struct)\\s+(\\w+)[^;\\n]*$"),
+                                          QRegularExpression::MultilineOption);
+    // Each header's own, scoped by what it defines (no mere declaration): a
+    // name two headers declare is named once for each.
+    QList<Setter> setters;
+    for (auto it = sources.begin(); it != sources.end(); ++it) {
+        if (!it.key().endsWith(QLatin1String(".h")))
+            continue;
+        QStringList scopes;
+        for (auto m = scope.globalMatch(it.value()); m.hasNext();)
+            scopes << m.next().captured(1);
+        for (auto m = declared.globalMatch(it.value()); m.hasNext();)
+            setters.append({m.next().captured(1), scopes});
+    }
+    QList<Setter> found;
+    for (const Setter &setter : std::as_const(setters)) {
+        const QRegularExpression use(
+            QStringLiteral("(\\b(?:void|bool)\\s+(?:\\w+::)*)?\\b%1\\s*\\(|&\\w+::%1\\b").arg(setter.name));
+        bool called = false;
+        for (const QString &text : sources) {
+            for (auto m = use.globalMatch(text); m.hasNext() && !called;)
+                called = m.next().captured(1).isEmpty();
+            if (called)
+                break;
+        }
+        if (!called)
+            found.append(setter);
+    }
+    return found;
+}
+
+// The section of docs/checks.md that names the stand-ins.
+QString standInsSection()
+{
+    QFile file(QStringLiteral(KARTOVEX_SOURCE_DIR "/../docs/checks.md"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    const qsizetype from = text.indexOf(QLatin1String("### Stand-ins for the outside world"));
+    if (from < 0)
+        return {};
+    return text.mid(from, text.indexOf(QLatin1String("\n## "), from) - from);
+}
+
+bool named(const QString &section, const Setter &setter)
+{
+    return std::any_of(setter.scopes.begin(), setter.scopes.end(), [&](const QString &scope) {
+        return section.contains(QStringLiteral("`%1::%2`").arg(scope, setter.name));
+    });
+}
+
+TEST(Ownership, EveryTestOnlySetterIsAStandInListedInTheDocs)
+{
+    // Planted: a setter the program calls, one only its definition names,
+    // and one taken by its address.
+    const QMap<QString, QString> planted = {
+        {QStringLiteral("a/hooks.h"), QStringLiteral("namespace Hooks {\nvoid setUsed(int);\nvoid setUnused(std::function<void()> f);\n"
+                                                     "}\nclass Panel {\n    static void setByAddress(int);\n};\n")},
+        {QStringLiteral("a/hooks.cpp"), QStringLiteral("void Hooks::setUsed(int) {}\nvoid Hooks::setUnused(std::function<void()>) {}\n"
+                                                       "void run() { Hooks::setUsed(1); connect(x, &Panel::setByAddress); }\n")},
+    };
+    const QList<Setter> plantedFound = settersNobodyCalls(planted);
+    ASSERT_EQ(plantedFound.size(), 1);
+    EXPECT_EQ(plantedFound[0].name, QStringLiteral("setUnused"));
+    EXPECT_TRUE(named(QStringLiteral("| `Hooks::setUnused` |"), plantedFound[0]));
+    EXPECT_FALSE(named(QStringLiteral("| `Other::setUnused` |"), plantedFound[0]));
+
+    QMap<QString, QString> sources;
+    QDirIterator files(QStringLiteral(KARTOVEX_SOURCE_DIR), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        sources.insert(file.fileName(), QString::fromUtf8(file.readAll()));
+    }
+    ASSERT_GT(sources.size(), 100) << "the sources were not found";
+    const QString section = standInsSection();
+    ASSERT_FALSE(section.isEmpty()) << "docs/checks.md has no section of the stand-ins";
+    const QList<Setter> found = settersNobodyCalls(sources);
+    EXPECT_GE(found.size(), 1);
+    for (const Setter &setter : found)
+        EXPECT_TRUE(named(section, setter))
+            << setter.name.toStdString()
+            << ": no code of src/ calls it; make it a stand-in for the outside world named in docs/checks.md, or "
+               "let the test reach the behaviour another way";
 }
 
 // The company detection's text joins its file's row wherever the row is,
