@@ -324,11 +324,8 @@ TEST(ShareFiles, TheQuitKeysOrTheWindowsCloseDuringAShareCloseTheWindow)
     } cases[] = {
         {"Ctrl+Q",
          [](PrintFixture &f) {
-             QKeyEvent quit(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier, "q");
-             const bool taken = !QApplication::sendEvent(f.m.controls().BVListItems, &quit) || quit.isAccepted();
-             qWarning() << "DBG sent" << taken;
-             struct Spy : QObject { bool eventFilter(QObject *o, QEvent *e) override { if (e->type() == QEvent::Close) qWarning() << "DBG close event accepted?" << e->isAccepted(); return false; } };
-             static Spy spy; f.m.widget().installEventFilter(&spy);
+             QApplication::postEvent(f.m.controls().BVListItems,
+                                     new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier, "q"));
          }},
         {"the title bar's close",
          [](PrintFixture &f) {
@@ -355,11 +352,6 @@ TEST(ShareFiles, TheQuitKeysOrTheWindowsCloseDuringAShareCloseTheWindow)
         };
         ASSERT_TRUE(QTest::qWaitFor([&] { return silent.started("zip") && panelShown(); }, 20000));
         c.quit(f);
-        if (!QTest::qWaitFor([&] { return !f.m.widget().isVisible(); }, 3000)) {
-            for (QWidget *w : QApplication::topLevelWidgets()) if (w->isVisible()) qWarning() << "DBG visible" << w << w->windowTitle();
-            qWarning() << "DBG closingAfterWrites" << f.m.app().closingAfterWrites() << "intake" << f.m.intake().ThreadDocIndex_Running();
-            qWarning() << "DBG modal" << QApplication::activeModalWidget() << "popup" << QApplication::activePopupWidget() << "focus" << QApplication::focusWidget() << "writing" << f.m.session().writingAside() << "busy" << f.m.archive().archiveBusy();
-        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !f.m.widget().isVisible(); }, 20000));
         ASSERT_TRUE(QTest::qWaitFor([] { return Worker::running() == 0; }, 20000));
         QTest::qWait(0);
