@@ -100,7 +100,6 @@ public:
     void startListDrag(QMimeData *data, const QPixmap &picture) override;
     void SubDragEnded() override;
     void SubHideRename() override;
-    const QString &DefaultCurrency() const { return m_DefaultCurrency; }  // the first code of the currency pop-up
     // The reload, its batches and the totals that follow them, to read.
     const ListReload &listReload() const { return *m_reload; }
 

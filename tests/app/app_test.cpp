@@ -260,7 +260,7 @@ TEST_F(MainAppTest, SettingsFileIsAppliedToTheWindow)
     EXPECT_FALSE(window->app().FirstRun());
     EXPECT_TRUE(window->settings().IconAndText);
     EXPECT_EQ(window->settings().LastOpenDB, "Alpha.kartovexdb");
-    EXPECT_EQ(window->docList().DefaultCurrency(), "EUR");
+    EXPECT_EQ(window->controls().PopupCurrency->itemText(0), "EUR");
     EXPECT_EQ(window->settings().LastIndexUpdate, "2024-05-01");
     EXPECT_EQ(window->settings().ScanAppPath, "/opt/scanner");
     EXPECT_EQ(window->settings().DoubleClickOption, 2);
@@ -388,7 +388,7 @@ TEST_F(MainAppTest, WrittenSettingsReadBackTheSame)
     EXPECT_EQ(second.settings().ExportFormat, "x<key>y&z");
     EXPECT_EQ(second.settings().MailClient, -1);
     EXPECT_EQ(second.settings().LastIndexUpdate, "2024-01-02");
-    EXPECT_EQ(second.docList().DefaultCurrency(), "USD");
+    EXPECT_EQ(second.controls().PopupCurrency->itemText(0), "USD");
     ASSERT_EQ(second.controls().PopupCurrency->count(), 4);
     EXPECT_EQ(second.controls().PopupCurrency->itemText(1), "JPY");
     EXPECT_EQ(second.controls().PopupCurrency->itemData(3).toString(), "WinPrefs");

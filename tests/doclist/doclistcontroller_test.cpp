@@ -362,7 +362,7 @@ TEST(DocListMain, SavedRowInPlaceCarriesItsNewAmountIntoTheSums)
 QString selectionLine(TestWindow &m)
 {
     return ListTotals::line(m.controls().BVListItems->SelCount(), m.controls().BVListItems->ListCount(), m.docList().listReload().CurrencyTotal(), m.docList().listReload().CurrencySel(),
-                            m.docList().DefaultCurrency(), std::nullopt)
+                            m.controls().PopupCurrency->itemText(0), std::nullopt)
         .text;
 }
 
@@ -928,7 +928,7 @@ TEST(DocListMain, CurrencyPopupStartsWithTheLanguageDefaultsOnce)
         rows << d.m.controls().PopupCurrency->itemText(i);
     EXPECT_EQ(rows, (QStringList{"EUR", "CHF", "USD", "GBP", "", "Autres"}));
     EXPECT_EQ(d.m.controls().PopupCurrency->itemData(5).toString(), "WinPrefs");
-    EXPECT_EQ(d.m.docList().DefaultCurrency(), "EUR");
+    EXPECT_EQ(d.m.controls().PopupCurrency->itemText(0), "EUR");
     d.m.docList().SubInit();
     EXPECT_EQ(d.m.controls().PopupCurrency->count(), 6);
 

@@ -212,7 +212,6 @@ QSet<QString> listedMembers(const PortList &list)
 // call on it: what the controllers and their ports hand out is to read. The
 // build of these tests fails where one hands out something to change.
 READ_ONLY(AppController, FirstRun);
-READ_ONLY(DocListController, DefaultCurrency);
 READ_ONLY(ListReload, CurrencyTotal);
 READ_ONLY(ListReload, CurrencySel);
 READ_ONLY(ListReload, UserItemsSort);

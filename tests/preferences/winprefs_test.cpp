@@ -203,7 +203,7 @@ TEST(WinPrefs, CurrencyEditsReachThePopupWhenTheWindowCloses)
     EXPECT_EQ(p.popupRows(), QStringList({"CHF", "GBP", "", "Autres"}));
     EXPECT_EQ(p.m.controls().PopupCurrency->itemData(3).toString(), "WinPrefs");
     EXPECT_EQ(p.m.controls().PopupCurrency->currentIndex(), 0);
-    EXPECT_EQ(p.m.docList().DefaultCurrency(), "CHF");
+    EXPECT_EQ(p.m.controls().PopupCurrency->itemText(0), "CHF");
 }
 
 // The pop-up's "Autres" row opens the window on its currency page.
