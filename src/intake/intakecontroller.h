@@ -88,10 +88,10 @@ public:
     const IntakeState &intakeState() const { return *m_intakeState; }
     // Picked files are being read.
     bool PickRunning() const;
-    // Drops the picked files being read: none of them is listed.
-    void PickCancel();
 
 private:
+    // Drops the picked files being read: none of them is listed.
+    void PickCancel();
     void TimerScan_Action();
     void SubSortListScan();
     // Adds a picked or dropped file (its path; "" for none) ticked or not.
