@@ -78,8 +78,6 @@ public:
 
     // The paths already in the intake list.
     const QMap<QString, QString> &DicScanPath() const { return m_DicScanPath; }
-    // A rebuild that ends without a database error shows no success message.
-    bool NoMsg() const { return m_NoMsg; }
     // A drag out of the document list is under way (set by the drag-out):
     // drops on the window and the document view are ignored meanwhile.
     bool SelfDraged() const { return m_SelfDraged; }

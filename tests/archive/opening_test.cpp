@@ -198,8 +198,9 @@ TEST_F(Opening, EarliestFileRunsTheMaintenancePassAndItsStepsTwice)
     open("old.kartovexdb");
     ASSERT_EQ(main->settings().LastOpenDB, "old.kartovexdb");
     ASSERT_TRUE(main->intake().intakeState().IndexRun) << "the text-index rebuild was started";
-    EXPECT_TRUE(main->intake().NoMsg()) << "the index rebuild is asked for without its success message";
     waitForIndexRebuild();
+    EXPECT_FALSE(messages.titles().contains(Languages::text(Languages::Cons_DBIndexTitle)))
+        << "the index rebuild is asked for without its success message";
     TestSql::Connection check(path);
     ASSERT_TRUE(TestSql::connect(check));
     // The pass set the warranty end (2019-11-15 + 3 months) and the trash flag.

@@ -232,7 +232,6 @@ READ_ONLY(EditorController, work);
 READ_ONLY(IntakeController, DicScanPath);
 READ_ONLY(IntakeController, ThreadIndexMax);
 READ_ONLY(IntakeController, ThreadIndexValue);
-READ_ONLY(IntakeController, NoMsg);
 READ_ONLY(IntakeController, SelfDraged);
 READ_ONLY(IntakeController, intakeState);
 READ_ONLY(NavigationController, Var_Book);
