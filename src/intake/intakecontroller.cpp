@@ -478,8 +478,6 @@ void IntakeController::ButtonAddScan_Action()
         startPick(*this, picked);
 }
 
-bool IntakeController::PickRunning() const { return !m_intakeState->Picking.isEmpty(); }
-
 void IntakeController::PickCancel()
 {
     if (m_intakeState->PickReads)

@@ -84,8 +84,6 @@ public:
     // The sort, the ticks counted and the text-index rebuild
     // (intake/intakestate.h), to read.
     const IntakeState &intakeState() const { return *m_intakeState; }
-    // Picked files are being read.
-    bool PickRunning() const;
 
 private:
     // Drops the picked files being read: none of them is listed.

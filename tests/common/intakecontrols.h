@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStringList>
 #include <QUrl>
 
@@ -18,6 +19,14 @@ template <class Window>
 IntakeList &intakeList(Window &m)
 {
     return *qobject_cast<IntakeList *>(m.controls().ListScan);
+}
+
+// The picked files are being read: their progress, with its cancel button
+// (null once the reading ended or was cancelled), shows over the list.
+template <class Window>
+QPushButton *pickCancelButton(Window &m)
+{
+    return m.controls().ListScan->parentWidget()->template findChild<QPushButton *>(QStringLiteral("PickCancel"));
 }
 
 // `items` dropped on `window` as a file manager drops them: each a local

@@ -405,7 +405,7 @@ protected:
     void pick()
     {
         m.controls().ButtonAddScan->click();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !m.intake().PickRunning(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !IntakeDrive::pickCancelButton(m); }, 10000));
     }
 
     // A form that may be saved once a page is ticked.
@@ -691,14 +691,11 @@ TEST_F(IntakeMainTest, PickedFilesAreReadWhileTheWindowGoesOn)
         QTimer::singleShot(0, &m.widget(), [&] { rowsWhenTheEventRan = list->ListCount(); });
         return files;
     });
-    const auto cancelButton = [this] {
-        return list->parentWidget()->findChild<QPushButton *>(QStringLiteral("PickCancel"));
-    };
+    const auto cancelButton = [this] { return IntakeDrive::pickCancelButton(m); };
 
     m.controls().ButtonAddScan->click();
-    EXPECT_TRUE(m.intake().PickRunning());
-    EXPECT_TRUE(cancelButton());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !m.intake().PickRunning(); }, 10000));
+    ASSERT_TRUE(cancelButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cancelButton(); }, 10000));
     EXPECT_EQ(rowsWhenTheEventRan, 0) << "the window's thread waited for the reading";
     EXPECT_EQ(names(*list), (QStringList{"a.pdf", "b.pdf", "c.pdf"}));
     for (int row = 0; row < list->ListCount(); ++row)
@@ -712,7 +709,6 @@ TEST_F(IntakeMainTest, PickedFilesAreReadWhileTheWindowGoesOn)
     m.controls().ButtonAddScan->click();
     ASSERT_TRUE(cancelButton());
     cancelButton()->click();
-    EXPECT_FALSE(m.intake().PickRunning());
     EXPECT_FALSE(cancelButton());
     ASSERT_TRUE(QTest::qWaitFor([] { return Worker::running() == 0; }, 10000));
     QCoreApplication::processEvents();
