@@ -50,6 +50,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/button.h"
 #include "median.h"
 #include "app/app.h"
 #include "app/appcontroller.h"
@@ -270,7 +271,7 @@ static void BM_FirstPage(benchmark::State &state)
     const QString out = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(QStringLiteral("firstpage-out"));
     for (auto _ : state) {
         // Back on the list, another record selected, no page file kept.
-        m->viewer().BouttonViewClose_Action();
+        emit m->controls().BouttonViewClose->Action();
         const qint64 other = rowOf(m, QStringLiteral("Autre"));
         const qint64 row = rowOf(m, document.company);
         const auto [canvas, otherAt] = rowPoint(m, other);

@@ -27,6 +27,7 @@
 #include "archive/archivesession.h"
 #include "archive/database.h"
 #include "benchdata.h"
+#include "common/sessionwrites.h"
 #include "editor/recordstore.h"
 #include "editor/tagruns.h"
 #include "editor/tagrunsstore.h"
@@ -80,7 +81,7 @@ double changeAll(ArchiveSession &session, const TagRuns::Change &change, qint64 
     QElapsedTimer timer;
     timer.start();
     const Result<QList<qint64>> run =
-        session.writeFound(ArchiveSession::Records | ArchiveSession::Tags, QDateTime::currentDateTime(),
+        SessionWrites::writeFound(session, ArchiveSession::Records | ArchiveSession::Tags, QDateTime::currentDateTime(),
                            [&](Database &db) { return TagRuns::changeTags(db, ids, change); });
     const double took = ms(timer);
     if (!run)
@@ -147,7 +148,7 @@ static void BM_TagApplyAll(benchmark::State &state)
         ours.push_back(took);
         // The reverse: the tag back on the records that held it, or gone again.
         const Result<QList<qint64>> undone =
-            session.writeFound(ArchiveSession::Records | ArchiveSession::Tags, QDateTime::currentDateTime(),
+            SessionWrites::writeFound(session, ArchiveSession::Records | ArchiveSession::Tags, QDateTime::currentDateTime(),
                                [&](Database &db) { return TagRuns::changeTags(db, untick ? holders : allIds(), back); });
         if (!undone) {
             state.SkipWithError("the reverse change failed");

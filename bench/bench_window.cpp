@@ -96,6 +96,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include "common/navclicks.h"
 #include "median.h"
 #include "kit/menubutton.h"
 #include "kit/button.h"
@@ -112,6 +113,7 @@
 #include "platform/childprogram.h"
 #include "benchdata.h"
 #include "ownmemory.h"
+#include "common/appwindows.h"
 #include "common/testbytes.h"
 #include "common/testsql.h"
 #include "doclist/bvlistbox.h"
@@ -128,6 +130,7 @@
 #include "navigation/navlist.h"
 #include "navigation/navrows.h"
 #include "platform/fileops.h"
+#include "preferences/preferencescontroller.h"
 #include "preferences/winprefs.h"
 #include "search/bvsearchfield.h"
 #include "search/otherarchives.h"
@@ -148,6 +151,13 @@ QString g_support;       // the temporary data folder
 int g_records = 100000;
 constexpr int kKeyGapMs = 200; // five keys a second
 const QString kArchive = QStringLiteral("Bench.kartovexdb");
+
+// The preferences window, opened as its command opens it.
+WinPrefs *openPreferences(Main &m)
+{
+    m.preferences().SubOpenWinPrefs();
+    return shownWindow<WinPrefs>();
+}
 
 double nowMs()
 {
@@ -445,7 +455,7 @@ public:
 private:
     void reopen()
     {
-        waitUntil([this] { return !m_main->docList().listReload().listWorkPending(); });
+        waitUntil([this] { return !m_main->docList().listWorkPending(); });
         m_main->docList().dropReaders();
         m_main->navigation().dropReaders();
         m_main->editor().dropReaders();
@@ -674,7 +684,7 @@ private:
 // stopped.
 bool listComplete(Main *m)
 {
-    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listReload().listWorkPending() && m->docList().listReload().listState().SearchOffset == 0
+    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listWorkPending() && m->docList().listReload().listState().SearchOffset == 0
            && m->controls().BVListItems->ListCount() == m->docList().listReload().listState().SearchIDs.size();
 }
 
@@ -739,7 +749,7 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
                 complete = settled;
         }
         wasComplete = isComplete;
-        return m->app().TimerOpenMode() == 0 && complete >= 0 && !m->docList().listReload().listWorkPending() && !m->archive().maintenancePassRunning();
+        return m->app().TimerOpenMode() == 0 && complete >= 0 && !m->docList().listWorkPending() && !m->archive().maintenancePassRunning();
     });
     const double stall = probe.stop();
     if (!started || m->archive().settings().LastOpenDB != kArchive)
@@ -840,7 +850,7 @@ struct Shown
 // it: the moment it is on screen.
 double drawnComplete(Main *m)
 {
-    waitUntil([m] { return listComplete(m) && !m->docList().listReload().listWorkPending(); });
+    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
     drawPending(m);
     return nowMs();
 }
@@ -901,7 +911,7 @@ Shown typeWord(Main *m, bool fullText, const QString &word, StatementRecorder *r
 {
     useFullTextSearch(m, fullText);
     m->controls().BVSearchField1->Text(QString());
-    waitUntil([m] { return listComplete(m) && !m->docList().listReload().listWorkPending(); });
+    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
     int typed = 0;
     Shown times;
     for (int k = 0; k < word.size(); ++k) {
@@ -996,7 +1006,7 @@ void memoryOfRun(benchmark::State &state, Main *m, const std::function<void()> &
 {
     std::vector<double> befores, peaks, ends, stalls, endStalls, seconds, ownBefores, ownPeaks, ownEnds;
     for (auto _ : state) {
-        waitUntil([m] { return !m->docList().listReload().listWorkPending(); });
+        waitUntil([m] { return !m->docList().listWorkPending(); });
         const double before = OwnMemory::statusMb("VmRSS");
         const double ownBefore = OwnMemory::nowMb();
         resetPeak();
@@ -1007,7 +1017,7 @@ void memoryOfRun(benchmark::State &state, Main *m, const std::function<void()> &
         const double began = nowMs();
         start();
         started = true;
-        const bool done = waitUntil([&] { return ended() && !m->docList().listReload().listWorkPending(); }, 1800000, 10);
+        const bool done = waitUntil([&] { return ended() && !m->docList().listWorkPending(); }, 1800000, 10);
         const double took = nowMs() - began;
         stalls.push_back(probe.stop());
         endStalls.push_back(probe.longestAfter());
@@ -1130,7 +1140,7 @@ static int startChild(int argc, char **argv)
     figures.ended = nowMs() - launched;
     if (!m)
         return 1;
-    waitUntil([&m] { return !m->archive().archiveBusy() && !m->docList().listReload().listWorkPending(); });
+    waitUntil([&m] { return !m->archive().archiveBusy() && !m->docList().listWorkPending(); });
     figures.launchStall = whole.stop();
     // A start that waited past a cap gives no figures.
     if (g_gaveUp > 0)
@@ -1230,13 +1240,13 @@ BENCHMARK(BM_Typing_FullText)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 // statements from the click to the complete list, marked at the drawn rows.
 Shown clickFolder(Main *m, const QString &code, StatementRecorder *recorder = nullptr)
 {
-    const int row = m->navigation().navigationList()->findRow(NavRows::CellCode, code);
-    waitUntil([m] { return listComplete(m) && !m->docList().listReload().listWorkPending(); });
+    const int row = NavControls::navList(*m).findRow(NavRows::CellCode, code);
+    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
     Shown times;
     if (recorder)
         recorder->start();
     times.acted = nowMs();
-    m->navigation().ListDB_CellClick(row, false);
+    NavControls::click(*m, row);
     m->docList().afterListShown([&] { drawnNow(m, recorder, times); });
     waitForShown(m, [&] { return times.drawn >= 0; });
     times.complete = drawnComplete(m);
@@ -1259,7 +1269,7 @@ static void BM_FolderClick(benchmark::State &state)
     }
     useFullTextSearch(m, false);
     m->controls().BVSearchField1->Text(QString());
-    waitUntil([m] { return !m->docList().listReload().listWorkPending(); });
+    waitUntil([m] { return !m->docList().listWorkPending(); });
     const QStringList codes{QStringLiteral("IN"), QStringLiteral("RE")};
     const QString code = codes[int(state.range(0))];
     const QString other = codes[1 - int(state.range(0))];
@@ -1308,7 +1318,7 @@ static Main *wholeListWindow(benchmark::State &state, bool fullText)
     useFullTextSearch(m, fullText);
     m->controls().BVSearchField1->Text(QString());
     waitUntil([m] { return listComplete(m); });
-    m->navigation().ListDB_CellClick(m->navigation().navigationList()->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
+    NavControls::click(*m, NavControls::navList(*m).findRow(NavRows::CellCode, QStringLiteral("DB")));
     waitUntil([m] { return listComplete(m); });
     return m;
 }
@@ -1318,7 +1328,7 @@ static Main *wholeListWindow(benchmark::State &state, bool fullText)
 // reload up to each.
 Shown reloadWhole(Main *m, StatementRecorder *recorder = nullptr)
 {
-    waitUntil([m] { return listComplete(m) && !m->docList().listReload().listWorkPending(); });
+    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
     Shown times;
     if (recorder)
         recorder->start();
@@ -1394,7 +1404,7 @@ static void BM_FullTextEmptyField(benchmark::State &state)
     BatchTimes batches;
     m->docList().dropReaders();
     m->docList().SubReadItem();
-    waitUntil([m] { return listComplete(m) && !m->docList().listReload().listWorkPending(); });
+    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
     bareRead(mapped, m->docList().listReload().listQueryInput());
     bareRead(plain, m->docList().listReload().listQueryInput());
     std::vector<double> stalls, results, bares, plains;
@@ -1460,7 +1470,7 @@ Shown saveEdit(Main *m, qint64 row, const QString &reference, StatementRecorder 
         recorder->stop();
     drawPending(m);
     times.drawn = nowMs();
-    waitUntil([m] { return !m->docList().listReload().listWorkPending(); });
+    waitUntil([m] { return !m->docList().listWorkPending(); });
     if (counted)
         *counted = nowMs();
     return times;
@@ -1492,8 +1502,8 @@ static void BM_Save(benchmark::State &state)
     m->controls().BVSearchField1->Text(QString());
     // The default sort (document date): an edited reference keeps the row in place.
     m->docList().SubClearUserSort();
-    m->navigation().ListDB_CellClick(m->navigation().navigationList()->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
-    waitUntil([m] { return !m->docList().listReload().listWorkPending(); });
+    NavControls::click(*m, NavControls::navList(*m).findRow(NavRows::CellCode, QStringLiteral("DB")));
+    waitUntil([m] { return !m->docList().listWorkPending(); });
     constexpr qint64 row = 3;
     int n = 0;
     const QStringList statements = statementsOf(m, [&](StatementRecorder *recorder) {
@@ -1546,7 +1556,7 @@ static void BM_SearchMenu_TenArchives(benchmark::State &state)
     const bool fullText = state.range(0) == 1;
     useFullTextSearch(m, fullText);
     m->controls().BVSearchField1->Text(typed);
-    waitUntil([m] { return !m->docList().listReload().listWorkPending(); });
+    waitUntil([m] { return !m->docList().listWorkPending(); });
 
     std::vector<double> stalls, shownTimes, filledTimes, bares;
     for (auto _ : state) {
@@ -1571,7 +1581,7 @@ static void BM_SearchMenu_TenArchives(benchmark::State &state)
         StallProbe probe;
         probe.start();
         start = nowMs();
-        m->search().BVSearchField1_Menu(m->controls().BVSearchField1);
+        emit m->controls().BVSearchField1->Menu();
         stalls.push_back(probe.stop());
         look.stop();
         if (filled < 0) {
@@ -1613,7 +1623,7 @@ static void BM_SearchMenu_TenArchives(benchmark::State &state)
     for (const QString &link : std::as_const(links))
         QFile::remove(link);
     m->controls().BVSearchField1->Text(QString());
-    waitUntil([m] { return !m->docList().listReload().listWorkPending(); });
+    waitUntil([m] { return !m->docList().listWorkPending(); });
     if (caseFailed(state, gaveUp))
         return;
     report(state, stalls, filledTimes, bares);
@@ -1649,7 +1659,7 @@ static void BM_Reindex_Memory(benchmark::State &state)
             state.SkipWithError("no KARTOVEX_BENCH_PAGES folder of PDF files");
             return;
         }
-        waitUntil([m] { return !m->archive().archiveBusy() && !m->docList().listReload().listWorkPending(); }, 1800000, 10);
+        waitUntil([m] { return !m->archive().archiveBusy() && !m->docList().listWorkPending(); }, 1800000, 10);
         TestSql::Connection archive(QDir(App::DBPath).filePath(kArchive));
         bool written = TestSql::connect(archive);
         for (qsizetype i = 0; written && i < files.size(); ++i) {
@@ -1668,7 +1678,7 @@ static void BM_Reindex_Memory(benchmark::State &state)
         // The pages of the first 5,000 records become letters the toolkit
         // wrote, its font embedded: the PDF library reads them, in the text
         // program.
-        waitUntil([m] { return !m->archive().archiveBusy() && !m->docList().listReload().listWorkPending(); }, 1800000, 10);
+        waitUntil([m] { return !m->archive().archiveBusy() && !m->docList().listWorkPending(); }, 1800000, 10);
         TestSql::Connection archive(QDir(App::DBPath).filePath(kArchive));
         const QByteArray letter = TestBytes::pdf({QStringLiteral("Facture 2024-118\nGarage du Lac\nVidange et "
                                                                  "pneumatiques\nMontant 412,50 EUR")});
@@ -1705,7 +1715,7 @@ static void BM_Reindex_Memory(benchmark::State &state)
         std::lock_guard lock(runFolder->mutex);
         return !runFolder->seen.isEmpty() && !QFileInfo::exists(runFolder->seen);
     };
-    WinPrefs *prefs = atOpening ? nullptr : WinPrefs::instance(m->preferences());
+    WinPrefs *prefs = atOpening ? nullptr : openPreferences(*m);
     std::atomic<bool> maintaining{false};
     bool refused = false;
     // The button refuses, and a new opening waits, while the first opening's
@@ -1775,7 +1785,7 @@ static void BM_MaintenancePass_Memory(benchmark::State &state)
         return;
     }
     BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("ok"); });
-    WinPrefs *prefs = WinPrefs::instance(m->preferences());
+    WinPrefs *prefs = openPreferences(*m);
     prefs->CheckDocIndex->setChecked(false);
     std::atomic<bool> running{false};
     bool refused = false;

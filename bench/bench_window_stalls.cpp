@@ -41,6 +41,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/navclicks.h"
 #include "median.h"
 #include "app/app.h"
 #include "app/settings.h"
@@ -104,7 +105,7 @@ void setCounters(benchmark::State &state, const std::vector<double> &stalls, con
 // The list of every record, all its rows in, nothing read any more.
 bool wholeListShown(Main *m)
 {
-    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listReload().listWorkPending()
+    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listWorkPending()
            && m->controls().BVListItems->ListCount() == m->docList().listReload().listState().SearchIDs.size();
 }
 
@@ -119,7 +120,7 @@ static void BM_Stall_PreviewRowsScrolledToTheEnd(benchmark::State &state)
         return;
     }
     m->controls().BVSearchField1->Text(QString());
-    m->navigation().ListDB_CellClick(m->navigation().navigationList()->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
+    NavControls::click(*m, NavControls::navList(*m).findRow(NavRows::CellCode, QStringLiteral("DB")));
     runUntil([m] { return wholeListShown(m); });
     BVListBox *list = m->controls().BVListItems;
     emit m->controls().ButtonViewTable->Action();
@@ -179,7 +180,7 @@ static void BM_Stall_SearchMenuOverTenArchives(benchmark::State &state)
     const QString typed = lastReference(other);
     useFullTextSearch(m, false);
     m->controls().BVSearchField1->Text(typed);
-    runUntil([m] { return !m->docList().listReload().listWorkPending(); });
+    runUntil([m] { return !m->docList().listWorkPending(); });
 
     std::vector<double> stalls, filledTimes;
     for (auto _ : state) {
@@ -202,7 +203,7 @@ static void BM_Stall_SearchMenuOverTenArchives(benchmark::State &state)
         look.start();
         probe.start();
         start = clockMs();
-        m->search().BVSearchField1_Menu(m->controls().BVSearchField1);
+        emit m->controls().BVSearchField1->Menu();
         stalls.push_back(stopped(probe));
         look.stop();
         if (filled < 0) {
@@ -215,7 +216,7 @@ static void BM_Stall_SearchMenuOverTenArchives(benchmark::State &state)
     for (const QString &link : std::as_const(links))
         QFile::remove(link);
     m->controls().BVSearchField1->Text(QString());
-    runUntil([m] { return !m->docList().listReload().listWorkPending(); });
+    runUntil([m] { return !m->docList().listWorkPending(); });
     setCounters(state, stalls, "menu_filled_ms", filledTimes);
 }
 BENCHMARK(BM_Stall_SearchMenuOverTenArchives)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -226,14 +227,14 @@ namespace {
 // `caption` when given.
 int navRow(Main *m, const QString &code, const QString &caption = {})
 {
-    NavList *nav = m->navigation().navigationList();
+    NavList *nav = &NavControls::navList(*m);
     for (int r = 0; r < nav->rowCount(); ++r)
         if (nav->cell(r, NavRows::CellCode) == code && (caption.isEmpty() || nav->cell(r, NavRows::CellCaption) == caption))
             return r;
     return -1;
 }
 
-bool navigationQuiet(Main *m) { return !m->navigation().countsPending() && !m->docList().listReload().listWorkPending(); }
+bool navigationQuiet(Main *m) { return !m->navigation().countsPending() && !m->docList().listWorkPending(); }
 
 // Another archive as large as the open one, in the archive folder (made
 // once): the target of a copy or the partner of a synchronisation.
@@ -258,7 +259,7 @@ static void BM_Stall_BranchRebuiltAfterSave(benchmark::State &state)
         return;
     }
     runUntil([m] { return !m->archive().archiveBusy() && navigationQuiet(m); });
-    NavList *nav = m->navigation().navigationList();
+    NavList *nav = &NavControls::navList(*m);
     nav->setExpanded(navRow(m, QStringLiteral("CAT")), true);
     runUntil([m] { return navigationQuiet(m); });
     std::vector<double> stalls, shown;
@@ -304,9 +305,9 @@ static void BM_Stall_FolderOpened(benchmark::State &state)
         return;
     }
     runUntil([m] { return !m->archive().archiveBusy() && navigationQuiet(m); });
-    NavList *nav = m->navigation().navigationList();
+    NavList *nav = &NavControls::navList(*m);
     const QString folder = QStringLiteral("IN");
-    if (m->navigation().SubFolderValue(folder) == 0) {
+    if (m->navigation().Var_Option().value(folder) == 0) {
         state.SkipWithError("the folder lists no companies");
         return;
     }

@@ -36,6 +36,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/navclicks.h"
+#include "common/appwindows.h"
 #include "median.h"
 #include "archive/archivecontroller.h"
 #include "archive/archivesession.h"
@@ -80,7 +82,7 @@ double stallOf(LatenessProbe &probe)
 bool allShownAndSelected(Main *m)
 {
     BVListBox *list = m->controls().BVListItems;
-    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listReload().listWorkPending()
+    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listWorkPending()
            && !m->session().writingAside() && list->ListCount() == m->docList().listReload().listState().SearchIDs.size()
            && list->SelCount() == list->ListCount();
 }
@@ -92,10 +94,10 @@ bool selectEveryRecord(Main *m)
     if (!runUntil([m] { return !m->archive().archiveBusy(); }, 600000))
         return false;
     m->controls().BVSearchField1->Text(QString());
-    NavList *nav = m->navigation().navigationList();
-    m->navigation().ListDB_CellClick(nav->findRow(NavRows::CellCode, QStringLiteral("DB")), false);
+    NavList *nav = &NavControls::navList(*m);
+    NavControls::click(*m, nav->findRow(NavRows::CellCode, QStringLiteral("DB")));
     if (!runUntil([m] {
-            return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listReload().listWorkPending()
+            return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listWorkPending()
                    && m->controls().BVListItems->ListCount() == m->docList().listReload().listState().SearchIDs.size();
         }, 120000))
         return false;
@@ -126,7 +128,7 @@ std::vector<qint64> carriers(const QString &file)
     return counts;
 }
 
-WinTags *tagWindow() { return Main::instance()->editor().winTags(); }
+WinTags *tagWindow() { return shownWindow<WinTags>(); }
 bool tagWindowShown() { return tagWindow() && tagWindow()->ButtonApply->isEnabled(); }
 
 // The messages the window showed since the last call, answered "cancel".

@@ -4,14 +4,18 @@
 # the project's root), a class it defines and the count the class stays under.
 #   tools/publicmethods.sh [project root]     (default: this project)
 # It reads the header's text, so it counts what the class itself declares in
-# its public sections: constructors, the destructor,
-# operators, static functions, overrides of a base's virtual functions and
-# functions with a body in the class; it leaves out nested types and what
-# they declare, data members (a std::function member too), friends, using
-# declarations, deleted functions, Qt's signals (the class's own news, which
-# no other class calls) and Qt's macros (Q_OBJECT, Q_PROPERTY, ...).
+# its public sections, public slots included: constructors, the destructor,
+# operators, static functions, overrides of a base's virtual functions,
+# functions with a body in the class, functions Qt's marks make callable by
+# name (Q_INVOKABLE, Q_SLOT, Q_SCRIPTABLE) and a base's functions made public
+# again (using Base::f, each such line one); it leaves out nested types and
+# what they declare, data members (a std::function member too), friends,
+# type aliases, deleted functions, Qt's signals (a signals section or
+# Q_SIGNAL: the class's own news, which no other class calls) and Qt's other
+# macros (Q_OBJECT, Q_PROPERTY, ...).
 # What it cannot see: members a macro declares, and what the class inherits
 # without declaring it again. A class it cannot find fails the row.
+# CI runs it, and so does tests/mainwindow/ownership_test.cpp.
 set -euo pipefail
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 table="$root/tools/publicmethods.txt"
@@ -39,6 +43,19 @@ public_functions() {
       gsub(/[ \t]+/, " ", t)
       if (t == "" || access != "public")
         return
+      # The marks of Qt before a function: callable by name, still a
+      # function; a signal is the news of the class.
+      while (t ~ /^(Q_INVOKABLE|Q_SLOT|Q_SCRIPTABLE|Q_REVISION *\([^)]*\)) */) {
+        sub(/^(Q_INVOKABLE|Q_SLOT|Q_SCRIPTABLE|Q_REVISION *\([^)]*\)) */, "", t)
+      }
+      if (t ~ /^Q_SIGNAL( |$)/)
+        return
+      # A function of a base made public again; "using Name = ..." is a type.
+      if (t ~ /^using [A-Za-z_][A-Za-z_0-9<>, ]*::~?[A-Za-z_][A-Za-z_0-9]*$/) {
+        print t
+        found++
+        return
+      }
       if (t ~ /^(friend|using|typedef|static_assert|template <>$|class|struct|union|enum|Q_[A-Z_]+)( |\(|$)/)
         return
       if (t ~ /= *delete$/)

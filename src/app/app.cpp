@@ -120,8 +120,9 @@ bool App::Event_Open(const QString &supportFolder)
         return true;
 
     const QString dbFolder = QDir(supportFolder).filePath(QStringLiteral("BrovikSoftware/Kartovex/DB"));
+    // No window is made yet: the message is a window of its own.
     BVMsg::Error(QStringLiteral("Error (%1) accessing of the database folder:").arg(folders.dbError),
-                 QDir::toNativeSeparators(dbFolder));
+                 QDir::toNativeSeparators(dbFolder), DialogOwner());
     return false;
 }
 

@@ -21,7 +21,6 @@
 #include "archive/archivesession.h"
 #include "archive/writerun.h"
 #include "kit/bvmsg.h"
-#include "kit/closerequest.h"
 #include "kit/languages.h"
 #include "app/appcontroller.h"
 #include "archive/archiveport.h"
@@ -282,7 +281,7 @@ void AppController::SubConfigWrite()
     const Result<void> written = Settings::writeFile(path, text);
     if (!written)
         BVMsg::Error(Languages::text(Languages::Cons_Error),
-                     QDir::toNativeSeparators(path) + QStringLiteral(": ") + written.error().text);
+                     QDir::toNativeSeparators(path) + QStringLiteral(": ") + written.error().text, shell.dialogOwner());
     else
         m_FileLastOpenDB = values.LastOpenDB;
 }
@@ -314,7 +313,7 @@ bool AppController::Event_CancelClose(bool)
     // is told which changes were not made.
     if (session->writingAside()) {
         if (!m_CloseAfterWrites) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            shell.showWaitPointer(Qt::WaitCursor);
             QTimer::singleShot(kWritesWaitMs, this, [this] {
                 if (m_CloseAfterWrites)
                     session->stopAside();
@@ -342,7 +341,7 @@ void AppController::requestSessionClose()
     // Before the dialogs end: a synchronisation's window ends with its run.
     session->stopCommands();
     const QPointer<AppController> self(this);
-    CloseRequest::request([self] {
+    shell.closeForSession([self] {
         if (!self) {
             QApplication::quit();
             return;
@@ -377,7 +376,7 @@ void AppController::closeAfterWrites()
     if (!m_CloseAfterWrites)
         return;
     m_CloseAfterWrites = false;
-    QApplication::restoreOverrideCursor();
+    shell.endWaitPointer();
     session->gatherFailures(false);
     tellUnsaved();
     QMetaObject::invokeMethod(
@@ -385,7 +384,7 @@ void AppController::closeAfterWrites()
         [this] {
             // A quit signal's close that the window still refuses (an index
             // run) ends the program as it would have without the writes.
-            if (!shell.askToClose() && CloseRequest::pending() && !ports.editor->closingAfterSave()
+            if (!shell.askToClose() && shell.sessionClosing() && !ports.editor->closingAfterSave()
                 && !m_CloseAfterWrites)
                 QApplication::quit();
         },
@@ -399,7 +398,7 @@ void AppController::tellUnsaved()
     const ArchiveSession::Unsaved unsaved = session->takeUnsaved();
     if (unsaved.changes.isEmpty())
         return;
-    if (CloseRequest::pending()) {
+    if (shell.sessionClosing()) {
         NotApplied::note(App::AppPath, session->file(), unsaved.changes);
         return;
     }

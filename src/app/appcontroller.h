@@ -20,11 +20,7 @@ public:
     AppController(WindowShell &shell, ArchiveSession &session, ControllerPorts &ports);
     ~AppController() override;
 
-    // The controller of the one main window (null before it is made or
-    // after it is gone).
-
     void Event_Open();
-    void TimerOpen_Action();
     // True refuses the close: while the text-index worker has not ended,
     // and while a save, writes in line (ArchiveSession::writingAside) or a
     // backup's or a restore's file work are under way: the window then
@@ -62,16 +58,17 @@ public:
     // The application became frontmost or left the front: the window's
     // controls take their active or inactive look, drawn again.
     void SubActivationChanged(bool active);
-    // One-shot deferred start, at the first turn of the event loop after
-    // the window opened. Its mode is 1 from the end of
-    // Event_Open to the end of TimerOpen_Action (the start-up is under way:
-    // no currency totals yet), else 0.
-    const QTimer *TimerOpen() const { return m_TimerOpen; }
+    // The deferred start's mode: 1 from the end of Event_Open to the end of
+    // TimerOpen_Action (the start-up is under way: no currency totals yet),
+    // else 0.
     int TimerOpenMode() const override { return m_TimerOpenMode; }
     bool FirstRun() const override { return m_FirstRun; }  // no settings file existed at this start
     void setFirstRun(bool firstRun) override { m_FirstRun = firstRun; }
 
 private:
+    // One-shot deferred start, at the first turn of the event loop after
+    // the window opened.
+    void TimerOpen_Action();
     QTimer *m_TimerOpen = nullptr;
     int m_TimerOpenMode = 0;
     bool m_waitedForPicture = false;

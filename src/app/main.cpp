@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QPointer>
 #include <QSessionManager>
 #include <QTranslator>
 
@@ -46,12 +47,15 @@ int main(int argc, char *argv[])
     // A quit signal ends the open dialogs first, then closes the window
     // through the same path as Quit (settings written, caches emptied). It
     // is taken from the start: one that comes before the window is there
-    // waits in the event loop for it.
-    const auto closeMainWindow = [] {
-        if (Main *m = Main::instance())
-            m->app().requestSessionClose();
-        else
-            CloseRequest::request([] { QApplication::quit(); });
+    // waits in the event loop for it, unless a question of the start takes
+    // it first, which ends that question and the program.
+    QPointer<Main> window;
+    std::unique_ptr<CloseRequest> beforeWindow;
+    const auto closeMainWindow = [&window, &beforeWindow] {
+        if (window)
+            window->app().requestSessionClose();
+        else if (!beforeWindow)
+            beforeWindow = std::make_unique<CloseRequest>([] { QApplication::quit(); });
     };
     QuitSignals::install(&app, closeMainWindow);
     QApplication::setOrganizationName(QStringLiteral("BrovikSoftware"));
@@ -77,38 +81,39 @@ int main(int argc, char *argv[])
     if (!App::Event_Open())
         return 0;
     // A second start on the same data folder hands over and touches nothing.
+    // No window is made yet: its messages are windows of their own.
     SingleCopy single(App::AppPath);
     switch (single.start()) {
     case SingleCopy::Start::HandedOver:
         return 0;
     case SingleCopy::Start::AlreadyRunning:
-        BVMsg::Info(QStringLiteral("Brovik Kartovex"), Languages::text(SingleCopy::Cons_AlreadyRunning));
+        BVMsg::Info(QStringLiteral("Brovik Kartovex"), Languages::text(SingleCopy::Cons_AlreadyRunning), DialogOwner());
         return 0;
     case SingleCopy::Start::NotSure:
         BVMsg::Error(QStringLiteral("Brovik Kartovex"),
-                     SingleCopy::folderText(SingleCopy::Cons_LockNotSure, App::AppPath));
+                     SingleCopy::folderText(SingleCopy::Cons_LockNotSure, App::AppPath), DialogOwner());
         return 1;
     case SingleCopy::Start::Unlocked:
         BVMsg::Warning(QStringLiteral("Brovik Kartovex"),
-                       SingleCopy::folderText(SingleCopy::Cons_LockNotMade, App::AppPath));
+                       SingleCopy::folderText(SingleCopy::Cons_LockNotMade, App::AppPath), DialogOwner());
         break;
     case SingleCopy::Start::First:
         break;
     }
 
-    auto *window = new Main;
+    window = new Main;
     window->setAttribute(Qt::WA_DeleteOnClose);
 #ifndef QT_NO_SESSIONMANAGER
     // The end of the desktop session quits like a signal does.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
                      [closeMainWindow](QSessionManager &) { closeMainWindow(); });
 #endif
-    QObject::connect(&single, &SingleCopy::showRequested, &app, [] {
-        if (Main *m = Main::instance()) {
-            m->setWindowState((m->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-            m->show();
-            m->raise();
-            m->activateWindow();
+    QObject::connect(&single, &SingleCopy::showRequested, &app, [&window] {
+        if (window) {
+            window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+            window->show();
+            window->raise();
+            window->activateWindow();
         }
     });
     window->app().Event_Open();

@@ -1,7 +1,6 @@
 // The archive controller's archive files: creation, the first record,
 // the last-change stamp, opening with its upgrades, and the maintenance pass.
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,10 +62,10 @@ void refreshPreferencesArchivePage(ArchiveController &m) { m.ports.preferences->
 
 QString today() { return Forms::sqlDate(QDate::currentDate()); }
 
-void showFailure(const Result<void> &result)
+void showFailure(const DialogOwner &owner, const Result<void> &result)
 {
     if (!result && !(result.error().title.isEmpty() && result.error().text.isEmpty()))
-        BVMsg::Error(result.error().title, result.error().text);
+        BVMsg::Error(result.error().title, result.error().text, owner);
 }
 
 // The data folder as the user knows it, for the missing-folder message.
@@ -193,7 +192,7 @@ void ArchiveController::SubArchiveReadFailed(const Error &error)
                              SubArchiveDamaged(
                                  ArchiveCheck::damageError(text, Languages::text(ArchiveCheck::Cons_DamageFoundOnRead)));
                      } else {
-                         BVMsg::Error(OpeningCheck::errorTitle(), text);
+                         BVMsg::Error(OpeningCheck::errorTitle(), text, shell.dialogOwner());
                      }
                  });
 }
@@ -224,7 +223,8 @@ void ArchiveController::SubDBCreateBook()
         return;
     const Result<void> made = ArchiveSchema::addBookTable(session->connection(), ArchiveSchema::builtInFolders(ports.navigation->Var_Total()));
     if (!made)
-        BVMsg::Error(QStringLiteral("Update Database error:"), WriteFailure::message(made.error()));
+        BVMsg::Error(QStringLiteral("Update Database error:"), WriteFailure::message(made.error()),
+                     shell.dialogOwner());
 }
 
 void ArchiveController::SubAddToFirstDB()
@@ -245,7 +245,8 @@ void ArchiveController::SubAddToFirstDB()
         const FirstRecord::Page page = ports.intake->ownFilePage(path, guide);
         const Result<void> written = FirstRecord::write(session->connection(), now, App::BVVersion.LightVersion, page);
         if (!written)
-            BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(written.error()));
+            BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(written.error()),
+                         shell.dialogOwner());
     }
     ports.app->setFirstRun(false);
 }
@@ -342,7 +343,7 @@ void endOfPass(ArchiveController &m, const Maintenance::PassResult &pass, const 
         return;
     }
     for (const QString &error : pass.errors)
-        BVMsg::Error(Maintenance::errorTitle(), error);
+        BVMsg::Error(Maintenance::errorTitle(), error, m.shell.dialogOwner());
     if (!pass.connected || pass.damaged || pass.readOnly)
         return;
     m.maintenancePassRan();
@@ -419,7 +420,7 @@ void ArchiveController::tellRefusal(const Error &error)
     if (m_OpeningHeard)
         m_OpeningHeard->append(error);
     else
-        showFailure(Result<void>(error));
+        showFailure(shell.dialogOwner(), Result<void>(error));
 }
 
 void ArchiveController::openHearing(const QString &name, std::function<void(const QList<Error> &refusals)> then)
@@ -537,7 +538,7 @@ void ArchiveController::openListedArchive(const QString &fileName)
 {
     // Gone since the menu was made: no archive is made in its place.
     if (!fileBusy() && ArchiveNames::placeOf(ArchiveNames::filePath(m_archiveFolder, fileName)) == ArchiveNames::Place::Free) {
-        showFailure(Result<void>(Error{Backup::causeText(FileOps::NotFound) + u'\r' + ArchiveNames::fileName(fileName),
+        showFailure(shell.dialogOwner(), Result<void>(Error{Backup::causeText(FileOps::NotFound) + u'\r' + ArchiveNames::fileName(fileName),
                                        0, openErrorTitle()}));
         return;
     }
@@ -709,10 +710,14 @@ void ArchiveController::followUpgrade()
 BVUpdate *ArchiveController::progressPanel()
 {
     // The panel is the window's child: it may outlive its controller.
-    const QPointer<const ArchiveController> self(this);
-    return BVUpdate::instance(shell.dialogOwner(),
-                              {[self] { return self ? qint64(self->ports.intake->ThreadIndexMax()) : qint64(0); },
-                               [self] { return self ? qint64(self->ports.intake->ThreadIndexValue()) : qint64(0); }});
+    if (!m_ProgressPanel) {
+        const QPointer<const ArchiveController> self(this);
+        m_ProgressPanel = new BVUpdate(
+            shell.dialogOwner(),
+            {[self] { return self ? qint64(self->ports.intake->ThreadIndexMax()) : qint64(0); },
+             [self] { return self ? qint64(self->ports.intake->ThreadIndexValue()) : qint64(0); }});
+    }
+    return m_ProgressPanel;
 }
 
 void ArchiveController::endUpgrade()
@@ -764,14 +769,14 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
         forgetShown(m_OpeningFile);
         if (!back)
             for (const Error &refusal : heard)
-                showFailure(Result<void>(refusal));
+                showFailure(shell.dialogOwner(), Result<void>(refusal));
         closeRefused();
         if (back) {
             check.dismiss();
             next.dismiss();
             goBack([this, heard, then = std::move(then)] {
                 for (const Error &refusal : heard)
-                    showFailure(Result<void>(refusal));
+                    showFailure(shell.dialogOwner(), Result<void>(refusal));
                 if (then)
                     then();
             });
@@ -779,7 +784,7 @@ void ArchiveController::finishOpening(bool usable, bool rebuildIndex, const QStr
         return;
     }
     for (const Error &refusal : heard)
-        showFailure(Result<void>(refusal));
+        showFailure(shell.dialogOwner(), Result<void>(refusal));
     if (ports.editor && shell.currentPage() == 0)
         ports.editor->enableAdd(true);
     // The name of the file opened, exactly, so that it is found again; the
@@ -831,9 +836,9 @@ void ArchiveController::SubArchiveDamaged(const Error &error)
     forgetShown(damaged);
     closeRefused();
     if (back)
-        goBack([this, error] { showFailure(Result<void>(error)); });
+        goBack([this, error] { showFailure(shell.dialogOwner(), Result<void>(error)); });
     else
-        showFailure(Result<void>(error));
+        showFailure(shell.dialogOwner(), Result<void>(error));
 }
 
 void ArchiveController::keepShown()
@@ -916,7 +921,7 @@ void ArchiveController::startPageCheck()
         m_PageCheck = new Worker(this);
     // The window goes on; the pointer says that work runs beside it.
     if (!m_BusyCursor) {
-        QApplication::setOverrideCursor(Qt::BusyCursor);
+        shell.showWaitPointer(Qt::BusyCursor);
         m_BusyCursor = true;
     }
     // The check reads the whole file while the list's batches come in.
@@ -978,7 +983,7 @@ void ArchiveController::endPageCheck()
     m_RebuildAfterCheck = false;
     m_AfterCheck.clear();
     if (m_BusyCursor) {
-        QApplication::restoreOverrideCursor();
+        shell.endWaitPointer();
         m_BusyCursor = false;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -16,7 +17,6 @@
 
 class BVUpdate;
 class MaintenanceRun;
-class MenuButton;
 class Worker;
 class QTimer;
 class QWidget;
@@ -54,8 +54,9 @@ public:
     bool refuseWrite() override;
     bool closeAfterFileWork() override;
     void SubEnableArchiveButton() override;
-    // The toolbar's database menu: New..., the archive files, Rename, Show.
-    void ButtonDBOption_Action(MenuButton *sender);
+    // Connects the toolbar's database button to its menu; once, after the
+    // controls are made (a second call does nothing).
+    void SubConnectArchive();
     // Creating an archive file: false when nothing usable was made (its
     // message shown, a half-made file removed). Stores the user guide as the
     // first record on the first run.
@@ -151,6 +152,8 @@ public:
     const QString &ArchiveReadError() const override { return m_ArchiveReadError; }
 
 private:
+    // The toolbar's database menu: New..., the archive files, Rename, Show.
+    void ButtonDBOption_Action();
     // The folder of the archive files, the default one made at start until
     // the settings or the archive-folder windows say otherwise.
     QString m_archiveFolder;
@@ -208,8 +211,10 @@ private:
     // The upgrade's counters and its progress window brought to the window.
     void followUpgrade();
     void endUpgrade();
-    // The upgrade's progress panel over the window, reading the index counters.
+    // The upgrade's progress panel over the window, reading the index
+    // counters: the one shown, or a new one.
     BVUpdate *progressPanel();
+    QPointer<BVUpdate> m_ProgressPanel;
     // The first upgrade that waited for the end of another, once none runs.
     void startWaitingUpgrade();
     // A refused or damaged file closed and forgotten, nothing of it on screen.

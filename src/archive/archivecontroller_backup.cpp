@@ -1,7 +1,6 @@
 // The archive controller's archive files that the user drives:
 // backup, restore and the toolbar's database menu.
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -81,7 +80,7 @@ void copyChecked(ArchiveController &m, const QString &archive, const QString &de
         if (damaged && archiveOpen(m) && Backup::sameFile(openArchiveFile(m), archive))
             m.SubArchiveDamaged({sound.error().text, sound.error().code, Languages::text(Languages::Cons_BackupError)});
         else
-            BVMsg::Error(Languages::text(Languages::Cons_BackupError), sound.error().text);
+            BVMsg::Error(Languages::text(Languages::Cons_BackupError), sound.error().text, m.shell.dialogOwner());
         return;
     }
     // The archive changed or got busy while a large file was checked.
@@ -105,16 +104,20 @@ void reopenAfterBackup(ArchiveController &m, const QString &archive, const QStri
     m.SubDBOpen(name, [&m, archive, destination, code] {
         reloadDocumentList(m);
         if (code == Backup::OtherProgramWriting || code == Backup::OtherProgramOpen)
-            BVMsg::Error(Languages::text(Languages::Cons_BackupError), fileError("backup", code, archive));
+            BVMsg::Error(Languages::text(Languages::Cons_BackupError), fileError("backup", code, archive),
+                         m.shell.dialogOwner());
         else if (code != FileOps::NoError)
-            BVMsg::Error(Languages::text(Languages::Cons_BackupError), fileError("backup", code, destination));
+            BVMsg::Error(Languages::text(Languages::Cons_BackupError), fileError("backup", code, destination),
+                         m.shell.dialogOwner());
         else if (m.session->isOpen())
-            BVMsg::Ok(Languages::text(Languages::Cons_BackupOK), QDir::toNativeSeparators(archive));
+            BVMsg::Ok(Languages::text(Languages::Cons_BackupOK), QDir::toNativeSeparators(archive),
+                      m.shell.dialogOwner());
         else // the copy was made; the opening has said why the archive did not open again
             BVMsg::Error(Languages::text(Languages::Cons_Error),
                          Languages::fillFirst(Languages::text(Backup::Cons_BackupNotReopened), u"$$",
                                               QDir::toNativeSeparators(destination))
-                             + QStringLiteral("\r") + QDir::toNativeSeparators(archive));
+                             + QStringLiteral("\r") + QDir::toNativeSeparators(archive),
+                         m.shell.dialogOwner());
     });
 }
 
@@ -140,14 +143,16 @@ void ArchiveController::SubBackupDB()
         destination += ArchiveNames::extension();
     const QString archive = openArchiveFile(*this);
     if (!QFileInfo(archive).isFile()) {
-        BVMsg::Error(Languages::text(Languages::Cons_BackupError), fileError("backup", FileOps::NotFound, archive));
+        BVMsg::Error(Languages::text(Languages::Cons_BackupError), fileError("backup", FileOps::NotFound, archive),
+                     shell.dialogOwner());
         return;
     }
     // Copying onto the open archive itself would destroy it.
     if (Backup::sameFile(archive, destination)) {
         BVMsg::Error(Languages::text(Languages::Cons_BackupError),
                      Languages::text(Backup::Cons_BackupOntoArchive) + QStringLiteral("\r")
-                         + QDir::toNativeSeparators(destination));
+                         + QDir::toNativeSeparators(destination),
+                     shell.dialogOwner());
         return;
     }
 
@@ -210,12 +215,12 @@ void reopenAfterRestore(ArchiveController &m, const Backup::Restored &restored, 
                 text += QStringLiteral("\r\r") + ArchiveCheck::restoredCopyCause(refusal.text);
             m.SubDBOpen(name, [&m, text] {
                 reloadDocumentList(m);
-                BVMsg::Error(Languages::text(Languages::Cons_RestoreError), text);
+                BVMsg::Error(Languages::text(Languages::Cons_RestoreError), text, m.shell.dialogOwner());
             });
             return;
         }
         for (const Error &refusal : refusals)
-            BVMsg::Error(refusal.title, refusal.text);
+            BVMsg::Error(refusal.title, refusal.text, m.shell.dialogOwner());
         reloadDocumentList(m);
 
         if (restored.code != FileOps::NoError) {
@@ -223,7 +228,7 @@ void reopenAfterRestore(ArchiveController &m, const Backup::Restored &restored, 
             const bool archiveHeld =
                 restored.code == Backup::OtherProgramWriting || restored.code == Backup::OtherProgramOpen;
             BVMsg::Error(Languages::text(Languages::Cons_RestoreError),
-                         fileError("restore", restored.code, archiveHeld ? archive : chosen));
+                         fileError("restore", restored.code, archiveHeld ? archive : chosen), m.shell.dialogOwner());
             return;
         }
         Backup::keepRestore(restored, archive, !replacedReadWhole, Backup::keptLedgerIn(App::AppPath));
@@ -241,7 +246,7 @@ void reopenAfterRestore(ArchiveController &m, const Backup::Restored &restored, 
             done += QStringLiteral("\r")
                     + Languages::fillFirst(Languages::text(Backup::Cons_EarlierOldKept), u"$$",
                                            QFileInfo(restored.setAside).fileName());
-        BVMsg::Ok(Languages::text(Languages::Cons_Restore), done);
+        BVMsg::Ok(Languages::text(Languages::Cons_Restore), done, m.shell.dialogOwner());
     });
 }
 
@@ -250,19 +255,22 @@ void restoreChecked(ArchiveController &m, const Backup::Staged &staged, const Ar
                     const QString &chosen, const QString &archive)
 {
     if (staged.code != FileOps::NoError) {
-        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), fileError("restore", staged.code, chosen));
+        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), fileError("restore", staged.code, chosen),
+                     m.shell.dialogOwner());
         return;
     }
     if (!checked.usable()) {
         Backup::dropStaged(staged);
-        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), restoreRefusal(checked, chosen));
+        BVMsg::Error(Languages::text(Languages::Cons_RestoreError), restoreRefusal(checked, chosen),
+                     m.shell.dialogOwner());
         return;
     }
     // An upgrade that goes over the copy's records runs beside the window.
     m.SubDBCheckVersion(staged.file, [&m, staged, chosen, archive](bool usable) {
         if (!usable) {
             Backup::dropStaged(staged);
-            BVMsg::Error(Languages::text(Languages::Cons_RestoreError), Languages::text(Languages::Cons_RestoreError1));
+            BVMsg::Error(Languages::text(Languages::Cons_RestoreError), Languages::text(Languages::Cons_RestoreError1),
+                         m.shell.dialogOwner());
             return;
         }
         // Nothing that writes to the archive may have started meanwhile, nor
@@ -292,7 +300,8 @@ void ArchiveController::SubRestore()
     // so before being asked anything.
     if (refuseWrite())
         return;
-    if (BVMsg::Ask(Languages::text(Languages::Cons_ConfirmRestore), Languages::text(Languages::Cons_Caution))
+    if (BVMsg::Ask(Languages::text(Languages::Cons_ConfirmRestore), Languages::text(Languages::Cons_Caution),
+                   shell.dialogOwner())
         != QLatin1String("yes"))
         return;
     const QString chosen =
@@ -307,7 +316,8 @@ void ArchiveController::SubRestore()
     if (Backup::sameFile(chosen, archive)) {
         BVMsg::Error(Languages::text(Languages::Cons_RestoreError),
                      Languages::text(Backup::Cons_RestoreFromArchive) + QStringLiteral("\r")
-                         + QDir::toNativeSeparators(chosen));
+                         + QDir::toNativeSeparators(chosen),
+                     shell.dialogOwner());
         return;
     }
     // The chosen file is only read: it is copied beside the archive (with a
@@ -330,7 +340,7 @@ void ArchiveController::SubRestore()
 void ArchiveController::fileWork(std::function<std::function<void()>(const std::atomic<bool> &cancel)> work)
 {
     m_FileWorkRunning = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    shell.showWaitPointer(Qt::WaitCursor);
     if (!m_FileWork)
         m_FileWork = new Worker(this);
     m_FileWork->start([work = std::move(work)](const Worker::Cancel &cancel) { return work(cancel); },
@@ -354,7 +364,8 @@ bool ArchiveController::refuseWrite()
     if (!archiveReadOnly())
         return false;
     // In the words of every write the archive refuses.
-    BVMsg::Error(Languages::text(Languages::Cons_Error), Languages::text(QuickCheck::Cons_ReadOnlyArchive));
+    BVMsg::Error(Languages::text(Languages::Cons_Error), Languages::text(QuickCheck::Cons_ReadOnlyArchive),
+                 shell.dialogOwner());
     return true;
 }
 
@@ -369,7 +380,7 @@ void ArchiveController::endFileWork()
     if (!m_FileWorkRunning)
         return;
     m_FileWorkRunning = false;
-    QApplication::restoreOverrideCursor();
+    shell.endWaitPointer();
 }
 
 void ArchiveController::SubEnableArchiveButton()
@@ -378,7 +389,13 @@ void ArchiveController::SubEnableArchiveButton()
     ui.ButtonDBOption->update();
 }
 
-void ArchiveController::ButtonDBOption_Action(MenuButton *)
+void ArchiveController::SubConnectArchive()
+{
+    connect(ui.ButtonDBOption, &MenuButton::Action, this, &ArchiveController::ButtonDBOption_Action,
+            Qt::UniqueConnection);
+}
+
+void ArchiveController::ButtonDBOption_Action()
 {
     if (!ui.ButtonDBOption || !ui.ButtonDBOption->isEnabled())
         return;

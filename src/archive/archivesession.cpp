@@ -1,6 +1,5 @@
 #include "archive/archivesession.h"
 
-#include <mutex>
 #include <utility>
 
 #include "archive/database.h"
@@ -106,59 +105,6 @@ std::shared_ptr<Database> ArchiveSession::connectionTo(const QString &file, bool
 }
 
 bool ArchiveSession::looksLikeArchive(const QString &path) { return Database::looksLikeSQLite(path); }
-
-Result<void> ArchiveSession::write(const QList<qint64> &ids, const QDateTime &stamp,
-                                   const std::function<bool(Database &)> &steps)
-{
-    return write(Records, stamp, [&](Database &db) -> Result<QList<qint64>> {
-        if (!steps(db))
-            return runError(db);
-        return ids;
-    });
-}
-
-Result<void> ArchiveSession::write(Changes changes, const QDateTime &stamp,
-                                   const std::function<Result<QList<qint64>>(Database &)> &steps)
-{
-    const Result<QList<qint64>> done = run(changes, stamp, steps, true);
-    if (!done)
-        return done.error();
-    return {};
-}
-
-Result<QList<qint64>> ArchiveSession::writeFound(Changes changes, const QDateTime &stamp,
-                                                 const std::function<Result<QList<qint64>>(Database &)> &steps)
-{
-    return run(changes, stamp, steps, false);
-}
-
-Result<QList<qint64>> ArchiveSession::run(Changes changes, const QDateTime &stamp,
-                                          const std::function<Result<QList<qint64>>(Database &)> &steps,
-                                          bool commitUnfound)
-{
-    if (!m_db->Connect())
-        return runError(*m_db);
-    QList<qint64> written;
-    {
-        // The run and the connection's lock end before the news: a listener
-        // reads the archive again.
-        WriteRun run(*m_db);
-        if (!run.begun())
-            return runError(*m_db);
-        Result<QList<qint64>> done = steps(*m_db);
-        if (!done)
-            return done.error();
-        written = std::move(done).value();
-        // Nothing written: the run is rolled back as it ends.
-        if (written.isEmpty() && !commitUnfound)
-            return written;
-        const Result<void> committed = stamp.isValid() ? run.commit(stamp) : run.commit();
-        if (!committed)
-            return committed.error();
-    }
-    announce(changes, written);
-    return written;
-}
 
 QDateTime ArchiveSession::lastCommit() const
 {
@@ -420,11 +366,3 @@ QString ArchiveSession::describe(Changes changes, const QString &lang)
 
 bool ArchiveSession::writingAside() const { return m_asideRunning || !m_asideWaiting.empty(); }
 
-Result<void> ArchiveSession::tryOut(const std::function<bool(Database &)> &steps)
-{
-    std::lock_guard lock(m_db->mutex());
-    ScopedSavepoint run(*m_db, QStringLiteral("session_try"));
-    if (!run.begun() || !steps(*m_db))
-        return runError(*m_db);
-    return {};
-}

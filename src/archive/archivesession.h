@@ -102,34 +102,22 @@ public:
     Q_DECLARE_FLAGS(Changes, Change)
 
     // The news of `changes` after a commit made on another connection (a
-    // save on the writer's thread), in the order write() tells them.
+    // save on the writer's thread), in the order writeAside() tells them.
     void announce(Changes changes, const QList<qint64> &ids);
     // When the last commit announced during the opening under way was told;
     // invalid when none was.
     QDateTime lastCommit() const;
 
-    // The writes of one user action on the records `ids`, one transaction
-    // with the last-change stamp `stamp` (runUserAction). When it is
-    // committed, `recordsChanged(ids)` follows.
-    Result<void> write(const QList<qint64> &ids, const QDateTime &stamp, const std::function<bool(Database &)> &steps);
-    // The same for writes that find their records as they go: `steps` hand
-    // back the records they wrote, or their first failure, which rolls the
-    // whole run back. An invalid `stamp` leaves the last-change stamp as it
-    // is. When the run is committed, the news of `changes` follows, once
-    // each: tagsChanged, foldersChanged and categoriesChanged first, since
-    // the list's filters are built from them, then recordsChanged(the
-    // records).
-    Result<void> write(Changes changes, const QDateTime &stamp,
-                       const std::function<Result<QList<qint64>>(Database &)> &steps);
-    // The same for writes that look for what to change and may find nothing
-    // (a tag no record carries, tags the records hold already): when `steps`
-    // hand back no record, the run ends without a commit, a stamp or news.
-    // The value is the records written.
-    Result<QList<qint64>> writeFound(Changes changes, const QDateTime &stamp,
-                                     const std::function<Result<QList<qint64>>(Database &)> &steps);
-    // The same run as write(), on a connection of its own off the window's
-    // thread (a WriteWorker's), so that a wait for another copy's write
-    // lock holds no window. On the session's thread, once the run ended:
+    // The writes of one user action, one transaction with the last-change
+    // stamp `stamp` (runUserAction; an invalid one leaves the stamp as it
+    // is): `steps` hand back the records they wrote, or their first
+    // failure, which rolls the whole run back. It runs on a connection of
+    // its own off the window's thread (a WriteWorker's), so that a wait for
+    // another copy's write lock holds no window. When it is committed, the
+    // news of `changes` follows, once each: tagsChanged, foldersChanged and
+    // categoriesChanged first, since the list's filters are built from
+    // them, then recordsChanged(the records). On the session's thread, once
+    // the run ended:
     // the news of a committed run, while the opening under way lasts, then
     // `done` with the result, while `receiver` lives. One run at a time, in
     // the order asked; a run is never cut short (the session's end waits
@@ -139,14 +127,16 @@ public:
     using Steps = std::function<Result<QList<qint64>>(Database &)>;
     void writeAside(Changes changes, const QDateTime &stamp, Steps steps, QObject *receiver,
                     std::function<void(const Result<void> &)> done, const QList<UserCommand> &commands = {});
-    // writeFound() the same way: a run that wrote no record ends without a
-    // commit, a stamp or news; `done` gets the records written.
+    // The same for writes that look for what to change and may find nothing
+    // (a tag no record carries, tags the records hold already): a run that
+    // wrote no record ends without a commit, a stamp or news; `done` gets
+    // the records written.
     void writeFoundAside(Changes changes, const QDateTime &stamp, Steps steps, QObject *receiver,
                          std::function<void(const Result<QList<qint64>> &)> done,
                          const QList<UserCommand> &commands = {});
-    // tryOut() the same way, in turn with the runs above: `steps` inside a
-    // run that is always rolled back, then `done` with whether they went
-    // through. `steps` may hand back what they found (files written beside
+    // In turn with the runs above: `steps` inside a run that is always
+    // rolled back, then `done` with whether they went through, with the
+    // error of the first one that fails. `steps` may hand back what they found (files written beside
     // the archive) through their own captures before the rollback.
     void tryOutAside(std::function<bool(Database &)> steps, QObject *receiver,
                      std::function<void(const Result<void> &)> done);
@@ -231,10 +221,6 @@ public:
     //   Records | Tags -> "des modifications de fiches, des étiquettes"
     //   none           -> Cons_ChangeSettings
     static QString describe(Changes changes, const QString &lang = {});
-    // `steps` tried inside a savepoint that is always rolled back: whether
-    // they would go through, with the error of the first one that fails.
-    Result<void> tryOut(const std::function<bool(Database &)> &steps);
-
 signals:
     void opened();
     void closed();
@@ -247,11 +233,6 @@ signals:
     void asideWritesEnded();
 
 private:
-    // write() and writeFound(): a run that wrote no record is committed
-    // only when `commitUnfound`.
-    Result<QList<qint64>> run(Changes changes, const QDateTime &stamp,
-                              const std::function<Result<QList<qint64>>(Database &)> &steps, bool commitUnfound);
-
     // The run of writeAside() and its kin: `job` over the writer's new
     // connection, off the window's thread; the delivery it returns runs on
     // the session's thread, then the next run starts.

@@ -13,8 +13,6 @@
 
 namespace {
 
-BVUpdate *g_instance = nullptr;
-
 // A text of the band: light on the dark backdrop.
 QLabel *label(QWidget *parent, const QString &text, int pixels, bool bold, const QColor &colour,
               Qt::Alignment alignment, QRect geometry)
@@ -52,14 +50,6 @@ private:
 
 } // namespace
 
-BVUpdate *BVUpdate::instance(const DialogOwner &window, Counters counters)
-{
-    if (!g_instance)
-        g_instance = new BVUpdate(window);
-    g_instance->m_counters = std::move(counters);
-    return g_instance;
-}
-
 QPoint BVUpdate::placement(const QRect &main)
 {
     return QPoint(int(std::trunc((main.width() - 420) / 2.0 + main.x())),
@@ -83,7 +73,8 @@ QImage BVUpdate::wheelFrame(int k)
     return frame;
 }
 
-BVUpdate::BVUpdate(const DialogOwner &window) : Owned(window, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+BVUpdate::BVUpdate(const DialogOwner &window, Counters counters)
+    : Owned(window, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_counters(std::move(counters))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -114,11 +105,7 @@ BVUpdate::BVUpdate(const DialogOwner &window) : Owned(window, Qt::Tool | Qt::Fra
     Event_Open();
 }
 
-BVUpdate::~BVUpdate()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
-}
+BVUpdate::~BVUpdate() = default;
 
 void BVUpdate::Event_Open()
 {

@@ -20,7 +20,8 @@ class QTimer;
 // message, a progress bar with "value/maximum" and a turning wheel. It does
 // no work: every 500 ms it reads the progress counters it is given (the
 // window's ThreadIndexMax, ThreadIndexValue) and closes itself 1250 ms after
-// they are equal or after Finish. Non-modal; one instance, made on first use.
+// they are equal or after Finish. Non-modal; its controller keeps one at a
+// time, made on first use.
 class BVUpdate : public Owned<QWidget>
 {
     Q_OBJECT
@@ -32,9 +33,8 @@ public:
         std::function<qint64()> maximum;
         std::function<qint64()> value;
     };
-    // The one instance, made hidden over `window` (its timers running) when
-    // there is none; from now on it reads `counters`.
-    static BVUpdate *instance(const DialogOwner &window, Counters counters);
+    // Made hidden over `window`, its timers running; it reads `counters`.
+    BVUpdate(const DialogOwner &window, Counters counters);
     // Closes the window 1250 ms from now; the caller goes on at once.
     void Finish();
 
@@ -77,7 +77,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    explicit BVUpdate(const DialogOwner &window);
     void showBar();
 
     Counters m_counters;

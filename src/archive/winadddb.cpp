@@ -112,8 +112,6 @@ QString warning(Verdict verdict, const QString &lang)
 
 namespace {
 
-WinAddDB *g_addDb = nullptr;
-
 // The title keeps its one line: a wide system font gets a smaller size.
 void setTitle(QLabel *title, const QString &text)
 {
@@ -127,20 +125,12 @@ void setTitle(QLabel *title, const QString &text)
 
 } // namespace
 
-WinAddDB *WinAddDB::instance(ArchiveController &main)
-{
-    if (!g_addDb)
-        g_addDb = new WinAddDB(main);
-    return g_addDb;
-}
-
 void WinAddDB::Open(ArchiveController &main, qint64 mode)
 {
-    WinAddDB *window = instance(main);
-    window->Event_Open(mode);
-    window->exec();
     // A closed window is discarded: the next opening starts afresh.
-    delete window;
+    WinAddDB window(main);
+    window.Event_Open(mode);
+    window.exec();
 }
 
 WinAddDB::WinAddDB(ArchiveController &main) : Owned(main.shell.dialogOwner()), m_main(main)
@@ -187,11 +177,7 @@ WinAddDB::WinAddDB(ArchiveController &main) : Owned(main.shell.dialogOwner()), m
     connect(ButtonCancel, &QPushButton::clicked, this, &WinAddDB::ButtonCancel_Action);
 }
 
-WinAddDB::~WinAddDB()
-{
-    if (g_addDb == this)
-        g_addDb = nullptr;
-}
+WinAddDB::~WinAddDB() = default;
 
 void WinAddDB::Event_Open(qint64 mode)
 {
@@ -242,10 +228,10 @@ void WinAddDB::showWarning(bool shown)
     LabelError->setVisible(shown);
 }
 
-void WinAddDB::SubFileError(qint64 code)
+void WinAddDB::SubFileError(const DialogOwner &owner, qint64 code)
 {
     qWarning("rename: file error %lld", static_cast<long long>(code));
-    BVMsg::Error(FileErrors::title(code), FileErrors::text(code));
+    BVMsg::Error(FileErrors::title(code), FileErrors::text(code), owner);
 }
 
 void WinAddDB::ButtonOK_Action()
@@ -274,7 +260,7 @@ void WinAddDB::ButtonOK_Action()
     }
 
     if (openFile.isEmpty()) {
-        SubFileError(FileOps::NotFound);
+        SubFileError(m_main.shell.dialogOwner(), FileOps::NotFound);
         return;
     }
     // Its own name (or one the file system does not tell from it): the
@@ -294,12 +280,16 @@ void WinAddDB::ButtonOK_Action()
         m_main.SubDBOpen(previous);
         if (code == Backup::OtherProgramOpen)
             BVMsg::Error(Languages::text(Cons_DBedit),
-                         Languages::text(Cons_RenameHeldOpen) + QStringLiteral("\r") + QDir::toNativeSeparators(openFile));
+                         Languages::text(Cons_RenameHeldOpen) + QStringLiteral("\r")
+                             + QDir::toNativeSeparators(openFile),
+                         m_main.shell.dialogOwner());
         else if (code == Backup::OtherProgramWriting)
-            BVMsg::Error(Languages::text(Cons_DBedit), Languages::text(Backup::Cons_OtherProgramWriting)
-                                                          + QStringLiteral("\r") + QDir::toNativeSeparators(openFile));
+            BVMsg::Error(Languages::text(Cons_DBedit),
+                         Languages::text(Backup::Cons_OtherProgramWriting) + QStringLiteral("\r")
+                             + QDir::toNativeSeparators(openFile),
+                         m_main.shell.dialogOwner());
         else
-            SubFileError(code);
+            SubFileError(m_main.shell.dialogOwner(), code);
         return;
     }
     m_main.SubDBOpen(target);

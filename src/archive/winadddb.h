@@ -60,22 +60,22 @@ QString warning(Verdict verdict, const QString &lang = {});
 // The window in which the user names an archive file: mode 0 creates a new
 // archive in the archive folder and opens it, mode 1 gives the open archive
 // a new name. Modal to the main window of the archive controller that opens
-// it; one instance, discarded on closing.
+// it; made anew at each opening, discarded on closing.
 class WinAddDB : public Owned<QDialog>
 {
     Q_OBJECT
 
 public:
-    // The one instance, made for `main` when there is none.
-    static WinAddDB *instance(ArchiveController &main);
+    // The window over `main`'s window, not shown yet.
+    explicit WinAddDB(ArchiveController &main);
     // Shows the window in a mode and returns when it has closed.
     static void Open(ArchiveController &main, qint64 mode);
 
     // The opening steps without showing the window (Open runs them).
     void Event_Open(qint64 mode);
     void SubCheckOK();
-    // Shows the message of a file error code (FileErrors).
-    static void SubFileError(qint64 code);
+    // Shows the message of a file error code (FileErrors) over `owner`.
+    static void SubFileError(const DialogOwner &owner, qint64 code);
 
     void FieldName_TextChange();
     void ButtonOK_Action();
@@ -121,7 +121,6 @@ protected:
     void reject() override;
 
 private:
-    explicit WinAddDB(ArchiveController &main);
     void showWarning(bool shown);
 
     ArchiveController &m_main;

@@ -24,8 +24,6 @@
 
 namespace {
 
-WinDBPath *g_dbPath = nullptr;
-
 QString nativeDbFolder(const QString &folder) { return QDir::toNativeSeparators(QDir::cleanPath(folder)); }
 
 QString comparable(const QString &folder)
@@ -37,21 +35,12 @@ QString comparable(const QString &folder)
 
 } // namespace
 
-WinDBPath *WinDBPath::instance(WindowController &opener)
-{
-    if (!g_dbPath)
-        g_dbPath = new WinDBPath(opener);
-    return g_dbPath;
-}
-
 int WinDBPath::ShowModal(WindowController &opener)
 {
-    WinDBPath *window = instance(opener);
-    window->Event_Open();
-    window->exec();
-    const int button = window->MsgButton;
-    delete window;
-    return button;
+    WinDBPath window(opener);
+    window.Event_Open();
+    window.exec();
+    return window.MsgButton;
 }
 
 QPoint WinDBPath::placement(const QRect &over, const QSize &size)
@@ -113,11 +102,7 @@ WinDBPath::WinDBPath(WindowController &opener) : Owned(opener.shell.dialogOwner(
     connect(ButtonDefaultDB, &QPushButton::clicked, this, &WinDBPath::ButtonDefaultDB_Action);
 }
 
-WinDBPath::~WinDBPath()
-{
-    if (g_dbPath == this)
-        g_dbPath = nullptr;
-}
+WinDBPath::~WinDBPath() = default;
 
 void WinDBPath::setDefaultEnabled(bool enabled)
 {
@@ -157,7 +142,7 @@ void WinDBPath::ButtonSelect_Action()
         // The path line no longer shows a folder that OK would not apply.
         showFolderInForce();
         if (!chosen.isEmpty())
-            BVMsg::Error(Languages::text(Cons_Error), Languages::text(Cons_ErrorInfo));
+            BVMsg::Error(Languages::text(Cons_Error), Languages::text(Cons_ErrorInfo), m_opener.shell.dialogOwner());
     }
     setDefaultEnabled(!SubCheckDefaultDB(NewDB.isEmpty() ? m_opener.ports.archive->archiveFolder() : NewDB));
 }

@@ -18,16 +18,16 @@ class WindowController;
 // another, writable one. OK closes the open archive and hands the choice to
 // the archive controller (the archive folder, and the settings
 // UseDefaultDBPath / DBPath); it moves no file. MsgButton tells how it
-// closed: -1 while open, 0 Cancel, 2 OK. Modal; one instance, discarded on
-// closing. It reaches the archive controller through the ports of the
+// closed: -1 while open, 0 Cancel, 2 OK. Modal; made anew at each opening,
+// discarded on closing. It reaches the archive controller through the ports of the
 // controller that opens it, over its window.
 class WinDBPath : public Owned<QDialog>
 {
     Q_OBJECT
 
 public:
-    // The one instance, made for `opener` when there is none.
-    static WinDBPath *instance(WindowController &opener);
+    // The window over the window of `opener`, not shown yet.
+    explicit WinDBPath(WindowController &opener);
     // Shows the window modally and returns, when it has closed, how:
     // 0 Cancel, 2 OK.
     static int ShowModal(WindowController &opener);
@@ -89,7 +89,6 @@ protected:
     void reject() override;
 
 private:
-    explicit WinDBPath(WindowController &opener);
     // The caption of the path line follows the Default button.
     void setDefaultEnabled(bool enabled);
     // The path line as the opening shows it.

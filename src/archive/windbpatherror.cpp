@@ -14,27 +14,12 @@
 #include "app/settings.h"
 #include "archive/archiveport.h"
 #include "archive/windbpath.h"
-#include "kit/closerequest.h"
 #include "kit/dialogparts.h"
 #include "kit/languages.h"
 #include "kit/windowcontroller.h"
 #include "kit/windowshell.h"
 
 namespace {
-
-WinDBpathError *g_pathError = nullptr;
-
-void leaveProcess(int exitCode)
-{
-    std::fflush(nullptr);
-    std::exit(exitCode);
-}
-
-WinDBpathError::QuitAction &quitAction()
-{
-    static WinDBpathError::QuitAction action = leaveProcess;
-    return action;
-}
 
 // Draws the dialog's icon scaled into the whole canvas.
 class IconCanvas : public QWidget
@@ -65,24 +50,11 @@ QString existingFolder(const QString &nativePath)
 
 } // namespace
 
-WinDBpathError *WinDBpathError::instance(WindowController &opener)
-{
-    if (!g_pathError)
-        g_pathError = new WinDBpathError(opener);
-    return g_pathError;
-}
-
 void WinDBpathError::ShowModal(WindowController &opener)
 {
-    WinDBpathError *dialog = instance(opener);
-    dialog->Event_Open();
-    dialog->exec();
-    delete dialog;
-}
-
-void WinDBpathError::setQuitAction(QuitAction action)
-{
-    quitAction() = action ? std::move(action) : QuitAction(leaveProcess);
+    WinDBpathError dialog(opener);
+    dialog.Event_Open();
+    dialog.exec();
 }
 
 QImage WinDBpathError::drawIcon()
@@ -136,11 +108,7 @@ WinDBpathError::WinDBpathError(WindowController &opener) : Owned(opener.shell.di
     connect(ButtonQuit, &QPushButton::clicked, this, &WinDBpathError::ButtonQuit_Action);
 }
 
-WinDBpathError::~WinDBpathError()
-{
-    if (g_pathError == this)
-        g_pathError = nullptr;
-}
+WinDBpathError::~WinDBpathError() = default;
 
 void WinDBpathError::Event_Open()
 {
@@ -176,7 +144,9 @@ void WinDBpathError::ButtonModify_Action()
 void WinDBpathError::ButtonQuit_Action()
 {
     done(QDialog::Rejected);
-    quitAction()(0);
+    // The start has nothing to save yet: the process ends there.
+    std::fflush(nullptr);
+    std::exit(0);
 }
 
 // Escape, or a close forced by the window manager, quits as the Quit button
@@ -184,7 +154,7 @@ void WinDBpathError::ButtonQuit_Action()
 // then closes through its normal path.
 void WinDBpathError::reject()
 {
-    if (CloseRequest::pending()) {
+    if (m_opener.shell.sessionClosing()) {
         QDialog::reject();
         return;
     }

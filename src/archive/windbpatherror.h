@@ -4,8 +4,6 @@
 #include <QImage>
 #include <QString>
 
-#include <functional>
-
 #include "kit/dialogowner.h"
 #include "kit/languages.h"
 
@@ -15,24 +13,19 @@ class WindowController;
 
 // The start-up dialog for an archive folder of the user's that is missing:
 // OK tries again, Modify opens the archive-folder window, Quit ends the
-// program with exit code 0. Modal; one instance, discarded on closing. It
-// reaches the archive controller (its settings, the archive folder) through
-// the ports of the controller that opens it, over its window.
+// program with exit code 0. Modal; made anew at each opening, discarded on
+// closing. It reaches the archive controller (its settings, the archive
+// folder) through the ports of the controller that opens it, over its window.
 class WinDBpathError : public Owned<QDialog>
 {
     Q_OBJECT
 
 public:
-    // The one instance, made for `opener` when there is none.
-    static WinDBpathError *instance(WindowController &opener);
+    // The window over the window of `opener`, not shown yet.
+    explicit WinDBpathError(WindowController &opener);
     // Shows the dialog modally; returns when it has closed, or never when
     // the user quits.
     static void ShowModal(WindowController &opener);
-
-    // Ends the program; the default leaves the process with the code at
-    // once (start-up has nothing to save yet). Tests replace it.
-    using QuitAction = std::function<void(int exitCode)>;
-    static void setQuitAction(QuitAction action);
 
     // The red disc with a diagonal cross cut out, 128 x 128 pixels.
     static QImage drawIcon();
@@ -63,7 +56,5 @@ protected:
     void reject() override;
 
 private:
-    explicit WinDBpathError(WindowController &opener);
-
     WindowController &m_opener;
 };

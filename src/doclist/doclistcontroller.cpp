@@ -150,9 +150,10 @@ void writeSettings(DocListController &m, std::function<bool(Database &)> steps, 
                 return runError(db);
             return QList<qint64>();
         },
-        &m, [then = std::move(then)](const Result<void> &run) {
+        &m, [&m, then = std::move(then)](const Result<void> &run) {
             if (!run)
-                BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(run.error()));
+                BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(run.error()),
+                             m.shell.dialogOwner());
             then();
         });
 }
@@ -222,7 +223,7 @@ void DocListController::SubRecordsChanged(const QList<qint64> &ids)
 void DocListController::afterListShown(std::function<void()> step) { m_reload->afterListShown(std::move(step)); }
 void DocListController::afterListComplete(std::function<void()> step) { m_reload->afterListComplete(std::move(step)); }
 void DocListController::afterRowsDrawn(std::function<void()> step) { m_reload->afterRowsDrawn(std::move(step)); }
-void DocListController::setLinePaceClock(std::function<qint64()> clock) { m_reload->setLinePaceClock(std::move(clock)); }
+bool DocListController::listWorkPending() const { return m_reload->listWorkPending(); }
 
 void DocListController::dropReaders()
 {
@@ -621,7 +622,7 @@ ListKeys::MenuStates DocListController::BVListItems_EnableMenuItems() const
 
 DocListController::DocListController(WindowShell &shell, DocListControls &ui, ArchiveSession &session, ControllerPorts &ports)
     : FolderController(shell, ui, session, ports),
-      m_reload(std::make_unique<ListReload>(ui, session, ports,
+      m_reload(std::make_unique<ListReload>(shell, ui, session, ports,
                                             ListReload::Hooks{[this] { BVListItems_Change(); }, [this] { SubCurrencyTotal(); }}))
 {
     connect(&session, &ArchiveSession::closed, this, &DocListController::sessionClosed);

@@ -28,7 +28,6 @@ public:
     DocListController(WindowShell &shell, DocListControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~DocListController() override;
 
-    const QString &DefaultCurrency() const { return m_DefaultCurrency; }  // the first code of the currency pop-up
     void setDefaultCurrency(const QString &code) override { m_DefaultCurrency = code; }
     // Connects the list's events, its two timers, the view buttons, the
     // currency pop-up and icon, and the session's news of records, to their
@@ -50,13 +49,12 @@ public:
     // Stops the list's reads and waits for their threads: nothing of them
     // arrives after this.
     void stopWorkers();
+    // The list's reload, its batches, or the counts, tags and paint that
+    // follow it, are under way.
+    bool listWorkPending() const;
     // The list's readers are let go once idle: the next reads connect anew
     // (the benchmark traces what a fresh connection runs).
     void dropReaders();
-    // The reload, its batches and the totals that follow them, to read.
-    const ListReload &listReload() const { return *m_reload; }
-    // The clock the totals line's pace is kept by (tests set one).
-    void setLinePaceClock(std::function<qint64()> clock);
     void SubClearUserSort() override;
     // The five field captions of the open archive.
     const QString &Var_Company() const override { return m_Var_Company; }
@@ -67,12 +65,6 @@ public:
     // The File menu's items that the list's selection enables, for the
     // shell's enabling pass while the list holds the focus.
     ListKeys::MenuStates BVListItems_EnableMenuItems() const;
-    // Context menu (doclistcontroller_menu.cpp). A contextual click on a row
-    // shows the trash menu or the record menu of the selection and runs the
-    // chosen entry by its tag; `text` is its caption, `target` the exact
-    // path of a copy target.
-    void SubListContextMenu(qint64 row);
-    void SubListMenuAction(qint64 row, const QString &tag, const QString &text, const QString &target);
     // Merges the selected records into the first one in list order and opens
     // it in the editor; the merge is written only by the editor's save.
     void SubGroupItems();
@@ -109,6 +101,8 @@ public:
     void startListDrag(QMimeData *data, const QPixmap &picture) override;
     void SubDragEnded() override;
     void SubHideRename() override;
+    // The reload, its batches and the totals that follow them, to read.
+    const ListReload &listReload() const { return *m_reload; }
 
 signals:
     void categoriesRead();
@@ -117,6 +111,12 @@ signals:
     void categoryCaptionRead(const QString &caption);
 
 private:
+    // Context menu (doclistcontroller_menu.cpp). A contextual click on a row
+    // shows the trash menu or the record menu of the selection and runs the
+    // chosen entry by its tag; `text` is its caption, `target` the exact
+    // path of a copy target.
+    void SubListContextMenu(qint64 row);
+    void SubListMenuAction(qint64 row, const QString &tag, const QString &text, const QString &target);
     // The list's news of changed records: one record is rewritten in place
     // (ListReload::SubReadSavedItem), news of more reloads the list.
     void SubRecordsChanged(const QList<qint64> &ids);

@@ -168,7 +168,8 @@ void DocListController::SubGroupItems()
         return;
     const QString title = Languages::fillFirst(Languages::text(Languages::Cons_ConfirmGroup), u"$$",
                                                QString::number(selected));
-    if (BVMsg::Ask2(title, Languages::text(Languages::Cons_ConfirmGroupText)) != QLatin1String("yes"))
+    if (BVMsg::Ask2(title, Languages::text(Languages::Cons_ConfirmGroupText), shell.dialogOwner())
+        != QLatin1String("yes"))
         return;
     if (!session->open())
         return;
@@ -187,7 +188,7 @@ void DocListController::SubGroupItems()
                              if (!tried.ok()) {
                                  ports.editor->SubDropMerge();
                                  BVMsg::Error(Languages::text(Languages::Cons_Error),
-                                              WriteFailure::message(tried.error()));
+                                              WriteFailure::message(tried.error()), shell.dialogOwner());
                                  return;
                              }
                              ports.editor->SubEditMerge(merge.survivor, merge.others, [merge](Database &target) {

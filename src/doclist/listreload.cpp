@@ -2,8 +2,6 @@
 // selection kept across a reload, a saved row rewritten in place, and the
 // totals that follow the rows.
 
-#include <QApplication>
-#include <QCursor>
 #include <QThread>
 #include <QTimer>
 
@@ -23,6 +21,7 @@
 #include "kit/afterpaint.h"
 #include "kit/controllerports.h"
 #include "kit/windowcontrols.h"
+#include "kit/windowshell.h"
 #include "navigation/navigationport.h"
 #include "preferences/preferencesport.h"
 #include "search/searchport.h"
@@ -42,12 +41,6 @@ std::optional<qint64> recordID(const QString &id)
 }
 
 // Whether the list's wait cursor is on top of the program's cursors.
-bool waitCursorShown()
-{
-    const QCursor *shown = QApplication::overrideCursor();
-    return shown && shown->shape() == Qt::WaitCursor;
-}
-
 // Whether a batch reader is still at work, or about to start.
 bool batchesPending(const DocListState &state)
 {
@@ -103,8 +96,9 @@ struct ListReload::SavedPlace
     QVector<qint64> around;
 };
 
-ListReload::ListReload(DocListControls &ui, ArchiveSession &session, ControllerPorts &ports, Hooks hooks)
-    : ui(ui), session(session), ports(ports), m_hooks(std::move(hooks)), RowsDrawn(new AfterPaint(this)),
+ListReload::ListReload(WindowShell &shell, DocListControls &ui, ArchiveSession &session, ControllerPorts &ports,
+                       Hooks hooks)
+    : shell(shell), ui(ui), session(session), ports(ports), m_hooks(std::move(hooks)), RowsDrawn(new AfterPaint(this)),
       m_state(std::make_unique<DocListState>())
 {
 }
@@ -119,8 +113,10 @@ void ListReload::connectControls()
     m_state->WaitCursor->setSingleShot(true);
     m_state->WaitCursor->setInterval(300);
     connect(m_state->WaitCursor, &QTimer::timeout, this, [this] {
-        if (listReadPending() && !waitCursorShown())
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (listReadPending() && !m_waitCursorShown) {
+            shell.showWaitPointer(Qt::WaitCursor);
+            m_waitCursorShown = true;
+        }
     });
 }
 
@@ -225,8 +221,8 @@ void ListReload::hideWaitCursor()
 {
     if (m_state->WaitCursor)
         m_state->WaitCursor->stop();
-    if (waitCursorShown())
-        QApplication::restoreOverrideCursor();
+    if (std::exchange(m_waitCursorShown, false))
+        shell.endWaitPointer();
 }
 
 void ListReload::runListShownSteps()
@@ -396,7 +392,7 @@ void ListReload::SubReadItem()
         HalfReads->submit(session, this, job(1));
     // Counted from the first of a run of reloads (keys typed faster than
     // the query answers), not from the last.
-    if (!m_state->WaitCursor->isActive() && !waitCursorShown())
+    if (!m_state->WaitCursor->isActive() && !m_waitCursorShown)
         m_state->WaitCursor->start();
 }
 
@@ -443,8 +439,6 @@ void ListReload::afterListComplete(std::function<void()> step)
 }
 
 void ListReload::afterRowsDrawn(std::function<void()> step) { RowsDrawn->post(session.bound(std::move(step))); }
-
-void ListReload::setLinePaceClock(std::function<qint64()> clock) { m_state->LinePace.setClock(std::move(clock)); }
 
 bool ListReload::listReadPending() const
 {

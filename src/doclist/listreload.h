@@ -14,6 +14,7 @@
 
 class AfterPaint;
 class ArchiveSession;
+class WindowShell;
 class ListFill;
 class ReadWorker;
 struct ControllerPorts;
@@ -37,7 +38,7 @@ public:
         std::function<void()> selectionChanged;
         std::function<void()> totalsChanged;
     };
-    ListReload(DocListControls &ui, ArchiveSession &session, ControllerPorts &ports, Hooks hooks);
+    ListReload(WindowShell &shell, DocListControls &ui, ArchiveSession &session, ControllerPorts &ports, Hooks hooks);
     ~ListReload() override;
 
     // The wait cursor's timer and the loader's ticks; once, after the
@@ -91,8 +92,6 @@ public:
 
     // The reload under way (doclist/docliststate.h), to read.
     const DocListState &listState() const { return *m_state; }
-    // The clock the totals line's pace is kept by (tests set one).
-    void setLinePaceClock(std::function<qint64()> clock);
 
     // currency -> sum of the listed records, and of the selected ones.
     const QMap<QString, double> &CurrencyTotal() const { return m_CurrencyTotal; }
@@ -117,10 +116,13 @@ private:
     void runListShownSteps();
     void runListCompleteSteps();
 
+    WindowShell &shell;
     DocListControls &ui;
     ArchiveSession &session;
     ControllerPorts &ports;
     Hooks m_hooks;
+    // The wait pointer this reload shows (hideWaitCursor).
+    bool m_waitCursorShown = false;
     std::shared_ptr<ReadWorker> ListReads;
     // The upper half of the ID list, beside ListReads's lower half, on two
     // processors or more.

@@ -1,12 +1,12 @@
 #include "doclist/listtotals.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
 
 #include "app/forms.h"
 #include "kit/languages.h"
+#include "platform/clock.h"
 
 namespace ListTotals {
 
@@ -118,23 +118,7 @@ QStringList defaultCodes(const QString &languageCode)
     return {QStringLiteral("EUR"), QStringLiteral("CHF"), QStringLiteral("USD"), QStringLiteral("GBP")};
 }
 
-namespace {
-
-qint64 steadyMilliseconds()
-{
-    static const QElapsedTimer timer = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return timer.elapsed();
-}
-
-} // namespace
-
-Pace::Pace(Clock clock) { setClock(std::move(clock)); }
-
-void Pace::setClock(Clock clock) { m_clock = clock ? std::move(clock) : Clock(steadyMilliseconds); }
+Pace::Pace(Clock clock) : m_clock(clock ? std::move(clock) : Clock(::Clock::milliseconds)) {}
 
 void Pace::restart() { m_written = m_clock(); }
 

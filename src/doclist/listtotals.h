@@ -52,7 +52,7 @@ QStringList defaultCodes(const QString &languageCode);
 // When the count-and-totals line follows a fill of the list that goes on:
 // at most once per Period, so that a fill of many batches writes it as often
 // as a reader can follow, not once per batch (its first page and its end
-// write it anyway). The clock is injectable for tests.
+// write it anyway). By the program's clock (platform/clock.h) or the one given.
 //   restart() at 0; due() at 100 -> false, at 250 -> true
 class Pace
 {
@@ -65,7 +65,6 @@ public:
     void restart();
     // Period has passed since restart(), or it never ran.
     bool due() const;
-    void setClock(Clock clock);
 
 private:
     Clock m_clock;

@@ -62,8 +62,6 @@ public:
     void stopWorkers();
     // The tag names' reader is let go once idle: the next read connects anew.
     void dropReaders() { m_TagReads.reset(); }
-    // The open tag window; null when it is closed.
-    WinTags *winTags() const;
     // What the tag window applies: adds `change.added` to every record
     // selected in the document list and removes `change.removed` from them,
     // their other tags kept, in one write run off the window's thread;

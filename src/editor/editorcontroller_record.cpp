@@ -133,7 +133,8 @@ void showHeld(EditorController &m, const QStringList &held)
         f.field->setToolTip(line);
     }
     if (!lines.isEmpty())
-        BVMsg::Warning(Languages::text(FormTexts::Cons_FieldTooLongTitle), lines.join(QStringLiteral("\r")));
+        BVMsg::Warning(Languages::text(FormTexts::Cons_FieldTooLongTitle), lines.join(QStringLiteral("\r")),
+                       m.shell.dialogOwner());
 }
 
 
@@ -204,23 +205,26 @@ void runCheckedBatch(EditorController &m, const SelectedRows &rows, ArchiveSessi
         const QList<qint64> written = done ? SaveDates::without(ids, changed) : QList<qint64>();
         return [&m, changed, written, done, overwrite, then, applies, command] {
             if (!done) {
-                BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(done.error()));
+                BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(done.error()),
+                             m.shell.dialogOwner());
                 then({});
                 return;
             }
             if (changed.isEmpty()
-                || BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed.size()))
-                       != QLatin1String("yes")) {
+                || BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed.size()),
+                               m.shell.dialogOwner())
+                    != QLatin1String("yes")) {
                 then(written);
                 return;
             }
-            m.session->runAside(&m, [changed, overwrite, written, then](Database &db) -> std::function<void()> {
+            m.session->runAside(&m, [&m, changed, overwrite, written, then](Database &db) -> std::function<void()> {
                 const Result<void> again = overwrite(db, changed);
-                return [changed, written = QList<qint64>(written), then, again]() mutable {
+                return [&m, changed, written = QList<qint64>(written), then, again]() mutable {
                     if (again)
                         written += changed;
                     else
-                        BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(again.error()));
+                        BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(again.error()),
+                                     m.shell.dialogOwner());
                     then(written);
                 };
             }, applies, {command(changed.size())});
@@ -284,10 +288,12 @@ void moveToFolder(EditorController &m, const SelectedRows &rows, const QString &
             m.session->endCommand(command);
             progress->finish();
             if (!moved)
-                BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(moved.error()));
+                BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(moved.error()),
+                             m.shell.dialogOwner());
             if (moved && !changed->isEmpty()
-                && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed->size()))
-                       == QLatin1String("yes")) {
+                && BVMsg::Ask2(SaveQuestions::changedTitle(), SaveQuestions::changedBatchText(changed->size()),
+                               m.shell.dialogOwner())
+                    == QLatin1String("yes")) {
                 SelectedRows again;
                 again.reserve(changed->size());
                 for (const qint64 id : std::as_const(*changed))
@@ -335,7 +341,7 @@ bool refuseUnreadFields(EditorController &m)
     QStringList lines;
     for (const RecordRules::UnreadField &field : unread)
         lines.append(unreadLine(m, field));
-    BVMsg::Warning(Languages::text(FormTexts::Cons_UnreadTitle), lines.join(u'\r'));
+    BVMsg::Warning(Languages::text(FormTexts::Cons_UnreadTitle), lines.join(u'\r'), m.shell.dialogOwner());
     switch (unread.first().kind) {
     case RecordRules::UnreadField::Date2: m.ui.FieldDate2->setFocus(); break;
     case RecordRules::UnreadField::Amount: m.ui.FieldAmount->setFocus(); break;
@@ -354,7 +360,8 @@ void showEditedPages(EditorController &m, const Result<QVector<IntakeRow>> &page
         // the pages: the record is not edited at all.
         BVMsg::Error(Languages::text(Languages::Cons_Error),
                      Languages::text(FormTexts::Cons_PagesNotListed) + QStringLiteral("\r\r")
-                         + Languages::fillFirst(Languages::text(WriteFailure::Cons_Detail), u"$$", pages.error().text));
+                         + Languages::fillFirst(Languages::text(WriteFailure::Cons_Detail), u"$$", pages.error().text),
+                     m.shell.dialogOwner());
         m.ports.intake->SubClearScanRows();
         EditorSteps::state(m).DataNotSaved = false;
         m.SubAddCancel();
@@ -698,8 +705,9 @@ bool EditorController::closingAfterSave() const { return m_save->closing(); }
 void EditorController::SubAddCancel()
 {
     if (m_editorState->DataNotSaved
-        && BVMsg::Ask(Languages::text(Languages::Cons_CancelAdd), Languages::text(Languages::Cons_CancelAddMsg))
-               != QLatin1String("no"))
+        && BVMsg::Ask(Languages::text(Languages::Cons_CancelAdd), Languages::text(Languages::Cons_CancelAddMsg),
+                      shell.dialogOwner())
+            != QLatin1String("no"))
         return;
     if (m_editorState->RecordGroup) {
         m_editorState->RecordGroupPlan = {};

@@ -186,7 +186,7 @@ void fillFromCompany(EditorController &m, const Suggestions::AutoFill &fill, con
             }
         }
     }
-    if (referenceFilled && m.ui.FieldReference->window()->focusWidget() == m.ui.FieldReference) {
+    if (referenceFilled && m.shell.holdsFocus(m.ui.FieldReference)) {
         m.ui.FieldReference->selectAll();
         // Its suggestions follow its new text, as when it takes the focus.
         if (state.FieldType == kReference && m.ports.preferences->settings().DisplaySearchList)

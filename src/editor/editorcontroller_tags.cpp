@@ -55,7 +55,8 @@ void runTags(EditorController &m, bool selectTagRow, const UserCommand &command,
             if (!run || !run.value().isEmpty())
                 EditorSteps::tagsReadSelects(m) = EditorSteps::tagsReadSelects(m) || selectTagRow;
             if (!run) {
-                BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(run.error()));
+                BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(run.error()),
+                             m.shell.dialogOwner());
                 m.SubDBReadTags();
                 m.ports.docList->SubReadItem();
             }
@@ -243,7 +244,8 @@ void EditorController::SubDBTagRename(const QString &newTagName, const QString &
 void EditorController::SubDeleteTAG(const QString &tagName)
 {
     const QString question = Languages::fillFirst(Languages::text(Languages::Cons_ConfirmDelTAG), u"$$", tagName);
-    if (BVMsg::Delete(question, Languages::text(Languages::Cons_ConfirmDelTAGMsg)) != QLatin1String("yes"))
+    if (BVMsg::Delete(question, Languages::text(Languages::Cons_ConfirmDelTAGMsg), shell.dialogOwner())
+        != QLatin1String("yes"))
         return;
     if (!session->open())
         return;
@@ -284,8 +286,6 @@ void EditorController::SubOpenWinTags()
     if (!ports.archive->refuseWrite())
         WinTags::Open(*this);
 }
-
-WinTags *EditorController::winTags() const { return m_winTags.data(); }
 
 void EditorController::SubRefreshWinTags()
 {

@@ -9,8 +9,9 @@
 #include "editor/editorstate.h"
 #include "editor/recordform.h"
 
-// The editor controller's own files (editorcontroller*.cpp) change its
-// private state through this from their helpers; nothing else includes it.
+// The editor controller's own files (editorcontroller*.cpp) and its save
+// (formsave.cpp, the FormSave it owns) change its private state through
+// this from their helpers; nothing else includes it.
 struct EditorSteps
 {
     static EditorState &state(EditorController &m) { return *m.m_editorState; }

@@ -25,7 +25,6 @@
 #include "intake/scanfiles.h"
 #include "doclist/doclistport.h"
 #include "kit/bvmsg.h"
-#include "kit/closerequest.h"
 #include "kit/languages.h"
 #include "kit/windowcontrols.h"
 #include "kit/windowshell.h"
@@ -52,11 +51,11 @@ RecordStore::PageSources pageSources(QStringList &placeholderFiles)
     return sources;
 }
 
-void warnPlaceholderPreviews(const QStringList &files)
+void warnPlaceholderPreviews(const DialogOwner &owner, const QStringList &files)
 {
     const PickedFiles::Warning warning = PickedFiles::placeholderWarning(files);
     if (!warning.title.isEmpty())
-        BVMsg::Warning(warning.title, warning.text);
+        BVMsg::Warning(warning.title, warning.text, owner);
 }
 
 // The add page's view shows its selected row's file, or nothing without
@@ -70,8 +69,8 @@ void showSelectedRowFile(EditorController &m)
         m.ports.viewer->SubReadScanView();
 }
 
-// A saved row always leaves the list (IntakeController::SubDelScan keeps the rows of
-// kept files); its scan-folder file was deleted on the save's thread once its
+// A saved row always leaves the list, whether its file was deleted or kept;
+// its scan-folder file was deleted on the save's thread once its
 // non-empty bytes were committed, and a file that could not be is told with
 // its code. The row is found by its file: the scan folder's new files may
 // have joined the list while the save was writing.
@@ -84,7 +83,8 @@ void removeSavedIntakeRow(EditorController &m, const QString &path, int deleteFa
     const int index = int(found - rows.cbegin());
     const IntakeRow &row = *found;
     if (deleteFailure != 0)
-        BVMsg::Warning(Languages::text(Languages::Cons_RemoveError), row.path + u'\r' + Backup::causeText(deleteFailure));
+        BVMsg::Warning(Languages::text(Languages::Cons_RemoveError),
+                       row.path + u'\r' + Backup::causeText(deleteFailure), m.shell.dialogOwner());
     m.ports.intake->SubForgetScanPath(row.path);
     m.ports.intake->SubRemoveScanRow(index);
 }
@@ -126,7 +126,7 @@ void FormSave::closeIfWaiting(bool saved)
     if (!m_closeAfter || m_saver.running())
         return;
     m_closeAfter = false;
-    if (!saved && !CloseRequest::pending())
+    if (!saved && !m.shell.sessionClosing())
         return;
     EditorController &editor = m;
     QMetaObject::invokeMethod(
@@ -134,7 +134,7 @@ void FormSave::closeIfWaiting(bool saved)
         [&editor] {
             // A quit signal's close that the window still refuses (an index
             // run) ends the program as it would have without the save.
-            if (!editor.shell.askToClose() && CloseRequest::pending())
+            if (!editor.shell.askToClose() && editor.shell.sessionClosing())
                 QApplication::quit();
         },
         Qt::QueuedConnection);
@@ -194,15 +194,15 @@ bool FormSave::finishAdd(const ItemRow &row, const QVector<IntakeRow> &rows, con
     // files stay for another try, so no duplicate can come of it, and the
     // view goes on showing the selected row's file.
     if (saved.stage == RecordStore::NewRecord::ItemFailed) {
-        BVMsg::Error(Languages::text(Languages::Cons_Error), unreachableText(saved.error));
+        BVMsg::Error(Languages::text(Languages::Cons_Error), unreachableText(saved.error), m.shell.dialogOwner());
         return false;
     }
     if (saved.stage == RecordStore::NewRecord::PagesFailed) {
         const Error failure = RecordStore::pageFailure(saved.pages, saved.error);
-        BVMsg::Error(failure.title, failure.text);
+        BVMsg::Error(failure.title, failure.text, m.shell.dialogOwner());
         return false;
     }
-    warnPlaceholderPreviews(placeholderFiles);
+    warnPlaceholderPreviews(m.shell.dialogOwner(), placeholderFiles);
     removeSavedRows(rows, saved.pages, deleteFailures);
     m.SubDropMerge();
     EditorSteps::state(m).DataNotSaved = false;
@@ -246,7 +246,8 @@ bool FormSave::finishEdit(const RecordStore::EditSave &save, const Result<Record
     switch (failure) {
     case RecordStore::ChangedElsewhere: {
         // Nothing was written; the form stays until the user chooses.
-        const QString answer = BVMsg::Ask(SaveQuestions::changedTitle(), SaveQuestions::changedFormText());
+        const QString answer
+            = BVMsg::Ask(SaveQuestions::changedTitle(), SaveQuestions::changedFormText(), m.shell.dialogOwner());
         if (answer == QLatin1String("yes"))
             startEdit(true, then);
         else if (answer == QLatin1String("no"))
@@ -255,21 +256,23 @@ bool FormSave::finishEdit(const RecordStore::EditSave &save, const Result<Record
     }
     case RecordStore::RecordGone:
         // Nothing was written or stamped: the form and its page files stay.
-        BVMsg::Error(Languages::text(Languages::Cons_Error), Languages::text(FormTexts::Cons_RecordGone));
+        BVMsg::Error(Languages::text(Languages::Cons_Error), Languages::text(FormTexts::Cons_RecordGone),
+                     m.shell.dialogOwner());
         return false;
     case RecordStore::PagesFailed:
-        BVMsg::Error(saved.error().title, saved.error().text);
+        BVMsg::Error(saved.error().title, saved.error().text, m.shell.dialogOwner());
         return false;
     case RecordStore::NotConnected:
         // The archive could not be reached: the form keeps the user's text
         // for a try once it is back.
-        BVMsg::Error(Languages::text(Languages::Cons_Error), unreachableText(saved.error().text));
+        BVMsg::Error(Languages::text(Languages::Cons_Error), unreachableText(saved.error().text),
+                     m.shell.dialogOwner());
         return false;
     case RecordStore::MergeFailed: // the form, the merge and its plan stay
     case RecordStore::RowFailed:
     case RecordStore::RunFailed:
         // Nothing was written: the form stays for another try.
-        BVMsg::Error(Languages::text(Languages::Cons_Error), saved.error().text);
+        BVMsg::Error(Languages::text(Languages::Cons_Error), saved.error().text, m.shell.dialogOwner());
         return false;
     default:
         // Saved: the form ends.
@@ -277,7 +280,7 @@ bool FormSave::finishEdit(const RecordStore::EditSave &save, const Result<Record
     }
     if (saved) {
         if (saved->pagesRewritten) {
-            warnPlaceholderPreviews(placeholderFiles);
+            warnPlaceholderPreviews(m.shell.dialogOwner(), placeholderFiles);
             removeSavedRows(save.rows, saved->pages, deleteFailures);
         }
         m.ports.docList->forgetPicture(m.RecordID());

@@ -316,7 +316,7 @@ void WinTags::ListTags_CellLostFocus(int row)
         if (Tags::holdsSeparator(name)) {
             delete ListTags->takeTopLevelItem(row);
             ListTags->setCurrentItem(nullptr);
-            BVMsg::Warning(Languages::text(Tags::Cons_NameRefused), Tags::refusalText(name), this);
+            BVMsg::Warning(Languages::text(Tags::Cons_NameRefused), Tags::refusalText(name), DialogOwner(this));
             return;
         }
         if (name.isEmpty() || m.m_Var_Tags.contains(name)) {

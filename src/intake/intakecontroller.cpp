@@ -274,7 +274,6 @@ void IntakeController::appendScanRows(IntakeController &m, const QVector<IntakeR
 
 IntakeList *IntakeController::ownList() const { return qobject_cast<IntakeList *>(ui.ListScan); }
 
-IntakeList *IntakeController::scanList() const { return ownList(); }
 int IntakeController::scanRowCount() const { return ownList()->ListCount(); }
 QVector<IntakeRow> IntakeController::scanRows() const { return ownList()->Rows(); }
 std::optional<IntakeRow> IntakeController::selectedScanRow() const
@@ -316,7 +315,7 @@ void IntakeController::SubKeepScanText(const QString &path, const QString &text)
 FirstRecord::Page IntakeController::ownFilePage(const QString &path, const QByteArray &bytes)
 {
     FirstRecord::Page page;
-    page.preview = SubOpenScanPreview(path, true);
+    page.preview = SubOpenScanPreview(path);
     page.image = bytes;
     page.typ = ScanType::typeName(path);
     page.fileName = QFileInfo(path).fileName();
@@ -324,12 +323,13 @@ FirstRecord::Page IntakeController::ownFilePage(const QString &path, const QByte
     return page;
 }
 
-QByteArray IntakeController::SubOpenScanPreview(const QString &path, bool showWarning)
+QByteArray IntakeController::SubOpenScanPreview(const QString &path)
 {
     bool placeholder = false;
     const QByteArray preview = DocFiles::makePreview(path, &placeholder);
-    if (placeholder && showWarning)
-        BVMsg::Warning(Languages::text(Languages::Cons_PreviewError), Languages::text(Languages::Cons_PreviewError1));
+    if (placeholder)
+        BVMsg::Warning(Languages::text(Languages::Cons_PreviewError), Languages::text(Languages::Cons_PreviewError1),
+                       shell.dialogOwner());
     return preview;
 }
 
@@ -474,8 +474,6 @@ void IntakeController::ButtonAddScan_Action()
         startPick(*this, picked);
 }
 
-bool IntakeController::PickRunning() const { return !m_intakeState->Picking.isEmpty(); }
-
 void IntakeController::PickCancel()
 {
     if (m_intakeState->PickReads)
@@ -596,22 +594,21 @@ void IntakeController::SubScanListChanged(qint64 rowsBefore)
     SubCountSelectedScan();
 }
 
-void IntakeController::SubDelScan(qint64 row, bool toTrash)
+void IntakeController::SubDelScan(qint64 row)
 {
     const bool deleteFiles = ports.preferences->settings().DelFilesInScanFolder;
-    if (!toTrash && !deleteFiles)
-        return;
     IntakeList *list = ownList();
     if (row < 0 || row >= list->ListCount())
         return;
     const IntakeRow r = list->Row(int(row));
     const QFileInfo file(r.path);
     const bool exists = !r.path.isEmpty() && (file.exists() || file.isSymLink());
-    const ScanFolder::Removal removal = ScanFolder::removal(r.source, toTrash, deleteFiles, exists);
+    const ScanFolder::Removal removal = ScanFolder::removal(r.source, true, deleteFiles, exists);
     if (removal == ScanFolder::Removal::DeleteFile || removal == ScanFolder::Removal::TrashFile) {
-        const int code = ScanFolder::removeFile(r.path, toTrash);
+        const int code = ScanFolder::removeFile(r.path, true);
         if (code != 0)
-            BVMsg::Warning(Languages::text(Languages::Cons_RemoveError), r.path + u'\r' + Backup::causeText(code));
+            BVMsg::Warning(Languages::text(Languages::Cons_RemoveError), r.path + u'\r' + Backup::causeText(code),
+                           shell.dialogOwner());
     }
     m_DicScanPath.remove(r.path);
     list->RemoveRow(int(row));
@@ -656,7 +653,7 @@ void IntakeController::ListScan_ContextualMenuAction(const QString &tag)
     const int rowsBefore = list->ListCount();
     if (tag == QLatin1String("Delete")) {
         ports.viewer->SubClearScanView();
-        SubDelScan(list->ListIndex(), true);
+        SubDelScan(list->ListIndex());
         ports.viewer->SubReadScanView();
         SubScanListChanged(rowsBefore);
     } else if (tag == QLatin1String("Remove")) {

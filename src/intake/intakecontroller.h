@@ -32,8 +32,6 @@ public:
     IntakeController(WindowShell &shell, IntakeControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~IntakeController() override;
 
-    // The paths already in the intake list.
-    const QMap<QString, QString> &DicScanPath() const { return m_DicScanPath; }
     void SubForgetScanPath(const QString &path) override { m_DicScanPath.remove(path); }
     void SubForgetScanPaths() override { m_DicScanPath.clear(); }
     // Progress of the text-index rebuild (ThreadDocIndex_Start); the close
@@ -45,11 +43,7 @@ public:
         m_ThreadIndexMax = maximum;
         m_ThreadIndexValue = value;
     }
-    // A rebuild that ends without a database error shows no success message.
-    bool NoMsg() const { return m_NoMsg; }
     void setNoMsg(bool quiet) override { m_NoMsg = quiet; }
-    // The intake list, to change (the controller's windows and tests).
-    IntakeList *scanList() const;
     int scanRowCount() const override;
     QVector<IntakeRow> scanRows() const override;
     std::optional<IntakeRow> selectedScanRow() const override;
@@ -57,39 +51,13 @@ public:
     void SubAddScanRow(const IntakeRow &row) override;
     void SubKeepScanText(const QString &path, const QString &text) override;
     FirstRecord::Page ownFilePage(const QString &path, const QByteArray &bytes) override;
-    // The JPEG preview of a file of our own, or the placeholder PNG, with a
-    // warning when asked; made in this process.
-    static QByteArray SubOpenScanPreview(const QString &path, bool showWarning);
-    // A drag out of the document list is under way (set by the drag-out):
-    // drops on the window and the document view are ignored meanwhile.
-    bool SelfDraged() const { return m_SelfDraged; }
     void setSelfDraged(bool dragging) override { m_SelfDraged = dragging; }
-    // The sort, the ticks counted and the text-index rebuild
-    // (intake/intakestate.h), to read.
-    const IntakeState &intakeState() const { return *m_intakeState; }
     // Connects the intake list, its buttons and badge, the poll, the window's
     // and the document view's drops and the worker's end; once, after the
     // controls are made (a second call does nothing).
     void SubConnectIntake();
     void SubReadScanList(bool selectFirst) override;
     void SubUpdateScanList() override;
-    void TimerScan_Action();
-    void SubSortListScan();
-    // Adds a picked or dropped file (its path; "" for none) ticked or not.
-    // Returns why a file of an accepted type was not taken (its name and the
-    // reason), for the caller's one message; "" otherwise.
-    QString SubAddScanFile(const QString &path, bool check);
-    // Picks files in the file dialog; they are read (looked at, drawn) off
-    // the window's thread and join the list when all are read.
-    void ButtonAddScan_Action();
-    // Picked files are being read.
-    bool PickRunning() const;
-    // Drops the picked files being read: none of them is listed.
-    void PickCancel();
-    void ButtonOpenScan_Action();
-    // The items dropped on the window, in order: each a local file's path,
-    // or "" for an item that is no file.
-    void Event_DropObject(const QStringList &items);
     void HTMLScan_FilesDropped(const QStringList &paths) override;
     void SubClearScanSelection() override;
     void SubRemoveScanRow(int index) override;
@@ -97,23 +65,6 @@ public:
     void SubSelectFirstScanRow() override;
     void SubFocusScanList(Qt::FocusReason reason) override;
     void SubRedrawPicImport() override;
-    void SubSetPreview();
-    void SubCountSelectedScan();
-    // After every change of ticks or rows made by the user: Save checked
-    // again, the record's pages marked changed when the list held more than
-    // one row, the ticks counted.
-    void SubScanListChanged(qint64 rowsBefore);
-    void SubDelScan(qint64 row, bool toTrash);
-    void ListScan_Change();
-    void ListScan_CellAction(qint64 row, qint64 column);
-    void ListScan_DoubleClick();
-    void ListScan_GotFocus();
-    void ListScan_ContextualMenuAction(const QString &tag);
-    void ListScan_DragReorderRows(qint64 newPosition);
-    void ListScan_MouseMove(qint64 x, qint64 y);
-    void ListScan_MouseExit();
-    void CanvasPicImport_Paint(QPainter &g);
-    void ButtonOCRHelp_Action();
     // Starts the rebuild of the text index on a connection of its own; false,
     // and nothing started, while a rebuild runs or its end step is pending.
     // One the user asked for is marked in the archive before it reads a
@@ -124,10 +75,55 @@ public:
     // Ends a running rebuild early; the old index stays.
     void ThreadDocIndex_Cancel() override;
     void stopRebuild() override;
-    // The end step, on the window's thread.
-    void ThreadDocIndex_End(const Result<IndexRebuild::Rebuilt> &result);
+
+    // The paths already in the intake list.
+    const QMap<QString, QString> &DicScanPath() const { return m_DicScanPath; }
+    // A drag out of the document list is under way (set by the drag-out):
+    // drops on the window and the document view are ignored meanwhile.
+    bool SelfDraged() const { return m_SelfDraged; }
+    // The sort, the ticks counted and the text-index rebuild
+    // (intake/intakestate.h), to read.
+    const IntakeState &intakeState() const { return *m_intakeState; }
 
 private:
+    // Drops the picked files being read: none of them is listed.
+    void PickCancel();
+    void TimerScan_Action();
+    void SubSortListScan();
+    // Adds a picked or dropped file (its path; "" for none) ticked or not.
+    // Returns why a file of an accepted type was not taken (its name and the
+    // reason), for the caller's one message; "" otherwise.
+    QString SubAddScanFile(const QString &path, bool check);
+    // Picks files in the file dialog; they are read (looked at, drawn) off
+    // the window's thread and join the list when all are read.
+    void ButtonAddScan_Action();
+    void ButtonOpenScan_Action();
+    // The items dropped on the window, in order: each a local file's path,
+    // or "" for an item that is no file.
+    void Event_DropObject(const QStringList &items);
+    void SubSetPreview();
+    void SubCountSelectedScan();
+    // After every change of ticks or rows made by the user: Save checked
+    // again, the record's pages marked changed when the list held more than
+    // one row, the ticks counted.
+    void SubScanListChanged(qint64 rowsBefore);
+    // The row's file moved to the trash (the menu's Delete) and its row gone.
+    void SubDelScan(qint64 row);
+    void ListScan_Change();
+    void ListScan_CellAction(qint64 row, qint64 column);
+    void ListScan_DoubleClick();
+    void ListScan_GotFocus();
+    void ListScan_ContextualMenuAction(const QString &tag);
+    void ListScan_DragReorderRows(qint64 newPosition);
+    void ListScan_MouseMove(qint64 x, qint64 y);
+    void ListScan_MouseExit();
+    void CanvasPicImport_Paint(QPainter &g);
+    void ButtonOCRHelp_Action();
+    // The end step, on the window's thread.
+    void ThreadDocIndex_End(const Result<IndexRebuild::Rebuilt> &result);
+    // The JPEG preview of a file of our own, or the placeholder PNG with a
+    // warning; made in this process.
+    QByteArray SubOpenScanPreview(const QString &path);
     // The intake list, to change.
     IntakeList *ownList() const;
     static QString takeFile(IntakeController &m, const QString &native, const DocFiles::FileRead &found, qint64 limit,

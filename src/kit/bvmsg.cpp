@@ -34,15 +34,15 @@ const TitleText titleTexts[] = {
     {"Error: %1", Cons_ErrorCode},
 };
 
-QString show(Operation operation, const QString &title, const QString &text, QWidget *parent)
+} // namespace
+
+QString show(Operation operation, const QString &title, const QString &text, QWidget *over)
 {
     if (g_script)
         return g_script({operationName(operation), title, text});
-    Dialog dialog(parent ? parent->window() : nullptr);
-    return dialog.run(operation, shownTitle(title), text, parent);
+    Dialog dialog(over ? over->window() : nullptr);
+    return dialog.run(operation, shownTitle(title), text, over);
 }
-
-} // namespace
 
 void setScript(Script script) { g_script = std::move(script); }
 
@@ -120,14 +120,5 @@ QImage icon(Icon which)
     image.loadFromData(QByteArray::fromBase64(iconBase64(which)), "PNG");
     return image;
 }
-
-void Info(const QString &t, const QString &x, QWidget *p) { show(Operation::Info, t, x, p); }
-void Ok(const QString &t, const QString &x, QWidget *p) { show(Operation::Ok, t, x, p); }
-void Error(const QString &t, const QString &x, QWidget *p) { show(Operation::Error, t, x, p); }
-void Warning(const QString &t, const QString &x, QWidget *p) { show(Operation::Warning, t, x, p); }
-void InfoOCR(const QString &t, const QString &x, QWidget *p) { show(Operation::InfoOCR, t, x, p); }
-QString Delete(const QString &t, const QString &x, QWidget *p) { return show(Operation::Delete, t, x, p); }
-QString Ask(const QString &t, const QString &x, QWidget *p) { return show(Operation::Ask, t, x, p); }
-QString Ask2(const QString &t, const QString &x, QWidget *p) { return show(Operation::Ask2, t, x, p); }
 
 } // namespace BVMsg

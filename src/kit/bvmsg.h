@@ -12,24 +12,15 @@
 #include "kit/languages.h"
 #include "kit/messagetitles.h"
 
-class QWidget;
-
 // The message dialog of the whole system. Every call shows a fresh modal
-// dialog and returns when the user pressed a button; the asking calls
-// return "yes", "no" or "cancel". Texts are shown as plain text, never HTML;
-// a carriage return in a text starts a new line.
+// dialog over the window of `owner` and returns when the user pressed a
+// button; the asking calls return "yes", "no" or "cancel". Texts are shown
+// as plain text, never HTML; a carriage return in a text starts a new line.
+// A controller passes the owner the shell handed it (shell.dialogOwner()), a
+// window its own (DialogOwner(this)); only before any window is made is the
+// owner none (DialogOwner()), and the message a window of its own.
 namespace BVMsg {
 
-void Info(const QString &title, const QString &text, QWidget *parent = nullptr);
-void Ok(const QString &title, const QString &text, QWidget *parent = nullptr);
-void Error(const QString &title, const QString &text, QWidget *parent = nullptr);
-void Warning(const QString &title, const QString &text, QWidget *parent = nullptr);
-void InfoOCR(const QString &title, const QString &text, QWidget *parent = nullptr);
-QString Delete(const QString &title, const QString &text, QWidget *parent = nullptr);
-QString Ask(const QString &title, const QString &text, QWidget *parent = nullptr);
-QString Ask2(const QString &title, const QString &text, QWidget *parent = nullptr);
-
-// The same over the window a controller holds as its dialogs' owner.
 void Info(const QString &title, const QString &text, const DialogOwner &owner);
 void Ok(const QString &title, const QString &text, const DialogOwner &owner);
 void Error(const QString &title, const QString &text, const DialogOwner &owner);

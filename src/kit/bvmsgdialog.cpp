@@ -2,7 +2,6 @@
 
 #include "kit/closerequest.h"
 
-#include "kit/kitwindow.h"
 #include "kit/languages.h"
 
 #include <QApplication>
@@ -146,8 +145,7 @@ QString Dialog::run(Operation operation, const QString &title, const QString &te
     if (CloseRequest::pending())
         return QStringLiteral("cancel");
     const Look look = lookOf(operation);
-    QWidget *main = Kit::mainWindow();
-    QWidget *over = parent ? parent->window() : (main && main->isVisible() ? main : nullptr);
+    QWidget *over = parent ? parent->window() : nullptr;
     if (operation == Operation::InfoOCR && parent) {
         resize(infoOCRWidth(over->width()), height());
         m_okLeft = (width() - 100) / 2;

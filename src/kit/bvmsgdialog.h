@@ -9,6 +9,10 @@ class QPushButton;
 
 namespace BVMsg {
 
+// Shows a message of `operation` over the window of `over` (none: a window
+// of its own), or hands it to the tests' script; the word of the button.
+QString show(Operation operation, const QString &title, const QString &text, QWidget *over);
+
 // The window behind every message: an icon, a bold title, the message and up
 // to three buttons, sized to its texts. Built anew for each message.
 class Dialog : public QDialog
@@ -19,7 +23,7 @@ public:
     explicit Dialog(QWidget *parent = nullptr);
 
     // Configures the dialog for an operation, places it over the parent's
-    // window (else over the visible main window) and runs it modally;
+    // window (none: where the window system puts it) and runs it modally;
     // returns the word of the pressed button.
     QString run(Operation operation, const QString &title, const QString &text, QWidget *parent);
 

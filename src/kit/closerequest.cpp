@@ -5,25 +5,24 @@
 #include <QEventLoop>
 #include <QList>
 #include <QThread>
-#include <QTimer>
 #include <QWidget>
 
-namespace CloseRequest {
+#include <utility>
 
 namespace {
 
-struct State
+// The requests that last and the pop-overs' loops that run: the program's
+// modal loops are the whole application's, so these are too.
+QList<const CloseRequest *> &requests()
 {
-    bool pending = false;
-    std::function<void()> then;
-    QList<LoopGuard *> loops;
-    QTimer *timer = nullptr;
-};
+    static QList<const CloseRequest *> list;
+    return list;
+}
 
-State &state()
+QList<CloseRequest::LoopGuard *> &loops()
 {
-    static State s;
-    return s;
+    static QList<CloseRequest::LoopGuard *> list;
+    return list;
 }
 
 // Ends what is open now; true when anything was (or still is) open.
@@ -34,18 +33,20 @@ bool endWhatIsOpen()
         popup->close();
         open = true;
     }
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        auto *dialog = qobject_cast<QDialog *>(window);
-        if (!dialog || !dialog->isVisible() || dialog->windowModality() == Qt::NonModal)
-            continue;
+    // The modal dialogs, the topmost first, as Qt stacks them: ending one
+    // uncovers the one it was opened over.
+    QWidget *ended = nullptr;
+    while (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+        if (dialog == ended)
+            break;
+        ended = dialog;
         dialog->reject();
         // A dialog whose own cancel keeps it open still ends.
         if (dialog->isVisible())
             dialog->done(QDialog::Rejected);
         open = true;
     }
-    for (LoopGuard *loop : std::as_const(state().loops)) {
+    for (CloseRequest::LoopGuard *loop : std::as_const(loops())) {
         loop->cancel();
         open = true;
     }
@@ -56,57 +57,39 @@ bool endWhatIsOpen()
 // any loop (level 0).
 bool backInTheOutermostLoop() { return QThread::currentThread()->loopLevel() <= 1; }
 
-void tick()
-{
-    State &s = state();
-    if (endWhatIsOpen() || !backInTheOutermostLoop())
-        return;
-    s.timer->stop();
-    const std::function<void()> then = std::move(s.then);
-    s.then = {};
-    if (then)
-        then();
-}
-
 } // namespace
 
-void request(std::function<void()> then)
+CloseRequest::CloseRequest(std::function<void()> then) : m_then(std::move(then))
 {
-    State &s = state();
-    if (s.pending)
-        return;
-    s.pending = true;
-    s.then = std::move(then);
-    if (!s.timer) {
-        s.timer = new QTimer(qApp);
-        s.timer->setInterval(10);
-        QObject::connect(s.timer, &QTimer::timeout, s.timer, &tick);
-    }
+    requests().append(this);
+    m_timer.setInterval(10);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { tick(); });
     // Whatever is open is ended at once; the close waits for the next tick,
     // when the code after the dialogs has returned to the event loop.
     endWhatIsOpen();
-    s.timer->start();
+    m_timer.start();
 }
 
-bool pending() { return state().pending; }
+CloseRequest::~CloseRequest() { requests().removeOne(this); }
 
-void reset()
+bool CloseRequest::pending() { return !requests().isEmpty(); }
+
+void CloseRequest::tick()
 {
-    State &s = state();
-    if (s.timer)
-        s.timer->stop();
-    s.pending = false;
-    s.then = {};
+    if (endWhatIsOpen() || !backInTheOutermostLoop())
+        return;
+    m_timer.stop();
+    // Last: what it runs may end the request's holder.
+    if (const std::function<void()> then = std::exchange(m_then, {}))
+        then();
 }
 
-LoopGuard::LoopGuard(QEventLoop &loop) : m_loop(loop) { state().loops.append(this); }
+CloseRequest::LoopGuard::LoopGuard(QEventLoop &loop) : m_loop(loop) { loops().append(this); }
 
-LoopGuard::~LoopGuard() { state().loops.removeOne(this); }
+CloseRequest::LoopGuard::~LoopGuard() { loops().removeOne(this); }
 
-void LoopGuard::cancel()
+void CloseRequest::LoopGuard::cancel()
 {
     m_cancelled = true;
     m_loop.quit();
 }
-
-} // namespace CloseRequest

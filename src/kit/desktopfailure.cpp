@@ -1,6 +1,7 @@
 #include "kit/desktopfailure.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QUrl>
 
 #include "kit/bvmsg.h"
@@ -22,11 +23,11 @@ Message message(const Error &failure, const QString &lang)
             Languages::text(Languages::Cons_NoApplicationInfo, lang)};
 }
 
-void install()
+void install(const QObject *window, const DialogOwner &owner)
 {
-    Desktop::setFailureReport([](const Error &failure) {
+    Desktop::setFailureReport([window = QPointer<const QObject>(window), owner](const Error &failure) {
         const Message shown = message(failure);
-        BVMsg::Warning(shown.title, shown.text);
+        BVMsg::Warning(shown.title, shown.text, window ? owner : DialogOwner());
     });
 }
 

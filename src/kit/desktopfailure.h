@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class QObject;
+
+#include "kit/dialogowner.h"
 #include "platform/desktop.h"
 
 // What the user is told when no application of the desktop took an
@@ -21,7 +24,8 @@ struct Message
 Message message(const Error &failure, const QString &lang = {});
 
 // From now on the desktop's failures that their caller left to the report
-// are shown as warnings.
-void install();
+// are shown as warnings over `owner` while `window` lives, as windows of
+// their own after it.
+void install(const QObject *window, const DialogOwner &owner);
 
 } // namespace DesktopFailure

@@ -1,6 +1,7 @@
 #include "kit/dialogowner.h"
 
 #include "kit/bvmsg.h"
+#include "kit/bvmsgdialog.h"
 #include "platform/dialogs.h"
 
 // The one place besides Owned that opens an owner: the messages and the
@@ -13,16 +14,16 @@ public:
 
 namespace BVMsg {
 
-using Kit = DialogOwnerKit;
+static QWidget *over(const DialogOwner &o) { return DialogOwnerKit::window(o); }
 
-void Info(const QString &t, const QString &x, const DialogOwner &o) { Info(t, x, Kit::window(o)); }
-void Ok(const QString &t, const QString &x, const DialogOwner &o) { Ok(t, x, Kit::window(o)); }
-void Error(const QString &t, const QString &x, const DialogOwner &o) { Error(t, x, Kit::window(o)); }
-void Warning(const QString &t, const QString &x, const DialogOwner &o) { Warning(t, x, Kit::window(o)); }
-void InfoOCR(const QString &t, const QString &x, const DialogOwner &o) { InfoOCR(t, x, Kit::window(o)); }
-QString Delete(const QString &t, const QString &x, const DialogOwner &o) { return Delete(t, x, Kit::window(o)); }
-QString Ask(const QString &t, const QString &x, const DialogOwner &o) { return Ask(t, x, Kit::window(o)); }
-QString Ask2(const QString &t, const QString &x, const DialogOwner &o) { return Ask2(t, x, Kit::window(o)); }
+void Info(const QString &t, const QString &x, const DialogOwner &o) { show(Operation::Info, t, x, over(o)); }
+void Ok(const QString &t, const QString &x, const DialogOwner &o) { show(Operation::Ok, t, x, over(o)); }
+void Error(const QString &t, const QString &x, const DialogOwner &o) { show(Operation::Error, t, x, over(o)); }
+void Warning(const QString &t, const QString &x, const DialogOwner &o) { show(Operation::Warning, t, x, over(o)); }
+void InfoOCR(const QString &t, const QString &x, const DialogOwner &o) { show(Operation::InfoOCR, t, x, over(o)); }
+QString Delete(const QString &t, const QString &x, const DialogOwner &o) { return show(Operation::Delete, t, x, over(o)); }
+QString Ask(const QString &t, const QString &x, const DialogOwner &o) { return show(Operation::Ask, t, x, over(o)); }
+QString Ask2(const QString &t, const QString &x, const DialogOwner &o) { return show(Operation::Ask2, t, x, over(o)); }
 
 } // namespace BVMsg
 

@@ -22,10 +22,10 @@ class QWidget;
 class DialogOwner
 {
 public:
-    // None: the dialog is a window of its own (messages are then placed over
-    // the main window when it shows).
+    // None, before any window is made: the dialog is a window of its own.
     DialogOwner() = default;
-    // The shell's window, or a test's stand-in for it.
+    // The shell's window, or a test's stand-in for it; a window of the
+    // program for the messages that open over it (DialogOwner(this)).
     explicit DialogOwner(QWidget *window) : m_window(window) {}
 
 private:

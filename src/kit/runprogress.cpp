@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 
 #include <algorithm>
@@ -33,15 +35,31 @@ bool isUserInput(QEvent::Type type)
     }
 }
 
-// The window's quit command: its action's keys (the menu's quit item), or
-// the platform's quit keys.
+// Whether `actions`, or the menus they open, hold a quit item taking `pressed`.
+bool holdsQuit(const QList<QAction *> &actions, const QKeySequence &pressed)
+{
+    for (const QAction *action : actions) {
+        if (action->menuRole() == QAction::QuitRole && action->shortcuts().contains(pressed))
+            return true;
+        if (action->menu() && holdsQuit(action->menu()->actions(), pressed))
+            return true;
+    }
+    return false;
+}
+
+// The window's quit command: its action's keys (the menu's quit item, whose
+// menus a menu bar shows without owning them), or the platform's quit keys.
+// While the panel is the active window the item's shortcut does not fire,
+// so the key reaches the filter.
 bool isQuitKey(const QWidget *window, const QKeyEvent &key)
 {
     const QKeySequence pressed(key.keyCombination());
     if (window) {
-        const QList<QAction *> actions = window->findChildren<QAction *>();
-        for (const QAction *action : actions)
-            if (action->menuRole() == QAction::QuitRole && action->shortcuts().contains(pressed))
+        if (holdsQuit(window->findChildren<QAction *>(), pressed))
+            return true;
+        const QList<QMenuBar *> bars = window->findChildren<QMenuBar *>();
+        for (const QMenuBar *bar : bars)
+            if (holdsQuit(bar->actions(), pressed))
                 return true;
     }
     return key.matches(QKeySequence::Quit);

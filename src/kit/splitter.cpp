@@ -1,39 +1,13 @@
 #include "kit/splitter.h"
 
 #include "kit/bvmodule_draw.h"
-#include "kit/kitwindow.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
-
-namespace {
-
-// The resize pointer is an application-wide override while the pointer is
-// over or drags a divider; one at most is installed at a time.
-bool g_resizeCursor = false;
-
-void showResizeCursor()
-{
-    if (g_resizeCursor)
-        return;
-    QGuiApplication::setOverrideCursor(Qt::SizeHorCursor);
-    g_resizeCursor = true;
-}
-
-void showStandardCursor()
-{
-    if (!g_resizeCursor)
-        return;
-    QGuiApplication::restoreOverrideCursor();
-    g_resizeCursor = false;
-}
-
-} // namespace
 
 std::optional<qint64> DividerState::drag(qint64 m, qint64 left)
 {
@@ -60,20 +34,22 @@ std::optional<qint64> DividerState::drag(qint64 m, qint64 left)
     return candidate;
 }
 
-PaneDivider::PaneDivider(QWidget *parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
+PaneDivider::PaneDivider(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    // The divider's own pointer: Qt keeps it through a drag that leaves the
+    // thin divider behind, since the pressed widget holds the mouse.
+    setCursor(Qt::SizeHorCursor);
+}
 
 qint64 PaneDivider::pointerX(const QPointF &global) const
 {
-    const QWidget *main = Kit::mainWindow();
-    if (!main)
-        main = window();
-    return qint64(std::floor(main->mapFromGlobal(global).x()));
+    return qint64(std::floor(window()->mapFromGlobal(global).x()));
 }
 
 void PaneDivider::mousePressEvent(QMouseEvent *event)
 {
     state.press(pointerX(event->globalPosition()));
-    showResizeCursor();
     event->accept();
 }
 
@@ -87,18 +63,8 @@ void PaneDivider::mouseMoveEvent(QMouseEvent *event)
 
 void PaneDivider::mouseReleaseEvent(QMouseEvent *)
 {
-    showStandardCursor();
     state.release();
     emit Finisch();
-}
-
-void PaneDivider::enterEvent(QEnterEvent *) { showResizeCursor(); }
-
-void PaneDivider::leaveEvent(QEvent *)
-{
-    // Keep the resize pointer while a drag leaves the thin divider behind.
-    if (state.PosX == 0)
-        showStandardCursor();
 }
 
 void Splitter::paintEvent(QPaintEvent *)

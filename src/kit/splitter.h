@@ -7,7 +7,7 @@
 #include <optional>
 
 // The drag rules of a pane divider. m is the pointer's horizontal position in
-// main-window coordinates; left edges are in the divider's window.
+// the coordinates of the divider's window, where its left edges are too.
 //   free:  new left = left + (m - PosX), kept when PosMin <= it <= PosMax
 //   past a limit: left = the limit, then held until PosMin < m < PosMax,
 //   when left = m (the grab offset is not restored).
@@ -59,8 +59,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     qint64 pointerX(const QPointF &global) const;

@@ -31,6 +31,13 @@ public:
     // Asks the window to close, as its close button does: false when its
     // close was refused (a save, a file's copy or writes in line end first).
     virtual bool askToClose() = 0;
+    // The session asks the program to end (a quit signal, the desktop's
+    // logout): every dialog, menu and pop-over's loop open ends as cancelled
+    // and none opens from now on; `then` runs once, back in the window's own
+    // event loop. A second request keeps the first.
+    virtual void closeForSession(std::function<void()> then) = 0;
+    // Whether the session asked the program to end.
+    virtual bool sessionClosing() const = 0;
     // Whether the window shows; its rectangle on the screen without and
     // with its frame (what a window opened over it is placed by).
     virtual bool windowShown() const = 0;
@@ -44,12 +51,21 @@ public:
     virtual void takeDrops() = 0;
     // The busy pointer over the whole window, or its own pointers again.
     virtual void showBusy(bool busy) = 0;
+    // While the program waits for work of its own: `shape` (the wait
+    // pointer, or the busy one where the window still takes input) over the
+    // window, its controls and the program's other windows, until the
+    // matching endWaitPointer(); the calls nest.
+    virtual void showWaitPointer(Qt::CursorShape shape) = 0;
+    virtual void endWaitPointer() = 0;
     // While held, input to the window is dropped, but for the quit command
     // (its shortcut, or the menu bar's Quit item, whose menus open and whose
     // other items do nothing); the window keeps its look and goes on drawing.
     virtual void holdInput(bool held) = 0;
     // The keyboard focus goes to the window itself; the window drawn again.
     virtual void focusWindow() = 0;
+    // Whether `control` is the window's focus widget (the one that has the
+    // focus whenever the window is active).
+    virtual bool holdsFocus(const QWidget *control) const = 0;
     virtual void repaintWindow() = 0;
     // What a controller watches of the input that reaches the window's
     // controls, whatever control it reaches; each watch lasts as long as

@@ -5,6 +5,7 @@
 #include "archive/worker.h"
 #include "mainwindow/anchors.h"
 #include "kit/canvas.h"
+#include "kit/closerequest.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/layout.h"
 #include "mainwindow/mainmenu.h"
@@ -46,10 +47,10 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <utility>
 #include <vector>
 
 namespace {
-Main *g_main = nullptr;
 
 // The pictures the window draws as it first opens, in the order it asks
 // for them.
@@ -115,7 +116,6 @@ void stopWorkers(Main &m, const QList<QObject *> &controllers)
 Main::Main(QWidget *parent)
     : QMainWindow(parent), m_session(std::make_unique<ArchiveSession>())
 {
-    g_main = this;
     SessionBus::settleMissing();
     startFirstUseAside(this);
     // The designed window; the settings' frame replaces its size and place
@@ -129,7 +129,7 @@ Main::Main(QWidget *parent)
     // Ctrl+W closes the dialogs this window opens; what no application of
     // the desktop could open is told over it.
     WindowKeys::install();
-    DesktopFailure::install();
+    DesktopFailure::install(this, dialogOwner());
     ui.Surface = new MainSurface(this);
     setCentralWidget(ui.Surface);
     ui.Surface->setMinimumSize(int(Shell::MinWidth), int(Shell::MinHeight));
@@ -160,7 +160,7 @@ Main::Main(QWidget *parent)
     intake().SubConnectIntake();
     viewer().SubConnectViewer();
     output().SubConnectPrintShare();
-    connect(ui.ButtonDBOption, &MenuButton::Action, this, [this] { archive().ButtonDBOption_Action(ui.ButtonDBOption); });
+    archive().SubConnectArchive();
     AddMenuHandlers();
     connect(m_session.get(), &ArchiveSession::categoriesChanged, m_navigation.get(),
             &NavigationController::SubCategoriesChanged);
@@ -176,11 +176,7 @@ Main::~Main()
 {
     stopWorkers(*this, {m_app.get(), m_archive.get(), m_docList.get(), m_editor.get(), m_intake.get(), m_navigation.get(),
                         m_output.get(), m_preferences.get(), m_search.get(), m_sync.get(), m_viewer.get()});
-    if (g_main == this)
-        g_main = nullptr;
 }
-
-Main *Main::instance() { return g_main; }
 
 std::unique_ptr<QObject> Main::startBeforeApplication()
 {
@@ -225,6 +221,17 @@ void Main::showBusy(bool busy)
         unsetCursor();
 }
 
+void Main::closeForSession(std::function<void()> then)
+{
+    if (std::exchange(m_sessionClosing, true))
+        return;
+    m_closeRequest = std::make_unique<CloseRequest>(std::move(then));
+}
+
+void Main::showWaitPointer(Qt::CursorShape shape) { QApplication::setOverrideCursor(shape); }
+
+void Main::endWaitPointer() { QApplication::restoreOverrideCursor(); }
+
 void Main::holdInput(bool held)
 {
     if (!held) {
@@ -265,7 +272,6 @@ void Main::watchDrops(QObject *subscriber, std::function<bool(const QMimeData *d
 
 bool Main::windowHasKeys() const { return KeyWatch::windowHasKeys(this); }
 
-void Main::setHoldOffClock(Shell::HoldOff::Clock clock) { SpaceHoldOff.setClock(std::move(clock)); }
 void Main::changePage(int page)
 {
     // The list page gives the focus to the list: a field of the page left is

@@ -14,6 +14,7 @@
 #include "mainwindow/pagechange.h"
 
 class ArchiveSession;
+class CloseRequest;
 class QPainter;
 class AppController;
 class ArchiveController;
@@ -27,6 +28,7 @@ class PreferencesController;
 class SearchController;
 class SyncController;
 class ViewerController;
+class WinAbout;
 
 // The main window: the shell that makes the controls, lays them out, switches
 // pages and owns the menu bar and one controller per part of the window.
@@ -38,8 +40,6 @@ public:
     explicit Main(QWidget *parent = nullptr);
     ~Main() override;
 
-    // The one main window of the application (null before it is made).
-    static Main *instance();
     // Starts what the window's making will wait for and what needs no
     // application object yet (the font configuration), to be called before
     // that object is made. The job is held by the returned object, which
@@ -78,14 +78,14 @@ public:
     void Event_EnableMenuItems();
     // The background moves the window while this is true.
     bool movableBackground() const { return MovableBackground; }
-    // The clock of the wait of Space and Escape after a page change (tests).
-    void setHoldOffClock(Shell::HoldOff::Clock clock);
 
     ShellSettings settings() const override { return m_settings; }
     void settingsRead(const SettingsValues &values) override { m_settings = values; }
     DialogOwner dialogOwner() override;
     void setTitle(const QString &title) override;
     bool askToClose() override;
+    void closeForSession(std::function<void()> then) override;
+    bool sessionClosing() const override { return m_sessionClosing; }
     bool windowShown() const override;
     QRect windowGeometry() const override;
     QRect windowFrame() const override;
@@ -94,8 +94,11 @@ public:
     void zoomWindow() override;
     void takeDrops() override;
     void showBusy(bool busy) override;
+    void showWaitPointer(Qt::CursorShape shape) override;
+    void endWaitPointer() override;
     void holdInput(bool held) override;
     void focusWindow() override;
+    bool holdsFocus(const QWidget *control) const override { return focusWidget() == control; }
     void repaintWindow() override;
     void watchKeys(QObject *subscriber, QList<int> keys, std::function<bool(int key)> used) override;
     void watchCancelKey(QObject *subscriber, std::function<bool()> cancel) override;
@@ -198,6 +201,12 @@ private:
     std::unique_ptr<ArchiveSession> m_session;
     ControllerPorts m_ports;
     std::unique_ptr<MainMenu> m_menu;
+    // The About window while it is open.
+    QPointer<WinAbout> m_about;
+    // The session's request to end, from its first on: told before the
+    // request ends the dialogs, which ask whether the session ends.
+    bool m_sessionClosing = false;
+    std::unique_ptr<CloseRequest> m_closeRequest;
     std::unique_ptr<AppController> m_app;
     std::unique_ptr<ArchiveController> m_archive;
     std::unique_ptr<DocListController> m_docList;

@@ -361,7 +361,7 @@ bool Main::_WindowFullScreen_Action()
 
 bool Main::_HelpAbout_Action()
 {
-    WinAbout::ShowModal(this);
+    WinAbout::ShowModal(this, m_about);
     return true;
 }
 

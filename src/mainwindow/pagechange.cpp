@@ -1,6 +1,6 @@
 #include "mainwindow/pagechange.h"
 
-#include <QElapsedTimer>
+#include "platform/clock.h"
 
 namespace Shell {
 
@@ -81,23 +81,7 @@ PageState pageChange(const PageInput &in)
     return s;
 }
 
-namespace {
-
-qint64 steadyMilliseconds()
-{
-    static QElapsedTimer timer = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return timer.elapsed();
-}
-
-} // namespace
-
-HoldOff::HoldOff(Clock clock) { setClock(std::move(clock)); }
-
-void HoldOff::setClock(Clock clock) { m_clock = clock ? std::move(clock) : Clock(steadyMilliseconds); }
+HoldOff::HoldOff(Clock clock) : m_clock(clock ? std::move(clock) : Clock(::Clock::milliseconds)) {}
 
 void HoldOff::start() { m_started = m_clock(); }
 

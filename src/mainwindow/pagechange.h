@@ -55,7 +55,8 @@ struct PageState
 PageState pageChange(const PageInput &in);
 
 // The short hold-off after every page change during which Space and Escape
-// do not leave the document view. Its clock is injectable for tests.
+// do not leave the document view, by the program's clock (platform/clock.h)
+// or the one given.
 class HoldOff
 {
 public:
@@ -67,7 +68,6 @@ public:
     void start();
     // True from start() until Period milliseconds have passed.
     bool held() const;
-    void setClock(Clock clock);
 
 private:
     Clock m_clock;

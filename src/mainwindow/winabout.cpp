@@ -15,7 +15,6 @@
 #include "kit/languages.h"
 #include "kit/pictures.h"
 #include "kit/retinacanvas.h"
-#include "mainwindow/main.h"
 #include "platform/desktop.h"
 
 #ifndef KARTOVEX_WEB_SITE
@@ -23,8 +22,6 @@
 #endif
 
 namespace {
-
-WinAbout *g_about = nullptr;
 
 std::function<bool(const QString &)> &urlOpener()
 {
@@ -67,9 +64,8 @@ QColor WinAbout::webColor(bool hover, bool dark)
     return dark ? QColor(202, 202, 202) : QColor(92, 92, 92);
 }
 
-WinAbout::WinAbout(QWidget *parent) : QDialog(parent)
+WinAbout::WinAbout(QWidget *parent) : QDialog(parent), m_over(parent)
 {
-    g_about = this;
     setWindowTitle(Languages::text(Cons_About));
     setFixedSize(520, 200);
     // Title and close button only: no minimise, zoom or full screen.
@@ -101,22 +97,17 @@ WinAbout::WinAbout(QWidget *parent) : QDialog(parent)
     TextWeb_Open();
 }
 
-WinAbout::~WinAbout()
-{
-    if (g_about == this)
-        g_about = nullptr;
-}
+WinAbout::~WinAbout() = default;
 
-WinAbout *WinAbout::instance() { return g_about; }
-
-void WinAbout::ShowModal(QWidget *parent)
+void WinAbout::ShowModal(QWidget *main, QPointer<WinAbout> &open)
 {
-    if (g_about) {
-        g_about->raise();
-        g_about->activateWindow();
+    if (open) {
+        open->raise();
+        open->activateWindow();
         return;
     }
-    WinAbout window(parent ? parent : Main::instance());
+    WinAbout window(main);
+    open = &window;
     window.setWindowModality(Qt::ApplicationModal);
     window.Event_Open();
     window.exec();
@@ -134,9 +125,8 @@ void WinAbout::TextWeb_Open()
 
 void WinAbout::Event_Open()
 {
-    const Main *m = Main::instance();
-    if (m && m->isVisible())
-        move(placement(m->geometry()));
+    if (m_over && m_over->isVisible())
+        move(placement(m_over->geometry()));
 }
 
 void WinAbout::Event_Activate() { WinActive = true; }

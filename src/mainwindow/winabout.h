@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -17,7 +18,8 @@ class RetinaCanvas;
 // The About window: the logo, the product's name, its full version, a link
 // to the maker's site and the copyright lines, on white in every appearance.
 // Fixed at 520 x 200, no buttons; one at a time, made afresh at each
-// opening and shown modally over the window that asked for it.
+// opening and shown modally over the window that asked for it, which holds
+// it while it is open.
 class WinAbout : public QDialog
 {
     Q_OBJECT
@@ -26,11 +28,10 @@ public:
     explicit WinAbout(QWidget *parent = nullptr);
     ~WinAbout() override;
 
-    // Makes the window over `parent` (the main window when null), shows it
-    // modally and returns once it has closed.
-    static void ShowModal(QWidget *parent = nullptr);
-    // The window while it is open; null otherwise.
-    static WinAbout *instance();
+    // Makes the window over `main`, placed over it while it shows, shows it
+    // modally and returns once it has closed; `open` holds it meanwhile, and
+    // a call while it holds one brings that one forward.
+    static void ShowModal(QWidget *main, QPointer<WinAbout> &open);
 
     // The host name of the maker's site (a build setting, without scheme);
     // empty when the build names none, and then no link is shown.
@@ -84,4 +85,7 @@ protected:
 
 private:
     void setWebColor(bool hover);
+
+    // The window it opens over, which places it.
+    const QWidget *m_over = nullptr;
 };

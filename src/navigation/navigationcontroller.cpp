@@ -23,6 +23,7 @@
 #include "navigation/navigationstate.h"
 #include "navigation/navlinks.h"
 #include "platform/beep.h"
+#include "platform/clock.h"
 #include "navigation/navlist.h"
 #include "navigation/navmenus.h"
 #include "navigation/navrows.h"
@@ -52,12 +53,6 @@ namespace {
 
 const QString kRecordMarker = QStringLiteral("1");
 const QString kDateMarker = QStringLiteral("2");
-
-// The day the period and warranty rows are built for.
-QDate navigationDay(const NavigationState &state)
-{
-    return state.NavigationToday.isValid() ? state.NavigationToday : QDate::currentDate();
-}
 
 // A tinted folder or document picture; a plain square of the colour when
 // the artwork is missing, so a folder always has a picture.
@@ -105,7 +100,10 @@ int findNamed(NavList &nav, const RowName &name)
     return -1;
 }
 
-void showError(const QString &text) { BVMsg::Error(Languages::text(Languages::Cons_Error), text); }
+void showError(const DialogOwner &owner, const QString &text)
+{
+    BVMsg::Error(Languages::text(Languages::Cons_Error), text, owner);
+}
 
 // A refused write run is told in words; damaged pages met by its reads or
 // writes (emptying the trash reads every record of it) are told as every
@@ -115,7 +113,7 @@ void showWriteFailure(NavigationController &m, const Error &error)
     if (ArchiveCheck::isDamage(error))
         m.ports.archive->SubArchiveReadFailed(error);
     else
-        showError(WriteFailure::message(error));
+        showError(m.shell.dialogOwner(), WriteFailure::message(error));
 }
 
 // A change of the folders' rows, on a connection of its own off the
@@ -244,7 +242,6 @@ void NavigationController::SubCategoriesCaption(const QString &caption)
         nav->setCell(categories, NavRows::CellCaption, NavRows::categoriesCaption(caption));
 }
 
-void NavigationController::setNavigationToday(const QDate &day) { navigationState->NavigationToday = day; }
 
 bool NavigationController::countsPending() const
 {
@@ -415,7 +412,8 @@ void NavigationController::SubNavigationAction(int row, const QString &tag)
         // The stored name: the caption may show an edit in progress.
         NavLinks::deleteTag(*this, nav->cell(row, CellTag));
     } else if (key == QLatin1String("NoDelFolder")) {
-        BVMsg::Info(Languages::text(Languages::Cons_NoDelFolder), Languages::text(Languages::Cons_NoDelFolderMsg));
+        BVMsg::Info(Languages::text(Languages::Cons_NoDelFolder), Languages::text(Languages::Cons_NoDelFolderMsg),
+                    shell.dialogOwner());
     } else if (key == QLatin1String("HSV")) {
         SubUpdateBookColor(code, NavMenus::tagValue(tag));
     } else if (key == QLatin1String("VAL")) {
@@ -466,7 +464,8 @@ void NavigationController::readSubRows(const QString &code, std::function<void(c
 {
     const int option = int(SubFolderValue(code));
     const QStringList tags = ports.editor->Var_Tags().keys();
-    const QDate today = navigationDay(*navigationState);
+    // The day the period and warranty rows are built for.
+    const QDate today = Clock::today();
     if (!NavRows::readsArchive(code, option)) {
         arrived(NavRows::subRows(code, option, {}, tags, today));
         return;
@@ -674,7 +673,7 @@ void NavigationController::SubConfirmDel()
                                   : Languages::text(Languages::Cons_ConfirmDel);
     const QString text = several ? Languages::text(Languages::Cons_ConfirmDelTextAll)
                                  : Languages::text(Languages::Cons_ConfirmDelText);
-    if (BVMsg::Delete(title, text) != QLatin1String("yes"))
+    if (BVMsg::Delete(title, text, shell.dialogOwner()) != QLatin1String("yes"))
         return;
     writeTrash(*this, several ? ports.docList->selectedIds() : Trash::ids({ports.editor->RecordID()}), true);
     if (shell.currentPage() != 0)
@@ -697,7 +696,7 @@ void NavigationController::SubConfirmDelFromTrash()
         return;
     const QString title = ports.docList->selectedCount() > 1 ? Languages::text(Languages::Cons_ConfirmDelAllFromTrash)
                                                              : Languages::text(Languages::Cons_ConfirmDelFromTrash);
-    if (BVMsg::Delete(title, Languages::text(Languages::Cons_Caution)) != QLatin1String("yes"))
+    if (BVMsg::Delete(title, Languages::text(Languages::Cons_Caution), shell.dialogOwner()) != QLatin1String("yes"))
         return;
     // The tags and categories only these records carried leave the
     // dictionary and the menus.
@@ -730,16 +729,17 @@ void NavigationController::SubRemoveSelection()
     const auto countText = [](const QString &text, const QVector<qint64> &ids) {
         return Languages::fillFirst(text, u"$$", QString::number(ids.size()));
     };
-    const bool trashAgreed = BVMsg::Delete(toTrash.size() > 1
-                                               ? countText(Languages::text(Languages::Cons_ConfirmDelAll), toTrash)
-                                               : Languages::text(Languages::Cons_ConfirmDel),
-                                           toTrash.size() > 1 ? Languages::text(Languages::Cons_ConfirmDelTextAll)
-                                                              : Languages::text(Languages::Cons_ConfirmDelText))
-                             == QLatin1String("yes");
+    const bool trashAgreed
+        = BVMsg::Delete(toTrash.size() > 1 ? countText(Languages::text(Languages::Cons_ConfirmDelAll), toTrash)
+                                           : Languages::text(Languages::Cons_ConfirmDel),
+                        toTrash.size() > 1 ? Languages::text(Languages::Cons_ConfirmDelTextAll)
+                                           : Languages::text(Languages::Cons_ConfirmDelText),
+                        shell.dialogOwner())
+        == QLatin1String("yes");
     const bool deleteAgreed = BVMsg::Delete(forGood.size() > 1 ? Languages::text(Languages::Cons_ConfirmDelAllFromTrash)
                                                                : Languages::text(Languages::Cons_ConfirmDelFromTrash),
-                                            Languages::text(Languages::Cons_Caution))
-                              == QLatin1String("yes");
+                                            Languages::text(Languages::Cons_Caution), shell.dialogOwner())
+        == QLatin1String("yes");
     if (!trashAgreed && !deleteAgreed)
         return;
     const QVector<qint64> trashIds = trashAgreed ? toTrash : QVector<qint64>();
@@ -770,7 +770,8 @@ void NavigationController::SubConfirmEmptyTrash()
 {
     if (ports.archive->refuseWrite())
         return;
-    if (BVMsg::Delete(Languages::text(Languages::Cons_ConfirmDelTrash), Languages::text(Languages::Cons_Caution))
+    if (BVMsg::Delete(Languages::text(Languages::Cons_ConfirmDelTrash), Languages::text(Languages::Cons_Caution),
+                      shell.dialogOwner())
         != QLatin1String("yes"))
         return;
     if (shell.currentPage() == 1)
@@ -954,7 +955,8 @@ void NavigationController::buildBookRows()
     QVector<FolderEntry> folders;
     for (const QString &code : std::as_const(m_BookOrder))
         folders.append({code, SubFolderText(code), SubFolderOption(code)});
-    const QDate today = navigationDay(*navigationState);
+    // The day the period and warranty rows are built for.
+    const QDate today = Clock::today();
     {
         // Only the final selection is a change of the list's selection.
         const QSignalBlocker blocker(ui.ListDB);
@@ -975,7 +977,7 @@ void NavigationController::SubDBSaveBook() { saveBook(*this); }
 void NavigationController::SubDeleteBook(const QString &code)
 {
     if (BVMsg::Delete(Languages::text(Languages::Cons_ConfirmDelFolder),
-                      Languages::text(Languages::Cons_ConfirmDelFolderMsg))
+                      Languages::text(Languages::Cons_ConfirmDelFolderMsg), shell.dialogOwner())
         != QLatin1String("yes"))
         return;
     if (session->open())

@@ -37,15 +37,9 @@ public:
     NavigationController(WindowShell &shell, NavigationControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~NavigationController() override;
 
-    // The controller of the one main window (null before it is made or
-    // after it is gone).
-
     const QMap<QString, QString> &Var_Book() const override { return m_Var_Book; }  // folder code -> name
     const QMap<QString, int> &Var_Option() const { return m_Var_Option; }  // folder code -> sub-folder option
     const QMap<QString, bool> &Var_Total() const override { return m_Var_Total; }  // folder code -> amounts count in totals
-    // The navigation rows and behaviour on ListDB, attached at first use; to
-    // change (the controller's windows and tests).
-    NavList *navigationList();
     void SubCategoriesCaption(const QString &caption) override;
     void SubClearRows() override;
     // The filters of the document list: the condition of the row marked "1"
@@ -62,8 +56,6 @@ public:
     // Folder codes by name: the order of the folder rows and of the File
     // menu's folder items.
     const QStringList &BookOrder() const override { return m_BookOrder; }
-    // The day the date rows are counted from (today when not set).
-    void setNavigationToday(const QDate &day);
     // What names a row across a rebuild of the rows: its code, its name (a
     // tag row's stored tag; the caption of a row that is no folder's own, as
     // a folder row's may be edited) and the code of the row it lies under.
@@ -74,22 +66,6 @@ public:
         QString parent;
         bool operator==(const RowName &) const = default;
     };
-    // Events of ListDB. A contextual click on a folder of the user's own
-    // shows its menu once the folder's records are counted (true: a menu
-    // comes).
-    bool ListDB_CellClick(int row, bool contextual);
-    void ListDB_DoubleClick();
-    void ListDB_ExpandRow(int row);
-    // The sub-rows of `row`, read from the archive off the window's thread,
-    // put under it in place of those it shows once they arrive (while the
-    // opening lasts and the row is open), then `then`.
-    void addSubRows(int row, std::function<void()> then = {});
-    void ListDB_CollapseRow(int row);
-    void ListDB_Change();
-    bool ListDB_KeyDown(const QString &key);
-    void ListDB_CellAction(int row, int column);
-    // Carries out the contextual menu's entry `tag` on the row.
-    void SubNavigationAction(int row, const QString &tag);
     // Counts every row on CountReads, off the window's thread; the numbers
     // are written when they arrive. Counts that nothing changed since are
     // kept in CountCache (used on that worker's thread only).
@@ -115,8 +91,6 @@ public:
     void SubConfirmEmptyTrash() override;
     // Folders.
     QString SubFolderText(const QString &code) override;
-    bool SubFolderOption(const QString &code);
-    qint64 SubFolderValue(const QString &code);
     void SubDBReadBook() override;
     void SubFocusList() override;
     void SubOpenWinAddFolderLater() override;
@@ -126,6 +100,32 @@ public:
     void SubRefreshBranch(const QString &branch, bool selectBranchRow = false) override;
     // The session's news of the categories: the Categories branch, when open.
     void SubCategoriesChanged();
+
+private:
+    // The folder window adds its row through the list.
+    friend class WinAddFolder;
+
+    // The navigation rows and behaviour on ListDB, attached at first use; to
+    // change (the controller's windows and tests).
+    NavList *navigationList();
+    // Events of ListDB. A contextual click on a folder of the user's own
+    // shows its menu once the folder's records are counted (true: a menu
+    // comes).
+    bool ListDB_CellClick(int row, bool contextual);
+    void ListDB_DoubleClick();
+    void ListDB_ExpandRow(int row);
+    // The sub-rows of `row`, read from the archive off the window's thread,
+    // put under it in place of those it shows once they arrive (while the
+    // opening lasts and the row is open), then `then`.
+    void addSubRows(int row, std::function<void()> then = {});
+    void ListDB_CollapseRow(int row);
+    void ListDB_Change();
+    bool ListDB_KeyDown(const QString &key);
+    void ListDB_CellAction(int row, int column);
+    // Carries out the contextual menu's entry `tag` on the row.
+    void SubNavigationAction(int row, const QString &tag);
+    bool SubFolderOption(const QString &code);
+    qint64 SubFolderValue(const QString &code);
     // The folder dictionaries read from the archive; the rows built from them.
     void readBook();
     void buildBookRows();
@@ -134,7 +134,6 @@ public:
     void SubUpdateBookColor(const QString &code, qint64 colorCode);
     void TimerOpenWinAddFolder_Action();
 
-private:
     // Pops `menu` up at `at` and carries out the entry chosen on the row
     // named `clicked`, when it still stands; true when one was.
     bool popUpMenu(const QVector<MenuModel::Entry> &menu, const RowName &clicked, const QPoint &at);

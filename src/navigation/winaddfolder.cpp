@@ -217,7 +217,8 @@ void WinAddFolder::SubAddFolder()
             showAdding(false);
             if (!added.ok()) {
                 // The sheet stays for another name or a later try.
-                BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(added.error()));
+                BVMsg::Error(Languages::text(Languages::Cons_Error), WriteFailure::message(added.error()),
+                             m_main.shell.dialogOwner());
                 m_main.ports.docList->SubReadItem();
                 SubCheckOK();
                 return;

@@ -164,13 +164,14 @@ void OutputController::CopyTo_Action(const QString &target)
         if (copied)
             BVMsg::Ok(Languages::text(Languages::Cons_CopyToOK),
                       ArchiveNames::baseName(ports.archive->settings().LastOpenDB) + QStringLiteral(" -> ")
-                          + ArchiveNames::baseName(QFileInfo(target).fileName()));
+                          + ArchiveNames::baseName(QFileInfo(target).fileName()),
+                      shell.dialogOwner());
         else if (ArchiveCheck::isDamage(copied.error()))
             // Damaged pages of the open archive, met while it was read.
             ports.archive->SubArchiveReadFailed(copied.error());
         else
             BVMsg::Error(copied.error().title.isEmpty() ? Languages::text(Languages::Cons_Error) : copied.error().title,
-                         copied.error().text);
+                         copied.error().text, shell.dialogOwner());
     });
 }
 

@@ -29,10 +29,31 @@ public:
     OutputController(WindowShell &shell, OutputControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~OutputController() override;
 
-
     // Export: WinExport over the selected records; the File menu opens it
     // within the window, the list's context menu without a parent.
     void SubExport(bool withinMain = true) override;
+    // The document list's "CopyTo" menu item: the copy, then its result shown.
+    void CopyTo_Action(const QString &target) override;
+    // Connects the toolbar's print and share buttons and the list's drag-out.
+    void SubConnectPrintShare();
+    // The print window over the selected records (toolbar, File menu, list menu).
+    void ButtonPrint_Action() override;
+    // Empties the print folder, or makes it when missing; a link in its
+    // place or in it is removed, never followed.
+    void SubDelPrint() override;
+    void SubStopRuns() override;
+    // Drags the selected rows' pages out of the list as files (32 rows at
+    // most). The files are written off the window's thread; the drag starts
+    // once they are, while the opening lasts and the mouse button is held.
+    void BVListItems_DragDocument(qint64 x, qint64 y) override;
+    void enablePrintShare(bool print, bool share) override;
+    OutputSettings settings() const override { return m_settings; }
+    void settingsRead(const SettingsValues &values) override { m_settings = values; }
+
+    // A drag's files are being written and its drag has not started yet.
+    bool dragFilesPending() const;
+
+private:
     // Copies the selected records of the document list, with their folders,
     // pages and text, into the archive file `target` (a file name of the
     // archive folder, the extension may be left out, or a full path), then
@@ -44,17 +65,6 @@ public:
     // copy not made, ArchiveSession::stopCommands), as does the end of the
     // opening before the check answered.
     void SubCopyItemsTo(const QString &target, std::function<void(const Result<void> &result)> then);
-    // The document list's "CopyTo" menu item: the copy, then its result shown.
-    void CopyTo_Action(const QString &target) override;
-    // Connects the toolbar's print and share buttons and the list's drag-out.
-    void SubConnectPrintShare();
-    // The print window over the selected records (toolbar, File menu, list menu).
-    void ButtonPrint_Action() override;
-    // Empties the print folder (SubDelPrint) or the given folder
-    // (SubDelFolder), or makes it when missing; a link in its place or in it
-    // is removed, never followed.
-    void SubDelPrint() override;
-    void SubDelFolder(const QString &folder);
     // The share menu under its toolbar button, and what one of its rows
     // ("Email", "ShowDoc", "ShowZip") does with the selected pages. The
     // pages are copied off the window's thread behind a progress panel
@@ -62,20 +72,8 @@ public:
     // after a cancel or a close.
     void ButtonShare_Action();
     void SubShare(const QString &tag);
-    void SubStopRuns() override;
     // A new message in the desktop's mail composer, `file` attached ("" for none).
     void SubSendEmail(const QString &file);
-    // Drags the selected rows' pages out of the list as files (32 rows at
-    // most). The files are written off the window's thread; the drag starts
-    // once they are, while the opening lasts and the mouse button is held.
-    void BVListItems_DragDocument(qint64 x, qint64 y) override;
-    void enablePrintShare(bool print, bool share) override;
-    // A drag's files are being written and its drag has not started yet.
-    bool dragFilesPending() const;
-    OutputSettings settings() const override { return m_settings; }
-    void settingsRead(const SettingsValues &values) override { m_settings = values; }
-
-private:
     // The export and print windows keep the pattern and the fit they used.
     friend class WinExport;
     friend class WinPrint;

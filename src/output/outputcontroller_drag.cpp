@@ -122,7 +122,7 @@ void OutputController::BVListItems_DragDocument(qint64 x, qint64 y)
             ports.intake->setSelfDraged(true);
             const Reset reset{*this};
             if (written.failed()) {
-                WinPrint::showCopyError(written.failedFile, written.errorCode);
+                WinPrint::showCopyError(shell.dialogOwner(), written.failedFile, written.errorCode);
                 return;
             }
             const int count = int(written.files.size());

@@ -25,7 +25,5 @@ void OutputController::SubDelPrint()
 {
     const QString folder = WinPrint::printFolder();
     if (!folder.isEmpty())
-        SubDelFolder(folder);
+        CachesCleanup::emptyOrMakeFolder(folder);
 }
-
-void OutputController::SubDelFolder(const QString &folder) { CachesCleanup::emptyOrMakeFolder(folder); }

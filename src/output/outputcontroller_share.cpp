@@ -14,7 +14,6 @@
 #include "archive/archivesession.h"
 #include "archive/worker.h"
 #include "kit/bvmsg.h"
-#include "kit/closerequest.h"
 #include "kit/languages.h"
 #include "kit/menubutton.h"
 #include "kit/runprogress.h"
@@ -57,7 +56,9 @@ void OutputController::SubShare(const QString &tag)
     const PreferencesSettings choices = ports.preferences->settings();
     const ShareFiles::Settings shareSettings{choices.UseSystemShare, choices.MailClient};
     const auto act = [this, tag, shareSettings](const QStringList &copies, const ShareFiles::Packed &packed) {
-        const auto show = [](const ShareFiles::Warning &warning) { BVMsg::Warning(warning.title, warning.text); };
+        const auto show = [this](const ShareFiles::Warning &warning) {
+            BVMsg::Warning(warning.title, warning.text, shell.dialogOwner());
+        };
         const auto warning = ShareFiles::act(
             tag, copies, packed, App::CachesPath, shareSettings, [this](const QString &file) { SubSendEmail(file); }, show);
         if (warning)
@@ -113,13 +114,13 @@ void OutputController::SubShare(const QString &tag)
                 m_shareProgress->finish();
             const Result<PrintCopies::Copies> &outcome = shared.copies;
             if (!outcome) {
-                WinPrint::showCopyError(outcome.error().text, outcome.error().code);
+                WinPrint::showCopyError(shell.dialogOwner(), outcome.error().text, outcome.error().code);
                 return;
             }
             if (!outcome->unreadable.isEmpty()) {
-                WinPrint::showUnreadable(labels, outcome->unreadable, outcome->readError);
+                WinPrint::showUnreadable(shell.dialogOwner(), labels, outcome->unreadable, outcome->readError);
                 // A quit that came during the message ends the share there.
-                if (CloseRequest::pending())
+                if (shell.sessionClosing())
                     return;
             }
             act(outcome->paths, shared.packed);

@@ -507,8 +507,8 @@ void WinExport::paused(const Pause &pause)
     case ExportRun::Status::Running:
         break;
     case ExportRun::Status::Ask: {
-        const QString answer =
-            BVMsg::Ask(Languages::text(Cons_EraseConfirm), QFileInfo(m_job->run->pendingFile()).fileName());
+        const QString answer = BVMsg::Ask(Languages::text(Cons_EraseConfirm),
+                                          QFileInfo(m_job->run->pendingFile()).fileName(), m_main.shell.dialogOwner());
         // The window was closed or the run cancelled while it asked.
         if (!m_job)
             return;
@@ -529,7 +529,7 @@ void WinExport::paused(const Pause &pause)
         if (ArchiveCheck::isDamage(failure))
             m_main.ports.archive->SubArchiveReadFailed(failure);
         else
-            BVMsg::Error(Languages::text(Languages::Cons_Error), failure.text, this);
+            BVMsg::Error(Languages::text(Languages::Cons_Error), failure.text, DialogOwner(this));
         return;
     }
     case ExportRun::Status::Done: {
@@ -537,7 +537,7 @@ void WinExport::paused(const Pause &pause)
         m_progressTimer->stop();
         m_job.reset();
         if (!pause.summaries) {
-            BVMsg::Error(Languages::text(Languages::Cons_Error), pause.summaries.error().text, this);
+            BVMsg::Error(Languages::text(Languages::Cons_Error), pause.summaries.error().text, DialogOwner(this));
             restoreOptions();
             return;
         }

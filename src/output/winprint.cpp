@@ -26,7 +26,6 @@
 #include "doclist/doclistport.h"
 #include "doclist/docrow.h"
 #include "kit/bvmsg.h"
-#include "kit/closerequest.h"
 #include "kit/dialogparts.h"
 #include "kit/languages.h"
 #include "kit/pictures.h"
@@ -41,8 +40,6 @@
 #include "kit/windowshell.h"
 
 namespace {
-
-WinPrint *g_print = nullptr;
 
 // The designed window and the designed places of its two texts.
 constexpr int kPrintWidth = 500;
@@ -64,12 +61,13 @@ QString WinPrint::printFolder()
     return App::CachesPath.isEmpty() ? QString() : QDir(App::CachesPath).filePath(QStringLiteral("Print"));
 }
 
-void WinPrint::showCopyError(const QString &path, int code)
+void WinPrint::showCopyError(const DialogOwner &owner, const QString &path, int code)
 {
-    BVMsg::Error(FileErrors::title(code), QDir::toNativeSeparators(path) + u'\r' + FileErrors::text(code));
+    BVMsg::Error(FileErrors::title(code), QDir::toNativeSeparators(path) + u'\r' + FileErrors::text(code), owner);
 }
 
-void WinPrint::showUnreadable(const QStringList &labels, const QList<qint64> &unreadable, const QString &error)
+void WinPrint::showUnreadable(const DialogOwner &owner, const QStringList &labels, const QList<qint64> &unreadable,
+                              const QString &error)
 {
     constexpr qsizetype kShown = 10;
     QStringList lines{Languages::text(Cons_Unreadable)};
@@ -79,23 +77,15 @@ void WinPrint::showUnreadable(const QStringList &labels, const QList<qint64> &un
         lines << QStringLiteral("…");
     if (!error.isEmpty())
         lines << QString() << error;
-    BVMsg::Warning(Languages::text(Languages::Cons_Error), lines.join(QLatin1Char('\r')));
-}
-
-WinPrint *WinPrint::instance(OutputController &main)
-{
-    if (!g_print)
-        g_print = new WinPrint(main);
-    return g_print;
+    BVMsg::Warning(Languages::text(Languages::Cons_Error), lines.join(QLatin1Char('\r')), owner);
 }
 
 void WinPrint::Open(OutputController &main)
 {
-    WinPrint *window = instance(main);
-    window->Event_Open();
-    window->exec();
     // A closed window is discarded: the next opening starts afresh.
-    delete window;
+    WinPrint window(main);
+    window.Event_Open();
+    window.exec();
 }
 
 WinPrint::WinPrint(OutputController &main) : Owned(main.shell.dialogOwner()), m_main(main)
@@ -155,11 +145,7 @@ WinPrint::WinPrint(OutputController &main) : Owned(main.shell.dialogOwner()), m_
     m_progressPoll->setInterval(100);
 }
 
-WinPrint::~WinPrint()
-{
-    if (g_print == this)
-        g_print = nullptr;
-}
+WinPrint::~WinPrint() = default;
 
 QString WinPrint::messageText(qint64 selected, const QString &lang)
 {
@@ -240,7 +226,7 @@ bool WinPrint::askAndStorePageSetup(const DialogOwner &owner)
         return false;
     const int code = FileOps::writeFile(path, PrintJob::pageSetupText(*chosen).toUtf8());
     if (code != FileOps::NoError) {
-        showCopyError(path, code);
+        showCopyError(owner, path, code);
         return false;
     }
     return true;
@@ -372,7 +358,7 @@ void WinPrint::SubPrint()
             }
             return failures;
         },
-        [](const QStringList &, const QStringList &failures) {
+        [this](const QStringList &, const QStringList &failures) {
             if (failures.isEmpty())
                 return;
             // One message for the run, the first lines of what lp said.
@@ -380,7 +366,7 @@ void WinPrint::SubPrint()
             QString text = failures.mid(0, shown).join(QLatin1Char('\r'));
             if (shown < failures.size())
                 text += QStringLiteral("\r…");
-            BVMsg::Warning(Languages::text(Languages::Cons_Error), text);
+            BVMsg::Warning(Languages::text(Languages::Cons_Error), text, m_main.shell.dialogOwner());
         });
 }
 
@@ -435,13 +421,13 @@ void WinPrint::runCopies(PrintCopies::Naming naming, InJob inJob, HandOn handOn)
                 setProgress(done->load());
             const Result<PrintCopies::Copies> &outcome = copied.copies;
             if (!outcome) {
-                showCopyError(outcome.error().text, outcome.error().code);
+                showCopyError(m_main.shell.dialogOwner(), outcome.error().text, outcome.error().code);
                 return;
             }
             if (!outcome->unreadable.isEmpty()) {
-                showUnreadable(labels, outcome->unreadable, outcome->readError);
+                showUnreadable(m_main.shell.dialogOwner(), labels, outcome->unreadable, outcome->readError);
                 // A quit that came during the message ends the run there.
-                if (CloseRequest::pending())
+                if (m_main.shell.sessionClosing())
                     return;
             }
             handOn(outcome->paths, copied.told);

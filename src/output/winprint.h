@@ -34,14 +34,14 @@ class Worker;
 // are stored, the printer of the stored page setup with the button that
 // opens the page-setup dialog, the fitting option; Print sends every page
 // to `lp`, Open hands them to their default application (32 rows at most).
-// Modal; one instance, made anew at every opening.
+// Modal; made anew at every opening, and gone when it closes.
 class WinPrint : public Owned<QDialog>
 {
     Q_OBJECT
 
 public:
-    // The one instance, made for `main` when there is none.
-    static WinPrint *instance(OutputController &main);
+    // The window over `main`'s window, not shown yet.
+    explicit WinPrint(OutputController &main);
     // Opens the window over the main window and returns when it has closed.
     static void Open(OutputController &main);
 
@@ -119,11 +119,12 @@ public:
 
     // A file of print, open, share or drag-out that could not be written:
     // the file error's title (see FileOps) over the file's path and its cause in words.
-    static void showCopyError(const QString &path, int code);
+    static void showCopyError(const DialogOwner &owner, const QString &path, int code);
     // Records of a print, open or share run that could not be read: their
     // labels (the `unreadable` indexes of `labels`, ten at most) under
     // Cons_Unreadable, then the archive's error.
-    static void showUnreadable(const QStringList &labels, const QList<qint64> &unreadable, const QString &error);
+    static void showUnreadable(const DialogOwner &owner, const QStringList &labels, const QList<qint64> &unreadable,
+                               const QString &error);
 
     // Asks for a page setup; nullopt when the user cancels. Tests replace
     // the dialog (an empty function puts it back).
@@ -152,7 +153,6 @@ public slots:
     void reject() override;
 
 private:
-    explicit WinPrint(OutputController &main);
     // Places the texts and the controls below them for the texts shown.
     void placeTexts();
     // Shows the bar for three records or more (maximum records - 1).

@@ -17,11 +17,21 @@ void bringForward(WinPrefs *window)
 
 } // namespace
 
-void PreferencesController::SubOpenWinPrefs() { bringForward(WinPrefs::instance(*this)); }
+WinPrefs *PreferencesController::openedWindow()
+{
+    if (!m_window) {
+        m_window = new WinPrefs(*this);
+        m_window->Event_Open();
+        m_window->show();
+    }
+    return m_window;
+}
+
+void PreferencesController::SubOpenWinPrefs() { bringForward(openedWindow()); }
 
 void PreferencesController::SubWinPrefsConfig()
 {
-    WinPrefs *window = WinPrefs::instance(*this);
+    WinPrefs *window = openedWindow();
     if (!window)
         return;
     window->SubConfig();
@@ -30,7 +40,7 @@ void PreferencesController::SubWinPrefsConfig()
 
 void PreferencesController::SubWinPrefsCurrency()
 {
-    WinPrefs *window = WinPrefs::instance(*this);
+    WinPrefs *window = openedWindow();
     if (!window)
         return;
     window->SubCurrency();
@@ -39,18 +49,17 @@ void PreferencesController::SubWinPrefsCurrency()
 
 void PreferencesController::SubWinPrefsDBInfo()
 {
-    if (WinPrefs *window = WinPrefs::openWindow())
-        window->SubDBInfo();
+    if (m_window)
+        m_window->SubDBInfo();
 }
 
 void PreferencesController::SubCloseWinPrefs()
 {
-    WinPrefs *window = WinPrefs::openWindow();
-    if (!window)
+    if (!m_window)
         return;
     // The window stays while its maintenance run rewrites the archive file.
-    window->waitForMaintenance();
-    window->close();
+    m_window->waitForMaintenance();
+    m_window->close();
 }
 
 PreferencesController::PreferencesController(WindowShell &shell, ArchiveSession &session, ControllerPorts &ports)

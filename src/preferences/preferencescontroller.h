@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QPointer>
+
 #include "app/settings.h"
 #include "kit/windowcontroller.h"
 #include "preferences/preferencesport.h"
 
 // The preferences window as the rest of the window reaches it: shown on a
 // page, refreshed, closed, and whether it is open.
+class WinPrefs;
+
 class PreferencesController : public WindowController, public PreferencesPort
 {
     Q_OBJECT
@@ -34,5 +38,9 @@ signals:
 private:
     // The preferences window writes the choices it shows.
     friend class WinPrefs;
+    // The open window, or a new one, opened and shown.
+    WinPrefs *openedWindow();
     PreferencesSettings m_settings = Settings::beforeReading();
+    // The window while it is open.
+    QPointer<WinPrefs> m_window;
 };

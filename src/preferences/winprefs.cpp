@@ -44,7 +44,6 @@
 
 namespace {
 
-WinPrefs *g_prefs = nullptr;
 
 constexpr int kPrefsWidth = 560;
 
@@ -119,23 +118,10 @@ QString nativeExisting(const QString &path)
 
 } // namespace
 
-WinPrefs *WinPrefs::openWindow() { return g_prefs; }
-
-WinPrefs *WinPrefs::instance(PreferencesController &main)
-{
-    if (g_prefs)
-        return g_prefs;
-    auto *window = new WinPrefs(main);
-    window->Event_Open();
-    window->show();
-    return window;
-}
-
 WinPrefs::WinPrefs(PreferencesController &main)
     : Owned(main.shell.dialogOwner(), Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_main(main)
 {
-    g_prefs = this;
     m_maintenanceWorker = new Worker(this);
     m_countWorker = new Worker(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -162,8 +148,6 @@ WinPrefs::~WinPrefs()
 {
     // A maintenance run is not cut short: the file is whole when it ends.
     m_maintenanceWorker->stop();
-    if (g_prefs == this)
-        g_prefs = nullptr;
 }
 
 void WinPrefs::createControls()
@@ -512,8 +496,10 @@ void WinPrefs::closeEvent(QCloseEvent *event)
 void WinPrefs::Event_Close()
 {
     PreferencesController &m = m_main;
-    if (g_prefs == this)
-        g_prefs = nullptr;
+    // Closed: the next opening makes a new window, though this one is
+    // destroyed only later.
+    if (m.m_window == this)
+        m.m_window = nullptr;
     if (CurrencyChanged) {
         m.ports.docList->setCurrencyRows(ListCurrency->rows());
         m.ports.app->SubConfigWrite();
@@ -699,7 +685,8 @@ void WinPrefs::ListCurrency_DragReorderRows() { CurrencyChanged = true; }
 void WinPrefs::ListCurrency_KeyDown()
 {
     if (!PrefsRules::removalAllowed(ListCurrency->selectedCount(), ListCurrency->topLevelItemCount())) {
-        BVMsg::Warning(Languages::text(Cons_CurrencyMsg), Languages::text(Cons_CurrencyMsg1));
+        BVMsg::Warning(Languages::text(Cons_CurrencyMsg), Languages::text(Cons_CurrencyMsg1),
+                       m_main.shell.dialogOwner());
         return;
     }
     if (ListCurrency->removeSelectedRows() > 0)

@@ -34,8 +34,8 @@ class Worker;
 
 // The preferences window: options, personal currency list, scanner and scan
 // folder, and the open archive's figures and maintenance, on four pages
-// chosen by its toolbar. Non-modal and made at most once: instance() shows
-// the open one or makes a new one; closing destroys it.
+// chosen by its toolbar. Non-modal and made at most once, by its controller,
+// which holds it while it is open; closing destroys it.
 //
 // The window keeps no settings of its own: it shows the main window's
 // settings when it opens and writes each change back at once. The personal
@@ -45,11 +45,8 @@ class WinPrefs : public Owned<QWidget>
     Q_OBJECT
 
 public:
-    // The open window, or a new one of `main`, opened and shown.
-    static WinPrefs *instance(PreferencesController &main);
-    // The open window; null when none is.
-    static WinPrefs *openWindow();
-
+    // The window of `main`, not opened yet (Event_Open).
+    explicit WinPrefs(PreferencesController &main);
     ~WinPrefs() override;
 
     // The pages (MainPage), with their toolbar items' names.
@@ -288,7 +285,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    explicit WinPrefs(PreferencesController &main);
     void createControls();
     void createOptionsPage(QWidget *page);
     void createCurrencyPage(QWidget *page);

@@ -1,7 +1,6 @@
 // The archive page of the preferences window: the open archive's figures,
 // its maintenance run with the text-index rebuild, and the archive folder.
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -86,7 +85,8 @@ void WinPrefs::ButtonVacuum_Action()
     PreferencesController &m = m_main;
     const QString file = m.session ? m.session->file() : QString();
     if (file.isEmpty()) {
-        BVMsg::Error(Languages::text(Languages::Cons_Error), QStringLiteral("No valid database found"));
+        BVMsg::Error(Languages::text(Languages::Cons_Error), QStringLiteral("No valid database found"),
+                     m_main.shell.dialogOwner());
         SubDBInfo();
         return;
     }
@@ -98,7 +98,7 @@ void WinPrefs::ButtonVacuum_Action()
     }
     if (m.ports.archive->refuseWrite())
         return;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
+    m_main.shell.showWaitPointer(Qt::BusyCursor);
     ButtonVacuum->setEnabled(false);
     ButtonDBFolder->setEnabled(false);
     ProgressBar1->setRange(0, ArchiveMaintenance::kSteps);
@@ -154,7 +154,7 @@ void WinPrefs::maintenanceEnded(const Result<void> &result, bool report)
     setWindowModality(Qt::NonModal);
     show();
     move(place);
-    QApplication::restoreOverrideCursor();
+    m_main.shell.endWaitPointer();
     ButtonDBFolder->setEnabled(true);
 
     if (ArchiveMaintenance::passRan(result))
@@ -178,7 +178,8 @@ void WinPrefs::maintenanceEnded(const Result<void> &result, bool report)
             following = true;
         }
     } else if (result.ok()) {
-        BVMsg::Ok(Languages::text(Languages::Cons_DBIndexTitle), Languages::text(Languages::Cons_DBIndexOK), this);
+        BVMsg::Ok(Languages::text(Languages::Cons_DBIndexTitle), Languages::text(Languages::Cons_DBIndexOK),
+                  DialogOwner(this));
     } else {
         const int stage = ArchiveMaintenance::stageOf(result.error());
         const QString title = stage == ArchiveMaintenance::Pass || stage == ArchiveMaintenance::PassNotRun
@@ -188,7 +189,7 @@ void WinPrefs::maintenanceEnded(const Result<void> &result, bool report)
         if (damaged)
             m.ports.archive->SubArchiveDamaged(ArchiveCheck::damageError(result.error().text, title));
         else
-            BVMsg::Error(title, result.error().text);
+            BVMsg::Error(title, result.error().text, m_main.shell.dialogOwner());
     }
     if (!following) {
         ProgressBar1->hide();
@@ -239,7 +240,8 @@ void WinPrefs::ButtonDBFolder_Action()
         Beep::sound();
         return;
     }
-    if (BVMsg::Ask(Languages::text(Cons_MoveDB1), Languages::text(Cons_MoveDB2)) != QLatin1String("yes"))
+    if (BVMsg::Ask(Languages::text(Cons_MoveDB1), Languages::text(Cons_MoveDB2), m_main.shell.dialogOwner())
+        != QLatin1String("yes"))
         return;
     if (WinDBPath::ShowModal(m) != 2)
         return;

@@ -15,9 +15,18 @@ class SearchController : public FolderController<SearchControls>, public SearchP
 public:
     SearchController(WindowShell &shell, SearchControls &ui, ArchiveSession &session, ControllerPorts &ports);
 
-    // Connects the search field's events to the handlers below; once, after
+    // Connects the search field's events to their handlers; once, after
     // the controls are made (a second call does nothing).
     void SubConnectSearch();
+
+    QString searchText() const override;
+    void SubFocusSearch() override;
+    void SubAddSearchText(const QString &key) override;
+    void SubUseFullTextIcon() override;
+    SearchSettings settings() const override { return m_settings; }
+    void settingsRead(const SettingsValues &values) override { m_settings = values; }
+
+private:
     // Every change of the search text reloads the list.
     void BVSearchField1_Search();
     // The clear button: no selection, no heading sort, and a reload when the
@@ -28,14 +37,5 @@ public:
     // opens at once; the other files, searched off the window's thread
     // (OtherArchives::matchingEntries), come into it when the search ends.
     void BVSearchField1_Menu(BVSearchField *field);
-
-    QString searchText() const override;
-    void SubFocusSearch() override;
-    void SubAddSearchText(const QString &key) override;
-    void SubUseFullTextIcon() override;
-    SearchSettings settings() const override { return m_settings; }
-    void settingsRead(const SettingsValues &values) override { m_settings = values; }
-
-private:
     SearchSettings m_settings = Settings::beforeReading();
 };

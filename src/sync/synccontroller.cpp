@@ -43,8 +43,9 @@ void SyncController::SubDBSync()
     // An archive cannot be its own partner.
     if (Backup::sameFile(chosen, session->file())) {
         BVMsg::Error(Languages::text(Languages::Cons_Sync),
-                     Languages::text(WinSync::Cons_SyncWithItself)
-                         + QStringLiteral("\r") + QDir::toNativeSeparators(file.absoluteFilePath()));
+                     Languages::text(WinSync::Cons_SyncWithItself) + QStringLiteral("\r")
+                         + QDir::toNativeSeparators(file.absoluteFilePath()),
+                     shell.dialogOwner());
         return;
     }
     // A damaged partner is refused before its upgrade could write to it. Its
@@ -70,7 +71,7 @@ bool SyncController::partnerChecking() const { return m_PartnerCheck != nullptr;
 void SyncController::openPartner(const QString &chosen, const Result<OpeningCheck::Checked> &sound)
 {
     if (!sound) {
-        BVMsg::Error(sound.error().title, sound.error().text);
+        BVMsg::Error(sound.error().title, sound.error().text, shell.dialogOwner());
         return;
     }
     // An upgrade that goes over the partner's records runs beside the window.
@@ -78,13 +79,13 @@ void SyncController::openPartner(const QString &chosen, const Result<OpeningChec
         if (!opening.lasts())
             return;
         if (!usable) {
-            BVMsg::Error(Languages::text(Languages::Cons_Sync), Languages::text(Languages::Cons_RestoreError1));
+            BVMsg::Error(Languages::text(Languages::Cons_Sync), Languages::text(Languages::Cons_RestoreError1),
+                         shell.dialogOwner());
             return;
         }
         // Each synchronisation builds its window anew.
-        WinSync *window = WinSync::instance(*this);
-        window->SubOpen(chosen);
-        delete window;
+        WinSync window(*this);
+        window.SubOpen(chosen);
         m_settings.DBSyncPath = QDir::toNativeSeparators(QFileInfo(chosen).absolutePath());
     });
 }

@@ -35,8 +35,6 @@
 
 namespace {
 
-WinSync *g_sync = nullptr;
-
 constexpr int kProgressPollMs = 100;
 
 QFont systemFont() { return DialogParts::pixelFont(13, false); }
@@ -129,13 +127,6 @@ void SyncCanvas::mouseReleaseEvent(QMouseEvent *event)
 }
 
 // ---- WinSync ----
-
-WinSync *WinSync::instance(SyncController &main)
-{
-    if (!g_sync)
-        g_sync = new WinSync(main);
-    return g_sync;
-}
 
 QPoint WinSync::placement(const QRect &over, const QSize &size)
 {
@@ -237,8 +228,6 @@ WinSync::~WinSync()
     m_worker->stop();
     if (m_command && m_main.session)
         m_main.session->endCommand(m_command);
-    if (g_sync == this)
-        g_sync = nullptr;
 }
 
 // ---- texts ----

@@ -59,14 +59,14 @@ private:
 //
 // The run goes on a worker with connections of its own (SyncRun), so the
 // window stays drawn and its bar moves; meanwhile the window takes no
-// click, key or close. Modal; one instance, built anew for each opening.
+// click, key or close. Modal; built anew for each opening by its controller.
 class WinSync : public Owned<QDialog>
 {
     Q_OBJECT
 
 public:
-    // The one instance, made for `main` when there is none.
-    static WinSync *instance(SyncController &main);
+    // The window over `main`'s window, not shown yet (SubOpen shows it).
+    explicit WinSync(SyncController &main);
     ~WinSync() override;
 
     // Where the window stands over the main window's frame: centred, sums
@@ -199,7 +199,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit WinSync(SyncController &main);
 
     SyncController &m_main;
     // Fills one panel but its counts, which show as being read.

@@ -77,14 +77,15 @@ QString selectedIntakePath(const ViewerController &m)
 }
 
 // What failed in words; the operation and its code after them, as the detail.
-void ioError(const QString &operation, int code)
+void ioError(const DialogOwner &owner, const QString &operation, int code)
 {
     BVMsg::Error(Languages::text(Languages::Cons_Error),
                  Languages::fillFirst(Languages::text(ViewStore::Cons_ViewNotPrepared), u"$$", Backup::causeText(code))
                      + QStringLiteral("\r\r")
                      + Languages::fillFirst(Languages::text(WriteFailure::Cons_Detail), u"$$",
                                             QStringLiteral("IOException in class ") + operation + QStringLiteral(": ")
-                                                + QString::number(code)));
+                                                + QString::number(code)),
+                 owner);
 }
 
 // The picture of a record's stored preview (a JPEG or a PNG): bytes of an
@@ -99,21 +100,6 @@ QImage decodedPreview(const QByteArray &bytes, const std::atomic<bool> &stop)
     Pictures::ReadBounds bounds;
     bounds.cancel = &stop;
     return Pictures::readShrunk(&buffer, QSize(DocFiles::PreviewWidth, DocFiles::PreviewHeight), bounds);
-}
-
-// One page back or forward in the selected record, shown in the preview
-// panel and, while it is shown, on the document page.
-void stepShownPage(ViewerController &m, int delta)
-{
-    const auto page = ViewLogic::stepPage(m.ActualPage(), m.TotalPage(), delta);
-    if (!page)
-        return;
-    m.setPages(*page, m.TotalPage());
-    m.SubReadPreview();
-    if (m.shell.currentPage() == 1) {
-        if (const auto id = selectedRecordId(m))
-            m.SubReadView(*id);
-    }
 }
 
 // The document view under the page's title bar, down to the page's foot or
@@ -214,7 +200,7 @@ void ViewerController::SubReadView(const QString &id)
                                         // A page that cannot be read is not a record without pages.
                                         ports.archive->SubArchiveReadFailed(*file.readError);
                                     } else if (file.found && file.errorCode != 0) {
-                                        ioError(QStringLiteral("ReadView"), file.errorCode);
+                                        ioError(shell.dialogOwner(), QStringLiteral("ReadView"), file.errorCode);
                                     } else if (file.found) {
                                         m_ViewRecordTitle = title;
                                         m_ViewPage = page;
@@ -387,13 +373,28 @@ void ViewerController::CanvasBottomView_Paint(QPainter &g)
     g.drawLine(0, h - 1, w, h - 1);
 }
 
-void ViewerController::ButtonPLeft_Action() { stepShownPage(*this, -1); }
+// One page back or forward in the selected record, shown in the preview
+// panel and, while it is shown, on the document page.
+void ViewerController::stepShownPage(int delta)
+{
+    const auto page = ViewLogic::stepPage(ActualPage(), TotalPage(), delta);
+    if (!page)
+        return;
+    setPages(*page, TotalPage());
+    SubReadPreview();
+    if (shell.currentPage() == 1) {
+        if (const auto id = selectedRecordId(*this))
+            SubReadView(*id);
+    }
+}
 
-void ViewerController::ButtonPRight_Action() { stepShownPage(*this, +1); }
+void ViewerController::ButtonPLeft_Action() { stepShownPage(-1); }
 
-void ViewerController::BouttonPrevious_Action() { stepShownPage(*this, -1); }
+void ViewerController::ButtonPRight_Action() { stepShownPage(+1); }
 
-void ViewerController::BouttonNext_Action() { stepShownPage(*this, +1); }
+void ViewerController::BouttonPrevious_Action() { stepShownPage(-1); }
+
+void ViewerController::BouttonNext_Action() { stepShownPage(+1); }
 
 void ViewerController::ButtonViewDoc_Action()
 {
@@ -598,7 +599,7 @@ void ViewerController::SubOpenInPreview(const QString &id)
                                 if (opened.readError)
                                     ports.archive->SubArchiveReadFailed(*opened.readError);
                                 else if (opened.errorCode != 0)
-                                    ioError(QStringLiteral("OpenInPreview"), opened.errorCode);
+                                    ioError(shell.dialogOwner(), QStringLiteral("OpenInPreview"), opened.errorCode);
                             };
                         });
 }

@@ -31,32 +31,15 @@ public:
     ViewerController(WindowShell &shell, ViewerControls &ui, ArchiveSession &session, ControllerPorts &ports);
     ~ViewerController() override;
 
-    // The page of the selected record shown (from 1) and its page count: 0
-    // until the preview panel has counted the record's pages.
-    qint64 ActualPage() const { return m_ActualPage; }
-    qint64 TotalPage() const { return m_TotalPage; }
     void SubNoPageCounted() override
     {
         m_ActualPage = 0;
         m_TotalPage = 0;
     }
-    // Page `actual` of `total` is the one the next read shows, as after the
-    // page buttons.
-    void setPages(qint64 actual, qint64 total)
-    {
-        m_ActualPage = actual;
-        m_TotalPage = total;
-    }
-    // The page file shown, the plug-in state (viewer/viewerstate.h).
-    const ViewerState &viewState() const { return *viewerState; }
     // Connects the document page's bars and buttons, the page buttons, the
     // document view's keys, new-window requests and status texts, and the
     // preview panel's events; once, after the controls are made.
     void SubConnectViewer();
-    void HTMLScan_FilesDropped(const QStringList &paths);
-    // An archive opened: the document view's drawing program is started
-    // ahead of the first PDF shown.
-    void SubStartViewAhead();
     void SubPageButtonsOff() override;
     void SubNoPageText(bool listCaptionOff) override;
     void enableViewDoc(bool enabled) override;
@@ -89,6 +72,34 @@ public:
     void SubClearScanView() override;
     // Shows the selected intake file on the add page.
     void SubReadScanView() override;
+    // Fills the preview panel with the selected record (page ActualPage):
+    // at once without one, else once its read off the window's thread came.
+    void SubReadPreview() override;
+    // The preview panel's read is under way (not shown yet).
+    bool previewPending() const;
+    // Writes every page of the record `id` into the caches folder off the
+    // window's thread, then opens each in its default application.
+    void SubOpenInPreview(const QString &id) override;
+
+    // The page of the selected record shown (from 1) and its page count: 0
+    // until the preview panel has counted the record's pages.
+    qint64 ActualPage() const { return m_ActualPage; }
+    qint64 TotalPage() const { return m_TotalPage; }
+    // Page `actual` of `total` is the one the next read shows, as after the
+    // page buttons.
+    void setPages(qint64 actual, qint64 total)
+    {
+        m_ActualPage = actual;
+        m_TotalPage = total;
+    }
+    // The page file shown, the plug-in state (viewer/viewerstate.h).
+    const ViewerState &viewState() const { return *viewerState; }
+
+private:
+    void HTMLScan_FilesDropped(const QStringList &paths);
+    // An archive opened: the document view's drawing program is started
+    // ahead of the first PDF shown.
+    void SubStartViewAhead();
     bool HTMLScan_KeyDown(const QString &key);
     void HTMLScan_NewWindow();
     void CanvasFondView_Paint(QPainter &g);
@@ -100,25 +111,18 @@ public:
     void BouttonPrevious_Action();
     void BouttonNext_Action();
     void ButtonViewDoc_Action();
-    // Fills the preview panel with the selected record (page ActualPage):
-    // at once without one, else once its read off the window's thread came.
-    void SubReadPreview() override;
-    // The preview panel's read is under way (not shown yet).
-    bool previewPending() const;
     void BVPreview1_Action();
     void BVPreview1_AutoSize();
     void BVPreview1_DisplayAction(bool shown);
     void BVPreview1_NewPreviewMode(bool mode);
-    // Writes every page of the record `id` into the caches folder off the
-    // window's thread, then opens each in its default application.
-    void SubOpenInPreview(const QString &id) override;
     // The shown PDF went over the bounds of memory or time: a record's page
     // is named in a message.
     void HTMLScan_PagesOverBound(const QString &path);
     // The text of the shown document could not be had for a copy.
     void HTMLScan_CopyFailed(const QString &words);
-
-private:
+    // One page back or forward in the selected record, shown in the preview
+    // panel and, while it is shown, on the document page.
+    void stepShownPage(int delta);
     ViewerSettings m_settings = Settings::beforeReading();
     // The page count of the record shown, and its page buttons, once counted.
     void showViewPages();

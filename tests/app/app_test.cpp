@@ -21,6 +21,7 @@
 #include "app/forms.h"
 #include "app/settings.h"
 #include "archive/archivesession.h"
+#include "common/appwindows.h"
 #include "common/testwait.h"
 #include "common/archivebuilder.h"
 #include "common/testsql.h"
@@ -260,7 +261,7 @@ TEST_F(MainAppTest, SettingsFileIsAppliedToTheWindow)
     EXPECT_FALSE(window->app().FirstRun());
     EXPECT_TRUE(window->settings().IconAndText);
     EXPECT_EQ(window->settings().LastOpenDB, "Alpha.kartovexdb");
-    EXPECT_EQ(window->docList().DefaultCurrency(), "EUR");
+    EXPECT_EQ(window->controls().PopupCurrency->itemText(0), "EUR");
     EXPECT_EQ(window->settings().LastIndexUpdate, "2024-05-01");
     EXPECT_EQ(window->settings().ScanAppPath, "/opt/scanner");
     EXPECT_EQ(window->settings().DoubleClickOption, 2);
@@ -294,7 +295,7 @@ TEST_F(MainAppTest, MissingArchiveFolderAsksUntilItIsBack)
     TestWait::when(&window->widget(), [] { return QThread::currentThread()->loopLevel() > 0; }, [&] {
         asked = true;
         QDir().mkpath(custom);
-        WinDBpathError::instance(window->app())->ButtonOk_Action();
+        appWindow<WinDBpathError>()->ButtonOk_Action();
     });
     window->app().SubConfigRead();
     EXPECT_TRUE(asked);
@@ -362,7 +363,7 @@ TEST_F(MainAppTest, WrittenSettingsReadBackTheSame)
     EXPECT_EQ(second.settings().ExportFormat, "x<key>y&z");
     EXPECT_EQ(second.settings().MailClient, -1);
     EXPECT_EQ(second.settings().LastIndexUpdate, "2024-01-02");
-    EXPECT_EQ(second.docList().DefaultCurrency(), "USD");
+    EXPECT_EQ(second.controls().PopupCurrency->itemText(0), "USD");
     ASSERT_EQ(second.controls().PopupCurrency->count(), 4);
     EXPECT_EQ(second.controls().PopupCurrency->itemText(1), "JPY");
     EXPECT_EQ(second.controls().PopupCurrency->itemData(3).toString(), "WinPrefs");
@@ -384,12 +385,13 @@ TEST_F(MainAppTest, OpenArmsTheDeferredStartOnce)
     EXPECT_EQ(window->controls().TextPageView->text(), "Document 0/0");
     EXPECT_TRUE(window->app().FirstRun());
     EXPECT_EQ(window->app().TimerOpenMode(), 1);
-    ASSERT_NE(window->app().TimerOpen(), nullptr);
-    EXPECT_TRUE(window->app().TimerOpen()->isActive());
+    const auto *timerOpen = window->app().findChild<QTimer *>(QStringLiteral("TimerOpen"));
+    ASSERT_NE(timerOpen, nullptr);
+    EXPECT_TRUE(timerOpen->isActive());
     window->shell().showActive(false);
     EXPECT_TRUE(TestWait::until([&] { return window->app().TimerOpenMode() == 0; }));
     EXPECT_TRUE(window->shell().activeLook());
-    EXPECT_FALSE(window->app().TimerOpen()->isActive());
+    EXPECT_FALSE(timerOpen->isActive());
     // The first start opened (and made) the default archive and ran the
     // maintenance pass once, on its own thread.
     EXPECT_EQ(window->settings().LastOpenDB, "KartovexDB.kartovexdb");

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +18,7 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -33,10 +33,12 @@
 #include "archive/archivesession.h"
 #include "archive/backup.h"
 #include "archive/indexpending.h"
-#include "archive/windbpatherror.h"
 #include "archive/writerun.h"
 #include "archive/worker.h"
+#include "common/intakecontrols.h"
 #include "common/listcontrols.h"
+#include "common/navcontrols.h"
+#include "common/appwindows.h"
 #include "common/archivebuilder.h"
 #include "common/heldindexrebuild.h"
 #include "common/heldreads.h"
@@ -44,6 +46,7 @@
 #include "common/testbytes.h"
 #include "common/testsql.h"
 #include "common/testwait.h"
+#include "common/testwindow.h"
 #include "common/writewords.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -56,9 +59,7 @@
 #include "intake/intakelist.h"
 #include "intake/intakestate.h"
 #include "kit/bvmsg.h"
-#include "kit/closerequest.h"
 #include "kit/languages.h"
-#include "mainwindow/main.h"
 #include "platform/dialogs.h"
 #include "mainwindow/mainmenu.h"
 #include "app/appcontroller.h"
@@ -81,20 +82,17 @@ protected:
         ASSERT_TRUE(root.isValid());
         BVMsg::setScript({});
         ASSERT_TRUE(App::Event_Open(root.filePath(QStringLiteral("share"))));
-        QuitSignals::install(&signalOwner, [] {
-            if (Main *m = Main::instance())
-                m->app().requestSessionClose();
+        QuitSignals::install(&signalOwner, [this] {
+            if (!gone())
+                window->app().requestSessionClose();
         });
-        window = new Main;
-        window->setAttribute(Qt::WA_DeleteOnClose);
+        newWindow();
     }
     void TearDown() override
     {
-        delete window.data();
+        window.reset();
         for (int s : {SIGTERM, SIGINT, SIGHUP})
             std::signal(s, SIG_DFL);
-        CloseRequest::reset();
-        WinDBpathError::setQuitAction({});
     }
 
     // The signal arrives while `open` waits in its dialog (`meanwhile` runs
@@ -105,7 +103,7 @@ protected:
     bool closesOnSignalWhile(int signal, const std::function<void()> &open, const std::function<void()> &meanwhile = {},
                              const std::function<bool()> &dialogShown = {})
     {
-        const bool shown = window->isVisible();
+        const bool shown = window->widget().isVisible();
         const auto waiting = [dialogShown] {
             return QThread::currentThread()->loopLevel() > 0 && (!dialogShown || dialogShown());
         };
@@ -115,9 +113,9 @@ protected:
             ::kill(::getpid(), signal);
         });
         open();
-        const bool stillThere = !window.isNull() && window->isVisible() == shown;
+        const bool stillThere = !gone() && window->widget().isVisible() == shown;
         EXPECT_TRUE(stillThere) << "the window closed under the dialog's caller";
-        return stillThere && TestWait::until([this] { return window.isNull(); }) && QFile::exists(settingsFile());
+        return stillThere && TestWait::until([this] { return gone(); }) && QFile::exists(settingsFile());
     }
 
     QString settingsFile() const { return QDir(App::AppPath).filePath(QStringLiteral("Configurations.plist")); }
@@ -125,7 +123,21 @@ protected:
 
     QTemporaryDir root;
     QObject signalOwner;
-    QPointer<Main> window;
+    // A window as the program makes it: deleted when it closes.
+    void newWindow()
+    {
+        window = std::make_unique<TestWindow>();
+        window->widget().setAttribute(Qt::WA_DeleteOnClose);
+    }
+    bool gone() const { return !window || window->gone(); }
+    // The folder `code` takes the colour `colour` from its row's menu.
+    void folderColour(const QString &code, int colour)
+    {
+        const int row = NavControls::navList(*window).findRow(NavRows::CellCode, code);
+        NavControls::menuChoice(*window, row, QStringLiteral("HSV|%1").arg(colour));
+    }
+
+    std::unique_ptr<TestWindow> window;
 };
 
 TEST_F(SessionClose, TheDeleteQuestionEndsUnansweredAndNothingIsDeleted)
@@ -138,7 +150,7 @@ TEST_F(SessionClose, TheDeleteQuestionEndsUnansweredAndNothingIsDeleted)
     ASSERT_EQ(window->controls().BVListItems->ListCount(), 1);
     window->controls().BVListItems->setListIndex(0);
     window->editor().removalAsked(QStringLiteral("1"));
-    window->show();
+    window->widget().show();
 
     EXPECT_TRUE(closesOnSignalWhile(SIGTERM, [this] { window->navigation().SubConfirmDel(); }));
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT ToDel FROM Item")), 0);
@@ -152,16 +164,22 @@ TEST_F(SessionClose, TheArchiveFolderWindowAtStartEndsWithoutLeavingTheProcess)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(Settings::text(values, "kartovex", "x").toUtf8());
     file.close();
-    bool left = false;
-    WinDBpathError::setQuitAction([&left](int) { left = true; });
 
-    EXPECT_TRUE(closesOnSignalWhile(SIGHUP, [this] { window->app().Event_Open(); }));
-    EXPECT_FALSE(left);
+    // The window's Quit would end the process there, with code 0: the
+    // process that meets the signal lives on and closes the window through
+    // its normal path.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool closed = closesOnSignalWhile(SIGHUP, [this] { window->app().Event_Open(); });
+            std::exit(closed ? 3 : 4);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 TEST_F(SessionClose, TheRenamePopOverEndsAndTheHeadingStays)
 {
-    window->show();
+    window->widget().show();
     auto *popover = qobject_cast<BVRename *>(static_cast<QWidget *>(window->controls().BVRename1));
     ASSERT_TRUE(popover);
     popover->setPointerProbe([] { return BVRename::Pointer{false, QPoint(-1000, -1000)}; });
@@ -180,7 +198,7 @@ TEST_F(SessionClose, TheRenamePopOverEndsAndTheHeadingStays)
 
 TEST_F(SessionClose, TheCalendarEndsWithoutAPick)
 {
-    window->show();
+    window->widget().show();
     window->controls().BVCalender1->setPointerProbe([] { return BVCalender::Pointer{false, QPoint(-1000, -1000)}; });
     bool openWhenAsked = false;
 
@@ -207,7 +225,7 @@ protected:
         ASSERT_TRUE(ArchiveBuilder().write(archiveFile()));
         window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
         ASSERT_TRUE(waitForList(*window));
-        window->show();
+        window->widget().show();
         emit window->controls().ButtonAdd->Action();
         const QString file = root.filePath(QStringLiteral("page.png"));
         ASSERT_TRUE(TestBytes::writeFile(file, TestBytes::picture({.size = {40, 30}, .format = "PNG"})));
@@ -217,7 +235,7 @@ protected:
         page.path = file;
         page.source = IntakeSource::Drag;
         page.type = QStringLiteral("image/png");
-        window->intake().scanList()->AddRow(page);
+        window->intake().SubAddScanRow(page);
         window->controls().FieldCompany->setText(QStringLiteral("Garage"));
         window->controls().FieldReference->setText(QStringLiteral("F-1"));
         window->controls().FieldDate->setEditText(Forms::displayDate(QDate(2024, 3, 15)));
@@ -235,10 +253,10 @@ protected:
     void expectClosedAfterTheSave()
     {
         const bool taken = TestWait::until([this] { return window->editor().closingAfterSave(); });
-        EXPECT_FALSE(window.isNull()) << "the window stays while the save writes";
+        EXPECT_FALSE(gone()) << "the window stays while the save writes";
         ASSERT_TRUE(TestSql::commit(holder));
         ASSERT_TRUE(taken) << "the close was not taken";
-        ASSERT_TRUE(TestWait::until([this] { return window.isNull(); }));
+        ASSERT_TRUE(TestWait::until([this] { return gone(); }));
         EXPECT_TRUE(QFile::exists(settingsFile()));
         EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Item WHERE Name='Garage'")), 1);
         EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Scan")), 1);
@@ -260,14 +278,14 @@ TEST_F(SaveHeld, AQuitDuringASaveWaitsForTheSaveToEnd)
 // input being dropped meanwhile: each is carried out once the save ends.
 TEST_F(SaveHeld, TheUsersQuitDuringASaveClosesTheWindowWhenItEnds)
 {
-    const std::pair<const char *, std::function<void(Main &)>> ways[] = {
-        {"window close", [](Main &m) { EXPECT_FALSE(m.close()); }},
-        {"Ctrl+Q", [](Main &m) { QTest::keyClick(&m, Qt::Key_Q, Qt::ControlModifier); }},
+    const std::pair<const char *, std::function<void(TestWindow &)>> ways[] = {
+        {"window close", [](TestWindow &m) { EXPECT_FALSE(m.widget().close()); }},
+        {"Ctrl+Q", [](TestWindow &m) { QTest::keyClick(&m.widget(), Qt::Key_Q, Qt::ControlModifier); }},
         {"File menu's Quit",
-         [](Main &m) {
+         [](TestWindow &m) {
              QAction *quit = m.menu().item(QStringLiteral("FileQuit"));
              ASSERT_TRUE(quit);
-             QMenuBar *bar = m.menuBar();
+             QMenuBar *bar = m.widget().menuBar();
              QAction *file = nullptr;
              for (QAction *menu : bar->actions())
                  if (menu->menu() && menu->menu()->actions().contains(quit))
@@ -280,12 +298,11 @@ TEST_F(SaveHeld, TheUsersQuitDuringASaveClosesTheWindowWhenItEnds)
     };
     for (const auto &[name, quit] : ways) {
         SCOPED_TRACE(name);
-        if (window.isNull()) {
-            window = new Main;
-            window->setAttribute(Qt::WA_DeleteOnClose);
+        if (gone()) {
+            newWindow();
         }
         ASSERT_NO_FATAL_FAILURE(startHeldSave());
-        QApplication::setActiveWindow(window);
+        QApplication::setActiveWindow(&window->widget());
         ASSERT_NO_FATAL_FAILURE(quit(*window));
         ASSERT_NO_FATAL_FAILURE(expectClosedAfterTheSave());
     }
@@ -299,24 +316,24 @@ TEST_F(SessionClose, AQuitSignalWaitsForEveryWriteInLine)
     ASSERT_TRUE(ArchiveBuilder().write(archiveFile()));
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(waitForList(*window));
-    window->show();
+    window->widget().show();
     TestSql::Connection holder(archiveFile());
     ASSERT_TRUE(TestSql::connect(holder));
     ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("UPDATE Config SET Value=Value")));
-    window->navigation().SubUpdateBookColor(QStringLiteral("IN"), 7);
-    window->navigation().SubUpdateBookColor(QStringLiteral("RE"), 8);
+    folderColour(QStringLiteral("IN"), 4);
+    folderColour(QStringLiteral("RE"), 8);
     window->docList().SubDBSaveLabel(0, QStringLiteral("Magasin"));
     ASSERT_TRUE(window->session().writingAside());
 
     window->app().requestSessionClose();
     const bool waited = TestWait::until([this] { return window->app().closingAfterWrites(); });
-    const bool stayed = !window.isNull();
+    const bool stayed = !gone();
     ASSERT_TRUE(TestSql::commit(holder));
     EXPECT_TRUE(waited);
     EXPECT_TRUE(stayed) << "the window closed with writes in line";
-    ASSERT_TRUE(TestWait::until([this] { return window.isNull(); }));
+    ASSERT_TRUE(TestWait::until([this] { return gone(); }));
     EXPECT_TRUE(QFile::exists(settingsFile()));
-    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Typ='IN' AND Color=7")), 1);
+    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Typ='IN' AND Color=4")), 1);
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Typ='RE' AND Color=8")), 1);
     EXPECT_EQ(firstNumberIn(archiveFile(),
                             QStringLiteral("SELECT count(*) FROM Config WHERE Name='#LabelCompany' AND Value='Magasin'")),
@@ -332,7 +349,7 @@ TEST_F(SessionClose, AQuitWhoseWritesInLineAllFailSaysSoOnce)
     ASSERT_TRUE(ArchiveBuilder().write(archiveFile()));
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(waitForList(*window));
-    window->show();
+    window->widget().show();
     QVector<BVMsg::Shown> shown;
     BVMsg::setScript([&shown](const BVMsg::Shown &m) {
         shown.append(m);
@@ -340,14 +357,20 @@ TEST_F(SessionClose, AQuitWhoseWritesInLineAllFailSaysSoOnce)
     });
     ASSERT_TRUE(TestSql::refuseChanges(archiveFile(), QStringLiteral("Book"), QStringLiteral("keepFolders")));
     ASSERT_TRUE(TestSql::refuseChanges(archiveFile(), QStringLiteral("Config"), QStringLiteral("keepSettings")));
-    // Two changes of folders: the message names them once.
-    window->navigation().SubUpdateBookColor(QStringLiteral("IN"), 7);
-    window->navigation().SubUpdateBookColor(QStringLiteral("RE"), 8);
+    // Another program holds the write lock while the changes are asked:
+    // they wait in line. Two changes of folders: the message names them once.
+    TestSql::Connection holder(archiveFile());
+    ASSERT_TRUE(TestSql::connect(holder));
+    ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("CREATE TABLE Held (x)")));
+    folderColour(QStringLiteral("IN"), 4);
+    folderColour(QStringLiteral("RE"), 8);
     window->docList().SubDBSaveLabel(0, QStringLiteral("Magasin"));
     ASSERT_TRUE(window->session().writingAside());
 
-    EXPECT_FALSE(window->close());
-    const bool closed = TestWait::until([this] { return window.isNull(); });
+    EXPECT_FALSE(window->widget().close());
+    // Let go at once: the writes run, and each fails.
+    ASSERT_TRUE(TestSql::commit(holder));
+    const bool closed = TestWait::until([this] { return gone(); });
     BVMsg::setScript({});
     EXPECT_TRUE(closed);
     ASSERT_EQ(shown.size(), 1);
@@ -359,7 +382,7 @@ TEST_F(SessionClose, AQuitWhoseWritesInLineAllFailSaysSoOnce)
                + Languages::text(WriteFailure::Cons_ArchiveNotWritten) + QStringLiteral("\r\r")
                + detailLine("unknown function: keepFolders()"))
                   .toStdString());
-    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Typ='IN' AND Color=7")), 0);
+    EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Typ='IN' AND Color=4")), 0);
 }
 
 // A close does not wait for the writes in line beyond a moment: those still
@@ -378,26 +401,24 @@ TEST_F(SessionClose, ACloseStopsTheWritesStillInLineAndSaysSo)
     struct Way
     {
         const char *name;
-        std::function<void(Main &)> close;
+        std::function<void(TestWindow &)> close;
         QString now;   // the message shown at the close
         QString later; // the message of the next start
     };
     const Way ways[] = {
-        {"the window's close", [](Main &m) { EXPECT_FALSE(m.close()); }, changes, QString()},
-        {"a quit signal", [](Main &m) { m.app().requestSessionClose(); }, QString(), nextStart},
+        {"the window's close", [](TestWindow &m) { EXPECT_FALSE(m.widget().close()); }, changes, QString()},
+        {"a quit signal", [](TestWindow &m) { m.app().requestSessionClose(); }, QString(), nextStart},
     };
     for (const Way &way : ways) {
         SCOPED_TRACE(way.name);
-        CloseRequest::reset();
-        if (window.isNull()) {
-            window = new Main;
-            window->setAttribute(Qt::WA_DeleteOnClose);
+        if (gone()) {
+            newWindow();
         }
         QFile::remove(archiveFile());
         ASSERT_TRUE(ArchiveBuilder().write(archiveFile()));
         window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
         ASSERT_TRUE(waitForList(*window));
-        window->show();
+        window->widget().show();
         QStringList shown;
         BVMsg::setScript([&shown](const BVMsg::Shown &m) {
             shown.append(m.operation + QStringLiteral(": ") + m.text);
@@ -406,36 +427,34 @@ TEST_F(SessionClose, ACloseStopsTheWritesStillInLineAndSaysSo)
         sqlite3 *other = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(archiveFile()).constData(), &other), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-        window->navigation().SubUpdateBookColor(QStringLiteral("IN"), 7);
-        window->navigation().SubUpdateBookColor(QStringLiteral("RE"), 8);
+        folderColour(QStringLiteral("IN"), 4);
+        folderColour(QStringLiteral("RE"), 8);
         window->docList().SubDBSaveLabel(0, QStringLiteral("Magasin"));
         ASSERT_TRUE(window->session().writingAside());
 
         way.close(*window);
         // Stopped long before the lock's wait (5 s) would have ended.
-        const bool closed = TestWait::until([this] { return window.isNull(); });
+        const bool closed = TestWait::until([this] { return gone(); });
         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(other);
         EXPECT_TRUE(closed);
         EXPECT_EQ(shown, way.now.isEmpty() ? QStringList() : QStringList{QStringLiteral("Error: ") + way.now});
-        EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Color IN (7, 8)")), 0);
+        EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Book WHERE Color IN (4, 8)")), 0);
         EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='#LabelCompany'")),
                   0);
 
         // The next start.
         shown.clear();
-        CloseRequest::reset();
-        window = new Main;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->app().TimerOpen_Action();
+        newWindow();
+        runDeferredStart(*window);
         EXPECT_EQ(shown, way.later.isEmpty() ? QStringList() : QStringList{QStringLiteral("Warning: ") + way.later});
         // Told once.
         shown.clear();
-        window->app().TimerOpen_Action();
+        runDeferredStart(*window);
         EXPECT_TRUE(shown.isEmpty());
         ASSERT_TRUE(waitForList(*window));
         BVMsg::setScript({});
-        delete window.data();
+        window.reset();
     }
 }
 
@@ -475,7 +494,7 @@ bool writerAtCommit(const QString &file)
 }
 
 // The rows of `window`'s list that show the records `ids`, and only those, selected.
-void selectRecords(Main &window, const QVector<qint64> &ids)
+void selectRecords(TestWindow &window, const QVector<qint64> &ids)
 {
     BVListBox *list = window.controls().BVListItems;
     for (qint64 row = 0; row < list->ListCount(); ++row)
@@ -483,7 +502,7 @@ void selectRecords(Main &window, const QVector<qint64> &ids)
 }
 
 // The list as the trash's row shows the records `ids`, all selected.
-void showTrashSelected(Main &window, const QVector<qint64> &ids)
+void showTrashSelected(TestWindow &window, const QVector<qint64> &ids)
 {
     BVListBox *list = window.controls().BVListItems;
     list->DeleteAllRows();
@@ -498,9 +517,9 @@ void showTrashSelected(Main &window, const QVector<qint64> &ids)
 
 // The list's context menu, asked with the right button on its first row,
 // its entry tagged `tag` (and named `text`, when given) chosen.
-void chooseInListMenu(Main &window, const QString &tag, const QString &text = {})
+void chooseInListMenu(TestWindow &window, const QString &tag, const QString &text = {})
 {
-    TestWait::when(&window, [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+    TestWait::when(&window.widget(), [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
                    [tag, text] {
                        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
                        QAction *chosen = nullptr;
@@ -521,15 +540,15 @@ void chooseInListMenu(Main &window, const QString &tag, const QString &text = {}
                    });
     QWidget *canvas = window.controls().BVListItems->childAt(10, 40);
     ASSERT_NE(canvas, nullptr);
-    QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, canvas->mapTo(&window, QPoint(10, 10)));
+    QTest::mouseClick(window.widget().windowHandle(), Qt::RightButton, {}, canvas->mapTo(&window.widget(), QPoint(10, 10)));
 }
 
 // The entry `text` of the File menu's submenu `submenu`, once the menu offers it.
-QAction *submenuEntry(Main &window, const QString &submenu, const QString &text)
+QAction *submenuEntry(TestWindow &window, const QString &submenu, const QString &text)
 {
     QAction *found = nullptr;
     TestWait::until([&] {
-        window.Event_EnableMenuItems();
+        window.menu().enableItems(&window.widget());
         for (QAction *entry : window.menu().menu(submenu)->actions())
             if (entry->text() == text)
                 found = entry;
@@ -577,7 +596,7 @@ TEST_F(SessionClose, ACommandCutShortIsToldAsTheUserGaveIt)
     struct Command
     {
         const char *name;
-        std::function<void(Main &)> give;
+        std::function<void(TestWindow &)> give;
         QString held; // the file the run writes
         QString words;
         bool closeCanCome = true;
@@ -585,11 +604,11 @@ TEST_F(SessionClose, ACommandCutShortIsToldAsTheUserGaveIt)
     const QString own = archiveFile();
     const Command commands[] = {
         {"tags",
-         [](Main &w) {
+         [](TestWindow &w) {
              selectRecords(w, {1, 2, 3});
-             ASSERT_TRUE(w.menu().choose(&w, QStringLiteral("FichierTags")));
-             ASSERT_TRUE(TestWait::until([&w] { return w.editor().winTags() && !w.editor().winTags()->reading(); }));
-             WinTags *tags = w.editor().winTags();
+             ASSERT_TRUE(w.menu().choose(&w.widget(), QStringLiteral("FichierTags")));
+             ASSERT_TRUE(TestWait::until([] { return shownWindow<WinTags>() && !shownWindow<WinTags>()->reading(); }));
+             WinTags *tags = shownWindow<WinTags>();
              for (const QString &name : {QStringLiteral("urgent"), QStringLiteral("2023")}) {
                  for (int row = 0; row < tags->rowCount(); ++row)
                      if (tags->rowName(row) == name)
@@ -600,7 +619,7 @@ TEST_F(SessionClose, ACommandCutShortIsToldAsTheUserGaveIt)
          },
          own, "Sélection des tags : 3 fiches, ajouter « urgent », retirer « 2023 »"},
         {"category",
-         [](Main &w) {
+         [](TestWindow &w) {
              selectRecords(w, {1, 2, 3});
              QAction *voiture = submenuEntry(w, QStringLiteral("FichierCategory"), QStringLiteral("Voiture"));
              ASSERT_TRUE(voiture);
@@ -608,7 +627,7 @@ TEST_F(SessionClose, ACommandCutShortIsToldAsTheUserGaveIt)
          },
          own, "Catégorie « Voiture » : 3 fiches"},
         {"folder",
-         [](Main &w) {
+         [](TestWindow &w) {
              selectRecords(w, {1, 2, 3});
              QAction *warranties = submenuEntry(w, QStringLiteral("FichierTypeDoc"), QStringLiteral("Bons de garantie"));
              ASSERT_TRUE(warranties);
@@ -616,27 +635,27 @@ TEST_F(SessionClose, ACommandCutShortIsToldAsTheUserGaveIt)
          },
          own, "Déplacer les éléments sélectionnés dans « Bons de garantie » : 3 fiches"},
         {"move to the trash",
-         [](Main &w) {
+         [](TestWindow &w) {
              selectRecords(w, {1, 2, 3});
-             ASSERT_TRUE(w.menu().choose(&w, QStringLiteral("FichierRemove")));
+             ASSERT_TRUE(w.menu().choose(&w.widget(), QStringLiteral("FichierRemove")));
          },
          own, "Supprimer (dans la corbeille) : 3 fiches"},
         {"restore from the trash",
-         [](Main &w) {
+         [](TestWindow &w) {
              showTrashSelected(w, {4, 5});
              chooseInListMenu(w, QStringLiteral("Recover"));
          },
          own, "Rétablir : 2 fiches"},
         {"delete for good",
-         [](Main &w) {
+         [](TestWindow &w) {
              showTrashSelected(w, {4, 5});
-             ASSERT_TRUE(w.menu().choose(&w, QStringLiteral("FichierRemove")));
+             ASSERT_TRUE(w.menu().choose(&w.widget(), QStringLiteral("FichierRemove")));
          },
          own, "Supprimer définitivement : 2 fiches"},
-        {"empty the trash", [](Main &w) { ASSERT_TRUE(w.menu().choose(&w, QStringLiteral("FichierEmptyTrash"))); }, own,
+        {"empty the trash", [](TestWindow &w) { ASSERT_TRUE(w.menu().choose(&w.widget(), QStringLiteral("FichierEmptyTrash"))); }, own,
          "Vider la corbeille : 2 fiches"},
         {"copy into another archive",
-         [](Main &w) {
+         [](TestWindow &w) {
              selectRecords(w, {1, 2, 3});
              chooseInListMenu(w, QStringLiteral("CopyTo"), QStringLiteral("Bureau"));
          },
@@ -644,13 +663,13 @@ TEST_F(SessionClose, ACommandCutShortIsToldAsTheUserGaveIt)
         // Its window is modal and takes no close while it runs: only a quit
         // signal stops it.
         {"synchronisation",
-         [partner](Main &w) {
+         [partner](TestWindow &w) {
              Dialogs::setScript([partner](const Dialogs::Request &) { return QStringList{partner}; });
-             TestWait::when(&w, [] {
+             TestWait::when(&w.widget(), [] {
                  auto *sync = qobject_cast<WinSync *>(QApplication::activeModalWidget());
                  return sync && !sync->countsPending() && sync->ButtonSync->isEnabled();
              }, [] { qobject_cast<WinSync *>(QApplication::activeModalWidget())->ButtonSync->click(); });
-             ASSERT_TRUE(w.menu().choose(&w, QStringLiteral("FichierSync")));
+             ASSERT_TRUE(w.menu().choose(&w.widget(), QStringLiteral("FichierSync")));
          },
          partner, "Synchroniser « KartovexDB » vers « Bureau » : 6 fiches", false},
     };
@@ -663,19 +682,16 @@ TEST_F(SessionClose, ACommandCutShortIsToldAsTheUserGaveIt)
             if (way == Close && !command.closeCanCome)
                 continue;
             SCOPED_TRACE(std::string(command.name) + (way == Close ? ", the window's close" : ", a quit signal"));
-            CloseRequest::reset();
-            if (window.isNull()) {
-                window = new Main;
-                window->setAttribute(Qt::WA_DeleteOnClose);
-            }
+            if (gone())
+                newWindow();
             QFile::remove(archiveFile());
             QFile::remove(partner);
             ASSERT_TRUE(archive().write(archiveFile()));
             ASSERT_TRUE(ArchiveBuilder().write(partner));
             window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
             ASSERT_TRUE(waitForList(*window));
-            window->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            window->widget().show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window->widget()));
             const QString before = content();
             QStringList shown;
             BVMsg::setScript([&shown](const BVMsg::Shown &m) {
@@ -692,9 +708,9 @@ TEST_F(SessionClose, ACommandCutShortIsToldAsTheUserGaveIt)
                 command.give(*window);
                 if (way == Close) {
                     ASSERT_TRUE(TestWait::until([&command] { return writerAtCommit(command.held); }));
-                    window->close();
+                    window->widget().close();
                 }
-                ASSERT_TRUE(TestWait::until([this] { return window.isNull(); }));
+                ASSERT_TRUE(TestWait::until([this] { return gone(); }));
             }
             Dialogs::setScript({});
             EXPECT_EQ(content(), before) << "nothing of the command was written";
@@ -712,10 +728,8 @@ TEST_F(SessionClose, ACommandCutShortIsToldAsTheUserGaveIt)
 
             // The next start.
             shown.clear();
-            CloseRequest::reset();
-            window = new Main;
-            window->setAttribute(Qt::WA_DeleteOnClose);
-            window->app().TimerOpen_Action();
+            newWindow();
+            runDeferredStart(*window);
             EXPECT_EQ(shown.join(u'\n').toStdString(),
                       way == Close ? std::string()
                                    : (QStringLiteral("Warning: ")
@@ -723,7 +737,7 @@ TEST_F(SessionClose, ACommandCutShortIsToldAsTheUserGaveIt)
                                          .toStdString());
             ASSERT_TRUE(waitForList(*window));
             BVMsg::setScript({});
-            delete window.data();
+            window.reset();
         }
     }
 }
@@ -754,19 +768,18 @@ TEST_F(PendingRebuild, ASessionCloseCancelsTheRebuildWhichTheNextOpeningStartsAg
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(window->archive().indexRebuildRunning()) << "the opening starts the rebuild the archive waits for";
     window->app().requestSessionClose();
-    ASSERT_TRUE(TestWait::until([this] { return window.isNull(); }));
+    ASSERT_TRUE(TestWait::until([this] { return gone(); }));
     held.reset();
     EXPECT_TRUE(QFile::exists(settingsFile()));
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM DocIndex")), 0) << "a cancel writes nothing";
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'")), 1);
-    CloseRequest::reset();
 
     QVector<BVMsg::Shown> shown;
     BVMsg::setScript([&shown](const BVMsg::Shown &m) {
         shown.append(m);
         return QStringLiteral("yes");
     });
-    window = new Main;
+    window = std::make_unique<TestWindow>();
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(window->archive().indexRebuildRunning());
     ASSERT_TRUE(TestWait::until([this] {
@@ -800,15 +813,15 @@ TEST_F(PendingRebuild, TheUsersQuitDuringARebuildStopsItAndTheNextOpeningResumes
     ASSERT_TRUE(window->archive().indexRebuildRunning());
     // From the event loop, as the user's close comes.
     bool closed = false;
-    QTimer::singleShot(0, window, [this, &closed] { closed = window->close(); });
-    ASSERT_TRUE(TestWait::until([this] { return window.isNull(); }));
+    QTimer::singleShot(0, &window->widget(), [this, &closed] { closed = window->widget().close(); });
+    ASSERT_TRUE(TestWait::until([this] { return gone(); }));
     EXPECT_TRUE(closed);
     held.reset();
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM DocIndex")), 0) << "a cancel writes nothing";
     EXPECT_EQ(firstNumberIn(archiveFile(), QStringLiteral("SELECT count(*) FROM Config WHERE Name='IndexRebuild'")), 1);
 
     shown.clear();
-    window = new Main;
+    window = std::make_unique<TestWindow>();
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(TestWait::until([this] { return !window->intake().ThreadDocIndex_Running(); }));
     BVMsg::setScript({});
@@ -863,7 +876,7 @@ TEST_F(BusyArchive, DestroyingTheWindowStopsARunningReadPassAndRebuildFirst)
     ASSERT_TRUE(window->archive().maintenancePassRunning());
 
     reads.open();
-    delete window.data();
+    window.reset();
     const int jobsAfter = Worker::running();
     EXPECT_EQ(jobsAfter, 0) << "a worker's job outlived the window";
     // What was on its way to the window went with it.
@@ -920,15 +933,15 @@ TEST_F(SessionClose, ACloseDuringARestoresRenamesEndsTheProgramOnceTheyAreDone)
     });
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(waitForList(*window));
-    window->show();
+    window->widget().show();
     window->archive().SubRestore();
     ASSERT_TRUE(TestWait::until([&] { return reached.load(); }));
 
-    EXPECT_FALSE(window->close());
-    EXPECT_FALSE(window.isNull());
+    EXPECT_FALSE(window->widget().close());
+    EXPECT_FALSE(gone());
     go = true;
     go.notify_all();
-    ASSERT_TRUE(TestWait::until([this] { return window.isNull(); }));
+    ASSERT_TRUE(TestWait::until([this] { return gone(); }));
     Backup::setFileStepWatcher({});
     EXPECT_FALSE(said.contains(QStringLiteral("Ok:") + Languages::text(Languages::Cons_Restore))) << said.join(" | ").toStdString();
     EXPECT_TRUE(QFile::exists(settingsFile()));

@@ -10,6 +10,7 @@
 #include "archive/archivesession.h"
 #include "archive/readworker.h"
 #include "archivetesting.h"
+#include "common/sessionwrites.h"
 #include "common/testsql.h"
 
 using namespace ArchiveTesting;
@@ -201,7 +202,7 @@ TEST_F(Session, AWriteEmitsTheChangedRecordsOnceItIsCommitted)
 {
     session.setFile(path);
     ASSERT_TRUE(session.open());
-    const Result<void> run = session.write({7, 9}, QDateTime(QDate(2024, 3, 1), QTime(12, 0)), [&](Database &db) {
+    const Result<void> run = SessionWrites::write(session, {7, 9}, QDateTime(QDate(2024, 3, 1), QTime(12, 0)), [&](Database &db) {
         return insert(db, 7, "Garage") && insert(db, 9, "Bank");
     });
     ASSERT_TRUE(run.ok()) << run.error().text.toStdString();
@@ -215,7 +216,7 @@ TEST_F(Session, AFailedWriteEmitsNothingAndKeepsNothing)
 {
     session.setFile(path);
     ASSERT_TRUE(session.open());
-    const Result<void> run = session.write({1, 2}, QDateTime::currentDateTime(), [&](Database &db) {
+    const Result<void> run = SessionWrites::write(session, {1, 2}, QDateTime::currentDateTime(), [&](Database &db) {
         return insert(db, 1, "Garage") && insert(db, 2, "refused");
     });
     EXPECT_FALSE(run.ok());
@@ -252,7 +253,7 @@ TEST_F(Session, AWriteTellsEachChangeOnceAfterItsCommit)
         heard = {"opened"};
         changedIds.clear();
         ++id;
-        const Result<void> run = session.write(c.changes, c.stamp, [&](Database &db) -> Result<QList<qint64>> {
+        const Result<void> run = SessionWrites::write(session, c.changes, c.stamp, [&](Database &db) -> Result<QList<qint64>> {
             if (!insert(db, id, c.company))
                 return runError(db);
             return QList<qint64>{id};
@@ -280,7 +281,7 @@ TEST_F(Session, AWriteThatFindsNoRecordIsNeitherCommittedNorTold)
         return column(session.connection(), "SELECT count(*) FROM Config WHERE Name='DBLastChange'");
     };
     const auto found = [&](qint64 id, const QString &company, const QList<qint64> &handedBack) {
-        return session.writeFound(ArchiveSession::Records | ArchiveSession::Tags, QDateTime::currentDateTime(),
+        return SessionWrites::writeFound(session, ArchiveSession::Records | ArchiveSession::Tags, QDateTime::currentDateTime(),
                                   [&](Database &db) -> Result<QList<qint64>> {
                                       if (!insert(db, id, company))
                                           return runError(db);
@@ -340,8 +341,8 @@ TEST_F(Session, ATryOutIsAlwaysUndoneAndTellsTheFirstFailure)
 {
     session.setFile(path);
     ASSERT_TRUE(session.open());
-    EXPECT_TRUE(session.tryOut([&](Database &db) { return insert(db, 1, "Garage"); }).ok());
-    const Result<void> refused = session.tryOut([&](Database &db) { return insert(db, 2, "refused"); });
+    EXPECT_TRUE(SessionWrites::tryOut(session, [&](Database &db) { return insert(db, 1, "Garage"); }).ok());
+    const Result<void> refused = SessionWrites::tryOut(session, [&](Database &db) { return insert(db, 2, "refused"); });
     EXPECT_FALSE(refused.ok());
     EXPECT_TRUE(refused.error().text.contains("row refused")) << refused.error().text.toStdString();
     EXPECT_TRUE(column(session.connection(), "SELECT Company FROM Item").isEmpty());
@@ -353,7 +354,7 @@ TEST_F(Session, AWorkerConnectionIsItsOwnAndReadsOnly)
 {
     session.setFile(path);
     ASSERT_TRUE(session.open());
-    ASSERT_TRUE(session.write({1}, QDateTime::currentDateTime(), [&](Database &db) { return insert(db, 1, "Garage"); }));
+    ASSERT_TRUE(SessionWrites::write(session, {1}, QDateTime::currentDateTime(), [&](Database &db) { return insert(db, 1, "Garage"); }));
     const auto worker = session.workerConnection();
     ASSERT_NE(worker.get(), &session.connection());
     ASSERT_TRUE(TestSql::connect(*worker));

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <optional>
 
+#include "common/navcontrols.h"
+#include "common/appwindows.h"
 #include "common/controllerhost.h"
 #include "common/desktopcalls.h"
 #include "common/heldindexrebuild.h"
@@ -118,7 +120,6 @@ protected:
     void TearDown() override
     {
         Dialogs::setScript({});
-        WinDBpathError::setQuitAction({});
         App::AppPath.clear();
         App::DBPath.clear();
     }
@@ -258,7 +259,7 @@ TEST(ArchiveNameRules, CheckTable)
 
 TEST_F(ArchiveWindows, NameFieldFiltersLimitsAndJudges)
 {
-    WinAddDB *w = WinAddDB::instance(main->archive());
+    WinAddDB *w = new WinAddDB(main->archive());
     w->Event_Open(0);
     w->show();
     EXPECT_EQ(w->LabelTitle->text(), Languages::text(Languages::Cons_CreateNewDB));
@@ -313,7 +314,7 @@ TEST_F(ArchiveWindows, NameFieldFiltersLimitsAndJudges)
 
 TEST_F(ArchiveWindows, RenameModeStartsWithTheOpenArchiveAndGivesItTheTrimmedName)
 {
-    WinAddDB *w = WinAddDB::instance(main->archive());
+    WinAddDB *w = new WinAddDB(main->archive());
     w->Event_Open(1);
     w->show();
     EXPECT_EQ(w->LabelTitle->text(), "Renommer la base de données");
@@ -335,7 +336,7 @@ TEST_F(ArchiveWindows, RenameModeStartsWithTheOpenArchiveAndGivesItTheTrimmedNam
 
 TEST_F(ArchiveWindows, RefusedRenameKeepsTheArchiveOpenUnderItsName)
 {
-    WinAddDB *w = WinAddDB::instance(main->archive());
+    WinAddDB *w = new WinAddDB(main->archive());
     w->Event_Open(1);
     w->show();
     w->FieldName->setText("Gamma");
@@ -371,7 +372,7 @@ TEST_F(ArchiveWindows, RenamingOntoAnotherFileThatDiffersOnlyInCaseIsRefusedInWo
     const QByteArray mine = bytes(inDB("Mine.kartovexdb"));
     const QByteArray other = bytes(inDB("MINE.kartovexdb"));
 
-    WinAddDB *w = WinAddDB::instance(main->archive());
+    WinAddDB *w = new WinAddDB(main->archive());
     w->Event_Open(1);
     w->show();
     EXPECT_EQ(w->FieldName->text(), "Mine");
@@ -397,7 +398,7 @@ TEST_F(ArchiveWindows, RenamingOntoAnotherFileThatDiffersOnlyInCaseIsRefusedInWo
     // The database menu ticks the open file alone.
     main->controls().ButtonDBOption->setEnabled(true);
     answerNextMenu(QString());
-    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    emit main->controls().ButtonDBOption->Action();
     EXPECT_EQ(g_menuSeen.filter("|x"), QStringList({"Mine|File|x"})) << g_menuSeen.join(", ").toStdString();
     EXPECT_TRUE(g_menuSeen.contains("MINE|File"));
 }
@@ -427,7 +428,7 @@ TEST_F(ArchiveWindows, FileErrorMessages)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
         messages.shown.clear();
-        WinAddDB::SubFileError(c.code);
+        WinAddDB::SubFileError(DialogOwner(), c.code);
         ASSERT_EQ(messages.shown.size(), 1);
         EXPECT_EQ(messages.shown[0].operation, "Error");
         EXPECT_EQ(messages.shown[0].title, c.title);
@@ -437,7 +438,7 @@ TEST_F(ArchiveWindows, FileErrorMessages)
     // A code no sentence names has its cause in the system's words, under
     // a title in words.
     messages.shown.clear();
-    WinAddDB::SubFileError(EEXIST);
+    WinAddDB::SubFileError(DialogOwner(), EEXIST);
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].title, "Erreur de fichier");
     EXPECT_EQ(FileErrors::title(EEXIST), Languages::text(FileErrors::Cons_FileError));
@@ -456,7 +457,7 @@ TEST_F(ArchiveWindows, RenamingToItsOwnNameReopensTheArchiveAndMovesNothing)
     for (const char *typed : {"", "Alpha ", "ALPHA"}) {
         SCOPED_TRACE(typed);
         messages.shown.clear();
-        WinAddDB *w = WinAddDB::instance(main->archive());
+        WinAddDB *w = new WinAddDB(main->archive());
         w->Event_Open(1);
         w->show();
         if (*typed)
@@ -513,7 +514,7 @@ TEST_F(ArchiveWindows, DatabaseMenuListsTheArchivesAndOpensTheChosenFile)
     main->controls().ButtonDBOption->setEnabled(true);
 
     answerNextMenu("Zeta");
-    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    emit main->controls().ButtonDBOption->Action();
     EXPECT_EQ(g_menuSeen, QStringList({"Créer une nouvelle base de données...|New", "-", "|File",
                                        "Alpha|File|x", "Beta|File", "Zeta|File", "-",
                                        "Renommer la base de données actuelle|Rename",
@@ -525,7 +526,7 @@ TEST_F(ArchiveWindows, DatabaseMenuListsTheArchivesAndOpensTheChosenFile)
     // The tick is on the open file alone: "ZETA" beside it is another file.
     ArchiveFixtures::write(Kind::V41, inDB("ZETA.KARTOVEXDB"));
     answerNextMenu(QString());
-    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    emit main->controls().ButtonDBOption->Action();
     EXPECT_EQ(g_menuSeen.filter("|x"), QStringList({"Zeta|File|x"}));
     EXPECT_TRUE(g_menuSeen.contains("ZETA|File"));
     EXPECT_TRUE(g_menuSeen.contains("Alpha|File"));
@@ -533,7 +534,7 @@ TEST_F(ArchiveWindows, DatabaseMenuListsTheArchivesAndOpensTheChosenFile)
     // A disabled button opens no menu.
     main->controls().ButtonDBOption->setEnabled(false);
     answerNextMenu(QString());
-    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    emit main->controls().ButtonDBOption->Action();
     QApplication::processEvents();
     EXPECT_TRUE(g_menuSeen.isEmpty());
 }
@@ -573,7 +574,7 @@ TEST_F(ArchiveWindows, DatabaseMenuListsOnlyTheArchivesItCanOpen)
         ASSERT_TRUE(e.put(e.name)) << e.what;
     main->controls().ButtonDBOption->setEnabled(true);
     answerNextMenu(QString());
-    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    emit main->controls().ButtonDBOption->Action();
     for (const auto &e : entries)
         EXPECT_EQ(g_menuSeen.contains(ArchiveNames::baseName(e.name) + "|File"), e.listed) << e.what;
 
@@ -582,7 +583,7 @@ TEST_F(ArchiveWindows, DatabaseMenuListsOnlyTheArchivesItCanOpen)
             continue;
         SCOPED_TRACE(e.what);
         answerNextMenu(ArchiveNames::baseName(e.name));
-        main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+        emit main->controls().ButtonDBOption->Action();
         EXPECT_EQ(TestSql::file(main->session().connection()), inDB(e.name));
         EXPECT_EQ(main->settings().LastOpenDB, e.name);
     }
@@ -600,7 +601,8 @@ TEST_F(ArchiveWindows, AChangeOfFolderRefusedWithItsArchiveBringsTheFolderAndIts
     ASSERT_EQ(FileOps::writeFile(refused, "plain text, no archive"), FileOps::NoError);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !main->archive().maintenancePassRunning(); }, 10000));
     chooserAnswer = {mine()};
-    WinPrefs *prefs = WinPrefs::instance(main->preferences());
+    main->preferences().SubOpenWinPrefs();
+    WinPrefs *prefs = shownWindow<WinPrefs>();
     ASSERT_TRUE(prefs);
     // The folder window: another folder chosen, then OK.
     TestWait::when(qApp, [] { return qobject_cast<WinDBPath *>(QApplication::activeModalWidget()) != nullptr; }, [] {
@@ -624,7 +626,7 @@ TEST_F(ArchiveWindows, AChangeOfFolderRefusedWithItsArchiveBringsTheFolderAndIts
     EXPECT_EQ(TestSql::file(main->session().connection()), inDB("Alpha.kartovexdb"));
     EXPECT_EQ(main->settings().LastOpenDB, "Alpha.kartovexdb");
     EXPECT_EQ(main->widget().windowTitle(), "Brovik Kartovex: Alpha");
-    EXPECT_GT(main->navigation().navigationList()->rowCount(), 0);
+    EXPECT_GT(NavControls::navList(*main).rowCount(), 0);
     EXPECT_EQ(ArchiveTesting::bytes(refused), "plain text, no archive");
     prefs->close();
 }
@@ -640,7 +642,7 @@ TEST_F(ArchiveWindows, RefusedOpeningLeavesNoArchiveCommandLive)
     ASSERT_EQ(FileOps::writeFile(inDB("Alpha.kartovexdb"), "plain text, no archive"), FileOps::NoError);
     main->controls().ButtonDBOption->setEnabled(true);
     answerNextMenu("Alpha");
-    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    emit main->controls().ButtonDBOption->Action();
     ASSERT_TRUE(main->settings().LastOpenDB.isEmpty());
     const QStringList folderBefore = QDir(App::DBPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
@@ -657,7 +659,7 @@ TEST_F(ArchiveWindows, RefusedOpeningLeavesNoArchiveCommandLive)
     };
     EXPECT_EQ(commandStates(), QStringList());
     answerNextMenu(QString());
-    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    emit main->controls().ButtonDBOption->Action();
     EXPECT_TRUE(g_menuSeen.contains("Renommer la base de données actuelle|Rename|off"))
         << g_menuSeen.join(", ").toStdString();
     EXPECT_TRUE(g_menuSeen.contains("Créer une nouvelle base de données...|New")) << "a new archive can still be made";
@@ -674,7 +676,7 @@ TEST_F(ArchiveWindows, RefusedOpeningLeavesNoArchiveCommandLive)
 
     ASSERT_EQ(FileOps::writeFile(inDB("Alpha.kartovexdb"), alpha), FileOps::NoError);
     answerNextMenu("Alpha");
-    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    emit main->controls().ButtonDBOption->Action();
     ASSERT_EQ(main->settings().LastOpenDB, "Alpha.kartovexdb");
     EXPECT_EQ(commandStates(), QStringList({"FichierBackup", "FichierRestore", "FichierSync", "FichierEmptyTrash",
                                             "FichierAdd"}));
@@ -689,9 +691,9 @@ TEST_F(ArchiveWindows, ShowOpensTheArchiveFolderAndNoSwitchDuringAnIndexRebuild)
     HeldIndexRebuild rebuild(*main);
 
     answerNextMenu("Beta");
-    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    emit main->controls().ButtonDBOption->Action();
     answerNextMenu("Afficher dans le gestionnaire de fichiers");
-    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    emit main->controls().ButtonDBOption->Action();
 
     ASSERT_TRUE(rebuild.release());
     EXPECT_EQ(main->settings().LastOpenDB, "Alpha.kartovexdb");
@@ -699,7 +701,7 @@ TEST_F(ArchiveWindows, ShowOpensTheArchiveFolderAndNoSwitchDuringAnIndexRebuild)
     EXPECT_EQ(desktop.opened, QStringList{"xdg-open " + App::DBPath});
 
     answerNextMenu("Beta");
-    main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+    emit main->controls().ButtonDBOption->Action();
     EXPECT_EQ(TestSql::file(main->session().connection()), inDB("Beta.kartovexdb"));
 }
 
@@ -721,7 +723,7 @@ TEST_F(ArchiveWindows, CommandsNeedingTheFileAreOffWhileTheIndexIsRebuilt)
     };
     const auto databaseMenuOff = [&] {
         answerNextMenu(QString());
-        main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+        emit main->controls().ButtonDBOption->Action();
         return g_menuSeen.filter(QStringLiteral("|off"));
     };
     struct Phase
@@ -774,7 +776,7 @@ TEST_F(FolderWindows, FolderWindowOpensOnTheFolderInForce)
     for (const auto &c : cases) {
         keepFolderSettings(c.useDefault, {});
         archive.archiveFolderFound(c.dbPath);
-        WinDBPath *w = WinDBPath::instance(opener);
+        WinDBPath *w = new WinDBPath(opener);
         w->Event_Open();
         EXPECT_EQ(w->MsgButton, -1);
         EXPECT_EQ(w->LabelPathActual->text(), c.caption);
@@ -812,7 +814,7 @@ TEST_F(FolderWindows, FolderWindowChoices)
         keepFolderSettings(true, "stored");
         messages.shown.clear();
         chooserAnswer = c.chosen.isEmpty() ? QStringList() : QStringList{c.chosen};
-        WinDBPath *w = WinDBPath::instance(opener);
+        WinDBPath *w = new WinDBPath(opener);
         w->Event_Open();
         w->ButtonSelect->click();
         if (c.pressDefault)
@@ -837,7 +839,7 @@ TEST_F(FolderWindows, FolderWindowDefaultHoldsEvenAfterCancel)
 {
     keepFolderSettings(false, mine());
     archive.archiveFolderFound(mine());
-    WinDBPath *w = WinDBPath::instance(opener);
+    WinDBPath *w = new WinDBPath(opener);
     w->Event_Open();
     w->ButtonDefaultDB->click();
     EXPECT_FALSE(w->ButtonDefaultDB->isEnabled());
@@ -855,7 +857,7 @@ TEST_F(ArchiveWindows, FolderWindowKeysAndIndexRebuild)
     chooserAnswer = {mine()};
     ASSERT_TRUE(addPdfRecord(inDB("Alpha.kartovexdb")));
     HeldIndexRebuild rebuild(*main);
-    WinDBPath *w = WinDBPath::instance(main->archive());
+    WinDBPath *w = new WinDBPath(main->archive());
     w->Event_Open();
     w->show();
     w->ButtonSelect->click();
@@ -880,7 +882,7 @@ TEST_F(FolderWindows, MissingFolderDialogRetriesUntilTheFolderIsBack)
 {
     const QString gone = dir.filePath("disk/archives");
     keepFolderSettings(false, gone);
-    WinDBpathError *d = WinDBpathError::instance(opener);
+    WinDBpathError *d = new WinDBpathError(opener);
     d->Event_Open();
     d->show();
     EXPECT_EQ(d->windowTitle(), "Ouverture de la base de données");
@@ -898,7 +900,7 @@ TEST_F(FolderWindows, MissingFolderDialogRetriesUntilTheFolderIsBack)
 
     keepFolderSettings(true, gone);
     archive.archiveFolderFound(defaultFolder());
-    d = WinDBpathError::instance(opener);
+    d = new WinDBpathError(opener);
     d->Event_Open();
     d->show();
     d->ButtonOk->click();
@@ -910,11 +912,11 @@ TEST_F(FolderWindows, MissingFolderDialogRetriesUntilTheFolderIsBack)
 TEST_F(FolderWindows, MissingFolderDialogModifyTakesTheDefaultFolder)
 {
     keepFolderSettings(false, dir.filePath("gone"));
-    WinDBpathError *d = WinDBpathError::instance(opener);
+    WinDBpathError *d = new WinDBpathError(opener);
     d->Event_Open();
     d->show();
     QTimer::singleShot(0, [this] {
-        WinDBPath *chooser = WinDBPath::instance(opener);
+        WinDBPath *chooser = appWindow<WinDBPath>();
         chooser->ButtonDefaultDB->click();
         chooser->ButtonOk->click();
     });
@@ -928,36 +930,28 @@ TEST_F(FolderWindows, MissingFolderDialogModifyTakesTheDefaultFolder)
     delete d;
 }
 
-TEST_F(FolderWindows, MissingFolderDialogQuitAndEscapeEndTheProgram)
-{
-    QList<int> codes;
-    WinDBpathError::setQuitAction([&codes](int code) { codes.append(code); });
-    keepFolderSettings(false, dir.filePath("gone"));
-    for (bool escape : {false, true}) {
-        WinDBpathError *d = WinDBpathError::instance(opener);
-        d->Event_Open();
-        d->show();
-        if (escape)
-            QTest::keyClick(d, Qt::Key_Escape);
-        else
-            d->ButtonQuit->click();
-        EXPECT_FALSE(d->isVisible());
-        delete d;
-    }
-    EXPECT_EQ(codes, QList<int>({0, 0}));
-}
-
-TEST_F(FolderWindows, QuitReallyEndsTheProcessWithCodeZero)
+// Quit, and Escape as Quit, end the process there with exit code 0: the
+// start has nothing to save yet.
+TEST_F(FolderWindows, MissingFolderDialogQuitAndEscapeEndTheProcessWithCodeZero)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     keepFolderSettings(false, dir.filePath("gone"));
-    EXPECT_EXIT(
-        {
-            QTimer::singleShot(0, [this] { WinDBpathError::instance(opener)->ButtonQuit->click(); });
-            WinDBpathError::ShowModal(opener);
-            std::exit(3);
-        },
-        ::testing::ExitedWithCode(0), "");
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Quit");
+        EXPECT_EXIT(
+            {
+                QTimer::singleShot(0, [escape] {
+                    WinDBpathError *d = appWindow<WinDBpathError>();
+                    if (escape)
+                        QTest::keyClick(d, Qt::Key_Escape);
+                    else
+                        d->ButtonQuit->click();
+                });
+                WinDBpathError::ShowModal(opener);
+                std::exit(3);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(ArchiveWindowPictures, MissingFolderIconIsARedDiscWithACrossCutOut)
@@ -987,8 +981,7 @@ TEST_F(FolderWindows, ProgressPanelFollowsTheCounters)
 {
     qint64 maximum = 100, value = 1;
     const BVUpdate::Counters counters{[&] { return maximum; }, [&] { return value; }};
-    QPointer<BVUpdate> panel = BVUpdate::instance(host.dialogOwner(), counters);
-    EXPECT_EQ(panel.data(), BVUpdate::instance(host.dialogOwner(), counters));
+    QPointer<BVUpdate> panel = new BVUpdate(host.dialogOwner(), counters);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(panel->TimerUpdate->isActive());
     EXPECT_EQ(panel->TimerUpdate->interval(), 500);
@@ -1035,15 +1028,15 @@ TEST_F(FolderWindows, ProgressPanelFollowsTheCounters)
 TEST_F(FolderWindows, ProgressPanelClosesAfterFinishWhileTheWorkGoesOn)
 {
     const BVUpdate::Counters counters{[] { return qint64(100); }, [] { return qint64(4); }};
-    QPointer<BVUpdate> panel = BVUpdate::instance(host.dialogOwner(), counters);
+    QPointer<BVUpdate> panel = new BVUpdate(host.dialogOwner(), counters);
     panel->show();
     panel->Finish();
     EXPECT_TRUE(panel->TimerClose->isActive());
     EXPECT_TRUE(panel->TimerUpdate->isActive());
     EXPECT_TRUE(panel->TimerWheel->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(panel.isNull(), 20000);
-    // The next use makes a new panel.
-    QPointer<BVUpdate> next = BVUpdate::instance(host.dialogOwner(), counters);
+    // A new panel starts afresh.
+    QPointer<BVUpdate> next = new BVUpdate(host.dialogOwner(), counters);
     EXPECT_FALSE(next->isVisible());
     EXPECT_EQ(next->LabelProgress->text(), "0/0");
     delete next;
@@ -1065,7 +1058,7 @@ int inkOf(const QImage &shot, QWidget *window, QWidget *control)
 // KARTOVEX_SHOTS set the pictures are kept.
 TEST_F(ArchiveWindows, Screenshots)
 {
-    WinAddDB *add = WinAddDB::instance(main->archive());
+    WinAddDB *add = new WinAddDB(main->archive());
     add->Event_Open(0);
     add->show();
     add->FieldName->setText("alpha");
@@ -1076,7 +1069,7 @@ TEST_F(ArchiveWindows, Screenshots)
     EXPECT_GT(inkOf(addShot, add, add->FieldName), 20) << "the typed name";
     delete add;
 
-    WinDBPath *path = WinDBPath::instance(main->archive());
+    WinDBPath *path = new WinDBPath(main->archive());
     path->Event_Open();
     path->show();
     const QImage pathShot = path->grab().toImage();
@@ -1087,7 +1080,7 @@ TEST_F(ArchiveWindows, Screenshots)
     delete path;
 
     main->changeSettings([&](SettingsValues &s) { s.DBPath = "/media/disk/Archives Kartovex"; });
-    WinDBpathError *error = WinDBpathError::instance(main->archive());
+    WinDBpathError *error = new WinDBpathError(main->archive());
     error->Event_Open();
     error->show();
     const QImage errorShot = error->grab().toImage();
@@ -1096,7 +1089,8 @@ TEST_F(ArchiveWindows, Screenshots)
     EXPECT_GT(inkOf(errorShot, error, error->LabelInfo), 20) << "the missing folder";
     delete error;
 
-    BVUpdate *panel = BVUpdate::instance(main->shell().dialogOwner(), {[] { return qint64(100); }, [] { return qint64(37); }});
+    BVUpdate *panel =
+        new BVUpdate(main->shell().dialogOwner(), {[] { return qint64(100); }, [] { return qint64(37); }});
     panel->show();
     panel->TimerUpdate_Action();
     const QImage panelShot = panel->grab().toImage();

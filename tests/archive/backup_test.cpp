@@ -34,6 +34,7 @@
 #include "archive/writerun.h"
 #include "archivefixtures.h"
 #include "archivetesting.h"
+#include "common/sessionwrites.h"
 #include "common/archivebuilder.h"
 #include "common/heldindexrebuild.h"
 #include "common/listwait.h"
@@ -879,12 +880,12 @@ TEST_F(BackupRestore, MessagesNameTheDamagedOldAndFullCases)
     };
     for (const auto &c : copies) {
         SCOPED_TRACE(c.target);
-        QString said;
-        main->output().SubCopyItemsTo(c.target, [&](const Result<void> &result) {
-            EXPECT_FALSE(result.ok());
-            said = result.error().text;
-        });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty(); }, 10000));
+        // The list's menu copies into the target, and its end is told in a message.
+        messages.shown.clear();
+        main->output().CopyTo_Action(c.target);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown.isEmpty(); }, 10000));
+        EXPECT_EQ(messages.shown.last().operation, "Error");
+        const QString said = messages.shown.last().text;
         for (const QString &part : c.said)
             EXPECT_TRUE(said.contains(part)) << said.toStdString();
         for (const QString &part : c.notSaid)
@@ -1082,7 +1083,7 @@ TEST_F(BackupRestore, BackupOfADamagedArchiveIsRefusedClosesItAndWritesNothing)
 
         // A caption and a deletion asked for afterwards write nothing.
         main->docList().SubDBSaveLabel(0, QStringLiteral("Magasin"));
-        EXPECT_FALSE(main->session().write({1}, QDateTime::currentDateTime(), [](Database &db) {
+        EXPECT_FALSE(SessionWrites::write(main->session(), {1}, QDateTime::currentDateTime(), [](Database &db) {
             return TestSql::exec(db, QStringLiteral("DELETE FROM Item WHERE ID=1"));
         }));
         ASSERT_TRUE(waitForWrites(*main));
@@ -1412,7 +1413,7 @@ TEST_F(BackupRestore, NothingIsCopiedWhileTheTextIndexIsRebuilt)
 
 TEST_F(BackupRestore, FailedCreationBringsBackTheArchiveOpenBefore)
 {
-    WinAddDB *w = WinAddDB::instance(main->archive());
+    WinAddDB *w = new WinAddDB(main->archive());
     w->Event_Open(0);
     w->show();
     w->FieldName->setText("Delta");
@@ -1512,7 +1513,7 @@ TEST_F(BackupRestore, RenamingTheArchiveCarriesEveryCommittedRowOrIsRefused)
         }
         messages.shown.clear();
 
-        WinAddDB *w = WinAddDB::instance(main->archive());
+        WinAddDB *w = new WinAddDB(main->archive());
         w->Event_Open(1);
         w->show();
         w->FieldName->setText("Renamed");

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+#include "kit/button.h"
 #include "app/app.h"
 #include "app/settings.h"
 #include "archive/archivecheck.h"
@@ -22,6 +23,7 @@
 #include "archive/quickcheck.h"
 #include "archive/worker.h"
 #include "archivetesting.h"
+#include "common/sessionwrites.h"
 #include "common/appwindows.h"
 #include "common/archivebuilder.h"
 #include "common/listwait.h"
@@ -36,6 +38,7 @@
 #include "output/outputcontroller.h"
 #include "output/winexport.h"
 #include "platform/dialogs.h"
+#include "preferences/preferencescontroller.h"
 #include "preferences/winprefs.h"
 #include "sync/winsync.h"
 #include "viewer/viewercontroller.h"
@@ -95,7 +98,7 @@ protected:
     }
     void TearDown() override
     {
-        if (WinPrefs *w = WinPrefs::openWindow())
+        if (WinPrefs *w = shownWindow<WinPrefs>())
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         main.reset();
@@ -154,7 +157,7 @@ TEST_F(DamagedReads, EveryReadThatMeetsDamageToldByTheDamageMessage)
              // The page is read off the window's thread, on the document
              // page; the status line is the list page's.
              EXPECT_TRUE(QTest::qWaitFor([this] { return !main->viewer().pageFilesPending(); }, 10000));
-             main->viewer().BouttonViewClose_Action();
+             emit main->controls().BouttonViewClose->Action();
          }},
         {"the preview panel",
          "Scan",
@@ -170,7 +173,8 @@ TEST_F(DamagedReads, EveryReadThatMeetsDamageToldByTheDamageMessage)
         {"the preferences' counts",
          "Scan",
          [this] {
-             WinPrefs *w = WinPrefs::instance(main->preferences());
+             main->preferences().SubOpenWinPrefs();
+             WinPrefs *w = shownWindow<WinPrefs>();
              ASSERT_NE(w, nullptr);
              w->SubDBInfo();
              EXPECT_TRUE(QTest::qWaitFor([w] { return w->LabelTotalDoc->text() == QLatin1String(": -"); }, 10000))
@@ -179,7 +183,7 @@ TEST_F(DamagedReads, EveryReadThatMeetsDamageToldByTheDamageMessage)
         {"the sync window's counts",
          "Scan",
          [this, &partner] {
-             std::unique_ptr<WinSync> w(WinSync::instance(main->sync()));
+             std::unique_ptr<WinSync> w(new WinSync(main->sync()));
              w->CheckDBFile = partner;
              w->SubUpdateInfos();
              EXPECT_TRUE(QTest::qWaitFor([&w] { return !w->countsPending(); }, 10000));
@@ -261,7 +265,7 @@ TEST_F(DamagedReads, DamageFoundAfterASaveSaysTheChangeWasSaved)
     damageTable(damaged, QStringLiteral("Scan"));
     messages.shown.clear();
 
-    const Result<void> saved = main->session().write(QList<qint64>{1}, QDateTime::currentDateTime(), [](Database &db) {
+    const Result<void> saved = SessionWrites::write(main->session(), QList<qint64>{1}, QDateTime::currentDateTime(), [](Database &db) {
         return db.SQLExecute(QStringLiteral("UPDATE Item SET Name='Garage édité' WHERE ID=1"));
     });
     ASSERT_TRUE(saved.ok()) << saved.error().text.toStdString();

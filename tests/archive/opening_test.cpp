@@ -42,6 +42,9 @@
 #include "archive/writerun.h"
 #include "archive/worker.h"
 #include "archivefixtures.h"
+#include "common/sessionwrites.h"
+#include "common/navcontrols.h"
+#include "common/appwindows.h"
 #include "common/listcontrols.h"
 #include "common/archivebuilder.h"
 #include "common/faultydisk.h"
@@ -70,6 +73,7 @@
 #include "platform/beep.h"
 #include "platform/fileops.h"
 #include "platform/dialogs.h"
+#include "preferences/preferencescontroller.h"
 #include "preferences/winprefs.h"
 #include "sync/synccontroller.h"
 #include "common/testwait.h"
@@ -199,8 +203,9 @@ TEST_F(Opening, EarliestFileRunsTheMaintenancePassAndItsStepsTwice)
     open("old.kartovexdb");
     ASSERT_EQ(main->settings().LastOpenDB, "old.kartovexdb");
     ASSERT_TRUE(main->intake().intakeState().IndexRun) << "the text-index rebuild was started";
-    EXPECT_TRUE(main->intake().NoMsg()) << "the index rebuild is asked for without its success message";
     waitForIndexRebuild();
+    EXPECT_FALSE(messages.titles().contains(Languages::text(Languages::Cons_DBIndexTitle)))
+        << "the index rebuild is asked for without its success message";
     TestSql::Connection check(path);
     ASSERT_TRUE(TestSql::connect(check));
     // The pass set the warranty end (2019-11-15 + 3 months) and the trash flag.
@@ -291,7 +296,7 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         fixture(Kind::V41, QString(c.name) + ".kartovexdb");
         main->archive().SubDBOpen(c.name);
         ASSERT_EQ(main->settings().LastOpenDB, QString(c.name) + ".kartovexdb");
-        ASSERT_GT(main->navigation().navigationList()->rowCount(), 0);
+        ASSERT_GT(NavControls::navList(*main).rowCount(), 0);
         // A record of it on screen.
         ASSERT_TRUE(TestSql::exec(main->session().connection(), "INSERT INTO Item (Typ, Name, ToDel) VALUES ('IN', 'Shown', 0)") &&
                     TestSql::commit(main->session().connection()));
@@ -319,7 +324,7 @@ TEST_F(Opening, RefusedFileIsClosedForgottenAndLeftUntouched)
         EXPECT_FALSE(main->controls().ButtonAdd->isEnabled());
         EXPECT_EQ(messages.titles(), c.titles);
         // Nothing of the archive open before stays on screen.
-        EXPECT_EQ(main->navigation().navigationList()->rowCount(), 0);
+        EXPECT_EQ(NavControls::navList(*main).rowCount(), 0);
         EXPECT_EQ(main->controls().BVListItems->ListCount(), 0);
         EXPECT_FALSE(main->controls().ButtonEdit->isEnabled());
         EXPECT_EQ(main->controls().TextPage->text(), "Document 0/0");
@@ -764,7 +769,7 @@ TEST_F(Opening, ADamagedArchiveIsRefusedAlikeByEveryRoadAndKeepsItsBytes)
         {"start-up", false,
          [this] {
              main->changeSettings([&](SettingsValues &s) { s.LastOpenDB = "damaged.kartovexdb"; });
-             main->app().TimerOpen_Action();
+             runDeferredStart(*main);
          }},
         {"database menu", false,
          [this] {
@@ -777,14 +782,14 @@ TEST_F(Opening, ADamagedArchiveIsRefusedAlikeByEveryRoadAndKeepsItsBytes)
                  QTest::keyClick(menu, Qt::Key_Return);
              });
              main->controls().ButtonDBOption->setEnabled(true);
-             main->archive().ButtonDBOption_Action(main->controls().ButtonDBOption);
+             emit main->controls().ButtonDBOption->Action();
          }},
         {"synchronise", false, [this] { main->sync().SubDBSync(); }},
         {"copy to", false, [this] { main->output().CopyTo_Action("damaged.kartovexdb"); }},
         {"start-up, a large file", true,
          [this] {
              main->changeSettings([&](SettingsValues &s) { s.LastOpenDB = "damaged.kartovexdb"; });
-             main->app().TimerOpen_Action();
+             runDeferredStart(*main);
              EXPECT_TRUE(messages.shown.isEmpty()) << "the check ran in the opening's own turn";
              EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.shown.isEmpty(); }, 10000));
          }},
@@ -1045,7 +1050,7 @@ TEST_F(Opening, EveryStartChecksThePagesWhateverAnEarlierRunLeft)
                 s.LastIndexUpdate = "2024-05-01";
                 s.LastOpenDB = "kept.kartovexdb";
             });
-            main->app().TimerOpen_Action();
+            runDeferredStart(*main);
             main->docList().SubReadItem();
             ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.shown.isEmpty(); }, 10000)) << "opened unchecked";
             ASSERT_TRUE(settled());
@@ -1158,7 +1163,7 @@ TEST_F(Opening, WritesWaitForThePageCheckOfAFileOpenedBeforeIt)
     ASSERT_TRUE(QTest::qWaitFor([&reads] { return reads.reached() > 0; }, 10000)) << "nothing reads the file";
 
     const auto writeInfo = [this] {
-        return main->session().write({1}, QDateTime::currentDateTime(), [](Database &db) {
+        return SessionWrites::write(main->session(), {1}, QDateTime::currentDateTime(), [](Database &db) {
             return db.SQLExecute(QStringLiteral("UPDATE Item SET Info = 'changed' WHERE ID = 1"));
         });
     };
@@ -1171,7 +1176,8 @@ TEST_F(Opening, WritesWaitForThePageCheckOfAFileOpenedBeforeIt)
     main->archive().SubUpdateDBIndex([&passEnded] { passEnded = true; });
     EXPECT_FALSE(main->archive().maintenancePassRunning()) << "the pass started under the check";
     EXPECT_TRUE(main->archive().archiveBusy());
-    WinPrefs *prefs = WinPrefs::instance(main->preferences());
+    main->preferences().SubOpenWinPrefs();
+    WinPrefs *prefs = shownWindow<WinPrefs>();
     ASSERT_TRUE(prefs);
     EXPECT_FALSE(prefs->ButtonVacuum->isEnabled());
     prefs->ButtonVacuum->click();
@@ -1188,7 +1194,7 @@ TEST_F(Opening, WritesWaitForThePageCheckOfAFileOpenedBeforeIt)
     EXPECT_TRUE(writeInfo());
     for (const BVMsg::Shown &shown : messages.shown)
         EXPECT_NE(shown.operation, "Error") << shown.text.toStdString();
-    if (WinPrefs *w = WinPrefs::openWindow())
+    if (WinPrefs *w = shownWindow<WinPrefs>())
         w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -1214,13 +1220,15 @@ public:
     }
 };
 
-bool upgradePanelShown()
+int upgradePanelsShown()
 {
+    int shown = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<BVUpdate *>(w) && w->isVisible())
-            return true;
-    return false;
+        shown += qobject_cast<BVUpdate *>(w) && w->isVisible();
+    return shown;
 }
+
+bool upgradePanelShown() { return upgradePanelsShown() > 0; }
 
 // A progress window an earlier upgrade left closing is gone.
 void closeUpgradePanel()
@@ -1243,6 +1251,7 @@ void expectTheWindowAnswersAndCounts(TestWindow &main, int value, int maximum)
         },
         20000))
         << main.intake().ThreadIndexValue() << "/" << main.intake().ThreadIndexMax();
+    EXPECT_EQ(upgradePanelsShown(), 1) << "the controller keeps one progress window";
 }
 
 TEST_F(Opening, AnEarlyFileIsUpgradedWhileTheWindowAnswersAndNothingElseWrites)
@@ -1283,7 +1292,7 @@ TEST_F(Opening, AnEarlyFileIsUpgradedWhileTheWindowAnswersAndNothingElseWrites)
         EXPECT_FALSE(opened);
         EXPECT_NE(main->settings().LastOpenDB, QString(c.name) + ".kartovexdb");
         EXPECT_TRUE(main->archive().archiveBusy());
-        const Result<void> refused = main->session().write({1}, QDateTime::currentDateTime(), [](Database &db) {
+        const Result<void> refused = SessionWrites::write(main->session(), {1}, QDateTime::currentDateTime(), [](Database &db) {
             return db.SQLExecute(QStringLiteral("UPDATE Item SET Info = 'changed' WHERE ID = 1"));
         });
         ASSERT_FALSE(refused);
@@ -1431,7 +1440,7 @@ bool chooseInDatabaseMenu(TestWindow &main, const QString &fileName, const std::
         QTest::keyClick(menu, listed ? Qt::Key_Return : Qt::Key_Escape);
     });
     main.controls().ButtonDBOption->setEnabled(true);
-    main.archive().ButtonDBOption_Action(main.controls().ButtonDBOption);
+    emit main.controls().ButtonDBOption->Action();
     return listed;
 }
 
@@ -1582,7 +1591,7 @@ TEST_F(Opening, ARefusedSwitchLeavesTheArchiveOpenBeforeOpenAndShown)
         EXPECT_EQ(main->session().file(), shown);
         EXPECT_EQ(main->settings().LastOpenDB, "Shown.kartovexdb");
         EXPECT_EQ(main->widget().windowTitle(), "Brovik Kartovex: Shown");
-        EXPECT_GT(main->navigation().navigationList()->rowCount(), 0);
+        EXPECT_GT(NavControls::navList(*main).rowCount(), 0);
         EXPECT_EQ(main->controls().BVListItems->ListCount(), 1);
         EXPECT_TRUE(main->controls().ButtonAdd->isEnabled());
         if (c.meanwhile == Meanwhile::Gone) {
@@ -1622,7 +1631,13 @@ TEST_F(Opening, AnotherCommandsEarlyFileIsUpgradedWhileTheWindowAnswers)
         const QStringList staged = QDir(App::DBPath).entryList({"*kvtmp-restore"}, QDir::Files | QDir::Hidden);
         return staged.size() == 1 ? QDir(App::DBPath).filePath(staged[0]) : QString();
     };
-    std::optional<Result<void>> copied;
+    // The copy's end is told in a message, its success or its failure.
+    const auto copiedSaid = [this] {
+        for (const BVMsg::Shown &shown : messages.shown)
+            if (shown.title == Languages::text(Languages::Cons_CopyToOK) || shown.operation == QLatin1String("Error"))
+                return true;
+        return false;
+    };
     qint64 listed = 0; // the rows selected for the copy
     const struct
     {
@@ -1634,11 +1649,12 @@ TEST_F(Opening, AnotherCommandsEarlyFileIsUpgradedWhileTheWindowAnswers)
     } cases[] = {
         {"copy to",
          [&] {
-             main->output().SubCopyItemsTo("early", [&copied](const Result<void> &result) { copied = result; });
+             main->output().CopyTo_Action("early");
          },
-         [&] { return early; }, [&] { return copied.has_value(); },
+         [&] { return early; }, [&] { return copiedSaid(); },
          [&] {
-             EXPECT_TRUE(copied->ok()) << copied->error().text.toStdString();
+             for (const BVMsg::Shown &shown : messages.shown)
+                 EXPECT_NE(shown.operation, "Error") << shown.text.toStdString();
              EXPECT_EQ(firstNumberIn(early, "SELECT count(*) FROM Item WHERE Name LIKE 'Copied %'"), listed);
          }},
         {"synchronise", [&] { main->sync().SubDBSync(); }, [&] { return early; },

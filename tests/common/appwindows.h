@@ -17,3 +17,15 @@ T *appWindow()
     }
     return nullptr;
 }
+
+// The shown window of type T, among those appWindow<T>() would find: one
+// that closed may wait there for its destruction.
+template <typename T>
+T *shownWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<T *>(widget); window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QSlider>
 
+#include <utility>
+
 #include "kit/canvas.h"
 #include "kit/windowinput.h"
 #include "mainwindow/anchors.h"
@@ -53,6 +55,13 @@ QRect ControllerHost::windowRect(const QWidget *control) const
     if (!control)
         return {};
     return QRect(control->mapTo(&window, QPoint(0, 0)), control->size());
+}
+
+void ControllerHost::closeForSession(std::function<void()> then)
+{
+    if (std::exchange(m_sessionClosing, true))
+        return;
+    m_closeRequest = std::make_unique<CloseRequest>(std::move(then));
 }
 
 void ControllerHost::showBusy(bool busy)

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 #include "app/settings.h"
 #include "archive/archivesession.h"
+#include "kit/closerequest.h"
 #include "kit/controllerports.h"
 #include "kit/windowcontrols.h"
 #include "kit/windowshell.h"
@@ -27,6 +31,8 @@ public:
     DialogOwner dialogOwner() override { return DialogOwner(&window); }
     void setTitle(const QString &title) override { window.setWindowTitle(title); }
     bool askToClose() override { return window.close(); }
+    void closeForSession(std::function<void()> then) override;
+    bool sessionClosing() const override { return m_sessionClosing; }
     bool windowShown() const override { return window.isVisible(); }
     QRect windowGeometry() const override { return window.geometry(); }
     QRect windowFrame() const override { return window.frameGeometry(); }
@@ -35,8 +41,11 @@ public:
     void zoomWindow() override { window.setWindowState(window.windowState() | Qt::WindowMaximized); }
     void takeDrops() override { window.setAcceptDrops(true); }
     void showBusy(bool busy) override;
+    void showWaitPointer(Qt::CursorShape shape) override { QApplication::setOverrideCursor(shape); }
+    void endWaitPointer() override { QApplication::restoreOverrideCursor(); }
     void holdInput(bool held) override;
     void focusWindow() override { window.setFocus(); }
+    bool holdsFocus(const QWidget *control) const override { return window.focusWidget() == control; }
     void repaintWindow() override { window.update(); }
     void watchKeys(QObject *subscriber, QList<int> keys, std::function<bool(int key)> used) override;
     void watchCancelKey(QObject *subscriber, std::function<bool()> cancel) override;
@@ -79,4 +88,6 @@ private:
     ShellSettings m_settings = Settings::beforeReading();
     bool m_active = false;
     QPointer<QObject> m_inputHold;
+    bool m_sessionClosing = false;
+    std::unique_ptr<CloseRequest> m_closeRequest;
 };

@@ -86,8 +86,10 @@ bool editStoredRecord(Window &m, const QString &file)
         TestSql::setFile(m.session().connection(), file);
         if (!TestSql::connect(m.session().connection()))
             return false;
-        // The folders, as an opening reads them.
-        m.navigation().readBook();
+        // The folders, as an opening reads them, and the list they reload.
+        m.navigation().SubDBReadBook();
+        if (!waitForList(m))
+            return false;
     }
     m.editor().SubRecordEdit(QStringLiteral("1"));
     return waitForForm(m) && m.editor().editorState().RecordEdit;

@@ -22,7 +22,7 @@ bool waitForWrites(Window &m);
 template <class Window>
 bool waitForList(Window &m)
 {
-    return waitForWrites(m) && QTest::qWaitFor([&m] { return !m.docList().listReload().listWorkPending(); }, 10000);
+    return waitForWrites(m) && QTest::qWaitFor([&m] { return !m.docList().listWorkPending(); }, 10000);
 }
 
 // The preview panel's record is read off the window's thread: waits until

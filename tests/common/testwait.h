@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -32,16 +33,11 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, ms] {
             m_fired = true;
             ADD_FAILURE() << "a nested wait was still open after " << ms << " ms";
-            CloseRequest::request({});
+            m_ending = std::make_unique<CloseRequest>(std::function<void()>());
         });
         m_timer.start(ms);
     }
-    ~LoopDeadline()
-    {
-        m_timer.stop();
-        if (m_fired)
-            CloseRequest::reset();
-    }
+    ~LoopDeadline() { m_timer.stop(); }
     LoopDeadline(const LoopDeadline &) = delete;
     LoopDeadline &operator=(const LoopDeadline &) = delete;
 
@@ -50,6 +46,8 @@ public:
 private:
     QTimer m_timer;
     bool m_fired = false;
+    // Ends the open waits, as a close of the session does, while it lasts.
+    std::unique_ptr<CloseRequest> m_ending;
 };
 
 // Turns the event loop until `done` holds; false when it still does not

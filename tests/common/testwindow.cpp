@@ -1,5 +1,7 @@
 #include "common/testwindow.h"
 
+#include <QTimer>
+
 #include "app/appcontroller.h"
 #include "archive/archivecontroller.h"
 #include "doclist/doclistcontroller.h"
@@ -53,8 +55,13 @@ void TestWindow::changeSettings(const std::function<void(SettingsValues &)> &cha
 WindowShell &TestWindow::shell() { return *m_main; }
 QMainWindow &TestWindow::widget() { return *m_main; }
 void TestWindow::setContentSize(int width, int height) { m_main->setContentSize(width, height); }
-void TestWindow::setHoldOffClock(Shell::HoldOff::Clock clock) { m_main->setHoldOffClock(std::move(clock)); }
 bool TestWindow::gone() const { return m_main.isNull(); }
+
+void runDeferredStart(TestWindow &m)
+{
+    QMetaObject::invokeMethod(m.app().findChild<QTimer *>(QStringLiteral("TimerOpen")), "timeout",
+                              Qt::DirectConnection);
+}
 
 void changeShellSettings(Main &window, const std::function<void(SettingsValues &)> &change)
 {

@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "app/settings.h"
-#include "mainwindow/pagechange.h"
 
 class AppController;
 class ArchiveController;
@@ -66,14 +65,16 @@ public:
     QMainWindow &widget();
     // The content area's size, as the window sets it.
     void setContentSize(int width, int height);
-    // Space and Escape wait after a page change; tests set its clock.
-    void setHoldOffClock(Shell::HoldOff::Clock clock);
     // The window was closed with WA_DeleteOnClose set and deleted itself.
     bool gone() const;
 
 private:
     QPointer<Main> m_main;
 };
+
+// The start's deferred step, as the app's one-shot timer runs it once the
+// window shows: the archive the settings name is opened.
+void runDeferredStart(TestWindow &m);
 
 // A window made without the test window keeps `change` made to its own
 // settings (ShellSettings), as after a read of the settings file.

@@ -29,7 +29,7 @@
 // read the way the program reads it (window tests only: needs the hub).
 
 // The archive's folders become exactly `folders`; the navigation reads its
-// folder dictionaries from them (no list reload).
+// folders from them, as an opening does, and the list it reloads is in.
 //   useFolders(m, {{0, "Factures", "IN", 0, true, 0}, {0, "Reçus", "RE", 0, true, 20}});
 inline void useFolders(TestWindow &m, const QVector<ArchiveSchema::Folder> &folders)
 {
@@ -38,7 +38,8 @@ inline void useFolders(TestWindow &m, const QVector<ArchiveSchema::Folder> &fold
     for (const ArchiveSchema::Folder &folder : folders)
         ASSERT_TRUE(Book::addFolder(db, folder).ok());
     ASSERT_TRUE(TestSql::commit(db));
-    m.navigation().readBook();
+    m.navigation().SubDBReadBook();
+    ASSERT_TRUE(waitForList(m));
 }
 
 // The archive's field captions take `captions`; the list reads them as an
@@ -125,12 +126,11 @@ inline void selectListRecords(TestWindow &m, const QVector<qint64> &ids, bool in
 }
 
 // The window on the archive at `path` as after its opening: the tags, the
-// folders and the list read, `today` the navigation's day.
-inline void openArchive(TestWindow &m, const QString &path, const QDate &today)
+// folders and the list read (the navigation's day is the clock's).
+inline void openArchive(TestWindow &m, const QString &path)
 {
     TestSql::setFile(m.session().connection(), path);
     TestSql::connect(m.session().connection());
-    m.navigation().setNavigationToday(today);
     m.editor().SubDBReadTags();
     m.navigation().SubDBReadBook();
     waitForList(m);

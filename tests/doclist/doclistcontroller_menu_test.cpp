@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "archive/worker.h"
 #include "archive/archivesession.h"
 #include "common/listcontrols.h"
 #include "common/windowstate.h"
@@ -57,6 +58,17 @@ struct Row
 // A main window on the archive "Home.kartovexdb" of a temporary archive
 // folder, with a caches folder and the pop-ups the editor fills; messages
 // are answered by `messages.answer` and recorded.
+// What the next pop-up menu held: each entry reads "tag caption", with "(x)"
+// when checked; submenu headers read "[caption]". `fired` once looked.
+struct MenuSeen
+{
+    QStringList entries;
+    bool fired = false;
+    bool contains(const QString &entry) const { return entries.contains(entry); }
+    std::string text() const { return entries.join(" ; ").toStdString(); }
+};
+
+std::shared_ptr<MenuSeen> onNextMenu(const QString &choose = {});
 class MenuWindow : public ::testing::Test
 {
 protected:
@@ -75,6 +87,10 @@ protected:
         useCaptions(m, {{Labels::Category, QStringLiteral("Rubrique")}});
         m.controls().PopupCurrency->addItems({QStringLiteral("CHF"), QStringLiteral("EUR")});
         m.controls().PopupContract->addItems({"Non", "En cours", "En cours jusqu'au", "À résilier avant le", "Expiré le"});
+        // Shown, for the clicks on its rows.
+        m.widget().resize(1200, 800);
+        m.widget().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m.widget()));
     }
 
     void TearDown() override
@@ -115,6 +131,30 @@ protected:
         }
     }
 
+    // A click of the secondary button on row `row` of the list (with
+    // `modifiers`: Ctrl keeps the selection as it is), as the user opens the
+    // list's menu.
+    void rightClickRow(qint64 row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *canvas = m.controls().BVListItems->childAt(10, 40);
+        ASSERT_NE(canvas, nullptr);
+        // Each click a little to the right of the last: two at one point
+        // would make a double click.
+        clicks = (clicks + 1) % 10;
+        const QPoint at = canvas->mapTo(&m.widget(), QPoint(10 + 20 * clicks, 10 + int(row * m.controls().BVListItems->RowHeight())));
+        QTest::mouseClick(m.widget().windowHandle(), Qt::RightButton, modifiers, at);
+    }
+    // The list's menu on row `row` with its entry `tag` chosen.
+    void chooseOnRow(qint64 row, const QString &tag, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const auto chosen(onNextMenu(tag));
+        rightClickRow(row, modifiers);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chosen->fired; }));
+        EXPECT_TRUE(std::any_of(chosen->entries.begin(), chosen->entries.end(),
+                                [&tag](const QString &e) { return e.startsWith(tag); }))
+            << "no entry " << tag.toStdString() << " in " << chosen->text();
+    }
+
     QStringList column(const QString &sql)
     {
         QStringList values;
@@ -128,21 +168,12 @@ protected:
     TestWindow m;
     QString savedCaches;
     MessageLog messages;
-};
-
-// What the next pop-up menu held: each entry reads "tag caption", with "(x)"
-// when checked; submenu headers read "[caption]". `fired` once looked.
-struct MenuSeen
-{
-    QStringList entries;
-    bool fired = false;
-    bool contains(const QString &entry) const { return entries.contains(entry); }
-    std::string text() const { return entries.join(" ; ").toStdString(); }
+    int clicks = 0;
 };
 
 // Walks the next pop-up menu (submenus included), then chooses the entry
-// tagged `choose` or closes the menu without a choice.
-std::shared_ptr<MenuSeen> onNextMenu(const QString &choose = {})
+// tagged `choose` (or "tag caption") or closes the menu without a choice.
+std::shared_ptr<MenuSeen> onNextMenu(const QString &choose)
 {
     auto seen = std::make_shared<MenuSeen>();
     QTimer::singleShot(0, [seen, choose] {
@@ -158,7 +189,8 @@ std::shared_ptr<MenuSeen> onNextMenu(const QString &choose = {})
                     walk(a->menu());
                 } else if (!a->isSeparator()) {
                     seen->entries << a->data().toString() + " " + a->text() + (a->isChecked() ? "(x)" : "");
-                    if (!choose.isEmpty() && a->data().toString() == choose && !chosen)
+                    const bool named = choose == a->data().toString() || choose == a->data().toString() + " " + a->text();
+                    if (!choose.isEmpty() && named && !chosen)
                         chosen = a;
                 }
             }
@@ -209,7 +241,7 @@ TEST_F(MenuWindow, TheMenuShowsTheModelWithChecksAndPlainCaptions)
     list({{1, true, false, "Smith & Co", "Auto"}, {2, false}});
 
     const auto one(onNextMenu());
-    m.docList().SubListContextMenu(0);
+    rightClickRow(0);
     for (const QString &entry :
          {"Display " + Languages::text(Languages::Cons_Display), QStringLiteral("CopyComp Smith && Co"),
           QStringLiteral("DocTyp|IN Factures(x)"), QStringLiteral("DocTyp|RE Reçus"), QStringLiteral("[Rubrique]"),
@@ -220,7 +252,7 @@ TEST_F(MenuWindow, TheMenuShowsTheModelWithChecksAndPlainCaptions)
     // Several rows: the five single-record entries give way to "Group".
     m.controls().BVListItems->setSelected(1, true);
     const auto two(onNextMenu());
-    m.docList().SubListContextMenu(1);
+    rightClickRow(1);
     EXPECT_TRUE(two->contains("Group " + Languages::text(Languages::Cons_Group)));
     EXPECT_FALSE(two->contains("Display " + Languages::text(Languages::Cons_Display)));
     EXPECT_FALSE(two->contains(QStringLiteral("DocTyp|IN Factures(x)")));
@@ -228,24 +260,26 @@ TEST_F(MenuWindow, TheMenuShowsTheModelWithChecksAndPlainCaptions)
     // Nothing selected: no menu, no row read.
     m.controls().BVListItems->setListIndex(-1);
     const auto nothing(onNextMenu());
-    m.docList().SubListContextMenu(0);
+    rightClickRow(0, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return nothing->fired; }));
     EXPECT_TRUE(nothing->entries.isEmpty());
 }
 
-TEST_F(MenuWindow, DisplayShowsTheClickedRowAloneAndEditOpensTheFirstSelected)
+TEST_F(MenuWindow, DisplayShowsTheClickedRowAndEditOpensTheFirstSelected)
 {
     addThree();
-    // Rows 0 and 1 selected, the click on row 1.
-    list({{1}, {2}, {3, false}});
-    m.docList().SubListMenuAction(1, "Display", Languages::text(Languages::Cons_Display), QString());
+    // Row 1 selected and clicked.
+    list({{1, false}, {2}, {3, false}});
+    chooseOnRow(1, "Display");
     EXPECT_EQ(m.controls().BVListItems->SelCount(), 1);
     EXPECT_EQ(m.controls().BVListItems->ListIndex(), 1);
     // The page's file is written off the window's thread.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m.viewer().viewState().ViewName.isEmpty(); }, 10000));
 
+    // Back on the list page.
+    m.controls().MainPage->setValue(0);
     list({{1, false}, {3}});
-    m.docList().SubListMenuAction(0, "Edit", Languages::text(Languages::Cons_Edit), QString());
+    chooseOnRow(0, "Edit", Qt::ControlModifier);
     EXPECT_EQ(m.controls().MainPage->Value(), 2);
     EXPECT_EQ(m.editor().RecordID(), "3");
     ASSERT_TRUE(waitForForm(m));
@@ -257,11 +291,11 @@ TEST_F(MenuWindow, CopyEntriesPutTheCellAsShownOnTheClipboard)
     list({{1, true, false, "Smith & Co"}});
     QApplication::clipboard()->setText("before");
     const auto dismissed(onNextMenu());
-    m.docList().SubListContextMenu(0);
+    rightClickRow(0);
     EXPECT_EQ(QApplication::clipboard()->text(), "before");
 
     const auto seen(onNextMenu("CopyComp"));
-    m.docList().SubListContextMenu(0);
+    rightClickRow(0);
     EXPECT_EQ(QApplication::clipboard()->text(), "Smith & Co");
 }
 
@@ -278,12 +312,14 @@ TEST_F(MenuWindow, RemoveDeletesForGoodOnlyRecordsAlreadyInTheTrash)
         ArchiveRecord kept;
         const qint64 trashed = a.add(inTrash);
         const qint64 listed = a.add(kept);
+        // The list the last run reloaded is in before the rows are set.
+        ASSERT_TRUE(waitForList(m));
         messages.shown.clear();
         if (c.firstInTrash)
             list({{trashed, true, true}, {listed, true, false}});
         else
             list({{listed, true, false}, {trashed, true, true}});
-        m.docList().SubListMenuAction(0, c.tag, QString(), QString());
+        chooseOnRow(0, c.tag);
         ASSERT_TRUE(waitForWrites(m));
         EXPECT_EQ(column(QStringLiteral("SELECT ToDel FROM Item where ID=%1").arg(listed)), QStringList{"1"}) << c.tag;
         EXPECT_TRUE(column(QStringLiteral("SELECT ID FROM Item where ID=%1").arg(trashed)).isEmpty()) << c.tag;
@@ -295,23 +331,32 @@ TEST_F(MenuWindow, FolderAndCategoryEntriesChangeEverySelectedRecord)
 {
     ArchiveRecord r;
     r.category = "Auto";
-    a.add({r, r, r});
+    // A fourth record, not listed, brings the category "Santé" into the menu.
+    ArchiveRecord health;
+    health.category = "Santé";
+    a.add({r, r, r, health});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m.docList().menuCategories().value_or(QStringList()).contains(QStringLiteral("Santé")); }, 10000));
     list({{1}, {2}, {3, false}});
     struct Case
     {
-        const char *tag;
-        const char *caption;
+        const char *tag; // "tag caption" where captions tell the entries apart
         const char *sql;
         QStringList expected;
     };
     const Case cases[] = {
-        {"DocTyp|RE", "Reçus", "SELECT Typ FROM Item order by ID", {"RE", "RE", "IN"}},
-        {"CAT", "Santé", "SELECT Category FROM Item order by ID", {"Santé", "Santé", "Auto"}},
-        {"DELCAT", "", "SELECT Category FROM Item order by ID", {"", "", "Auto"}},
+        {"DocTyp|RE", "SELECT Typ FROM Item order by ID", {"RE", "RE", "IN", "IN"}},
+        {"CAT Santé", "SELECT Category FROM Item order by ID", {"Santé", "Santé", "Auto", "Santé"}},
+        {"DELCAT", "SELECT Category FROM Item order by ID", {"", "", "Auto", "Santé"}},
     };
     for (const Case &c : cases) {
+        // The last change has ended (a folder move holds the window's input
+        // until then) and the list it reloaded is in before the rows are set.
+        ASSERT_TRUE(QTest::qWaitFor([] { return Worker::running() == 0; }, 20000));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitForList(m));
         list({{1}, {2}, {3, false}});
-        m.docList().SubListMenuAction(0, c.tag, c.caption, QString());
+        chooseOnRow(0, c.tag);
         // A folder change runs off the window's thread.
         EXPECT_TRUE(QTest::qWaitFor([&] { return column(c.sql) == c.expected; }, 10000))
             << c.tag << ": " << column(c.sql).join(u'|').toStdString();
@@ -329,7 +374,7 @@ TEST_F(MenuWindow, CopyToGoesToTheListedFileByItsExactPath)
     list({{1}});
 
     const auto seen(onNextMenu("CopyTo"));
-    m.docList().SubListContextMenu(0);
+    rightClickRow(0);
     EXPECT_TRUE(seen->contains("CopyTo Office")) << seen->text();
     EXPECT_FALSE(seen->contains("CopyTo Home"));
     // The copy runs off the window's thread; its message follows.
@@ -352,14 +397,14 @@ TEST_F(MenuWindow, GroupOpensTheFirstListedRecordAndItsSaveWritesTheMerge)
     list({{2}, {1}, {3}});
 
     messages.answer = "no";
-    m.docList().SubListMenuAction(0, "Group", QString(), QString());
+    chooseOnRow(0, "Group");
     ASSERT_TRUE(waitForForm(m));
     EXPECT_FALSE(m.editor().RecordGroup());
     EXPECT_EQ(m.controls().MainPage->Value(), 0);
 
     messages.answer = "yes";
     messages.shown.clear();
-    m.docList().SubListMenuAction(0, "Group", QString(), QString());
+    chooseOnRow(0, "Group");
     ASSERT_TRUE(waitForForm(m));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].operation, "Ask2");
@@ -537,7 +582,7 @@ protected:
                                QApplication::activePopupWidget()->close();
                            });
                        });
-        m.docList().SubListContextMenu(0);
+        rightClickRow(0);
         return seen;
     }
 

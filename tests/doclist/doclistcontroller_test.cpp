@@ -21,6 +21,7 @@
 #include "app/bvmodule.h"
 #include "app/forms.h"
 #include "archive/archivesession.h"
+#include "common/testclock.h"
 #include "common/windowstate.h"
 #include "common/faultydisk.h"
 #include "common/temparchive.h"
@@ -28,6 +29,7 @@
 #include "common/testbytes.h"
 #include "common/listcontrols.h"
 #include "common/testsql.h"
+#include "mainwindow/pagechange.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/bvlistbox_test_support.h"
 #include "doclist/docliststate.h"
@@ -362,7 +364,7 @@ TEST(DocListMain, SavedRowInPlaceCarriesItsNewAmountIntoTheSums)
 QString selectionLine(TestWindow &m)
 {
     return ListTotals::line(m.controls().BVListItems->SelCount(), m.controls().BVListItems->ListCount(), m.docList().listReload().CurrencyTotal(), m.docList().listReload().CurrencySel(),
-                            m.docList().DefaultCurrency(), std::nullopt)
+                            m.controls().PopupCurrency->itemText(0), std::nullopt)
         .text;
 }
 
@@ -552,8 +554,8 @@ TEST(DocListMain, TotalsLineFollowsALongFillAtAReadersPace)
     // The first page, two ticks' worth of batches and a short last batch.
     const qint64 count = ListQuery::FirstPage + 2 * ListQuery::TickBatches * ListQuery::BatchSize + 250;
     d.a.add(QVector<ArchiveRecord>(count));
-    qint64 now = 0;
-    d.m.docList().setLinePaceClock([&now] { return now; });
+    TestClock clock(0);
+    qint64 &now = clock.now;
     d.m.docList().SubReadItem();
     ASSERT_TRUE(waitForList(d.m)); // the first page, and every batch read behind it
     const QString firstPage = d.m.controls().LabelInfo->text();
@@ -923,7 +925,7 @@ TEST(DocListMain, CurrencyPopupStartsWithTheLanguageDefaultsOnce)
         rows << d.m.controls().PopupCurrency->itemText(i);
     EXPECT_EQ(rows, (QStringList{"EUR", "CHF", "USD", "GBP", "", "Autres"}));
     EXPECT_EQ(d.m.controls().PopupCurrency->itemData(5).toString(), "WinPrefs");
-    EXPECT_EQ(d.m.docList().DefaultCurrency(), "EUR");
+    EXPECT_EQ(d.m.controls().PopupCurrency->itemText(0), "EUR");
     d.m.docList().SubInit();
     EXPECT_EQ(d.m.controls().PopupCurrency->count(), 6);
 
@@ -980,8 +982,8 @@ TEST(DocListMain, QuickTapsOfEscapeAndSpaceLeaveTheDocumentView)
     d.m.widget().activateWindow();
     QApplication::setActiveWindow(&d.m.widget());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &d.m.widget(); }, 2000));
-    qint64 now = 1000000;
-    d.m.setHoldOffClock([&now] { return now; });
+    TestClock clock(1000000);
+    qint64 &now = clock.now;
 
     struct Case
     {

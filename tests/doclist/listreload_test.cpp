@@ -102,7 +102,7 @@ TEST(ListReload, ANewerReloadStopsTheRunningOneWhoseRowsAreNeverShown)
     d.reload();
     ASSERT_TRUE(held(d));
     // The window answers while the query runs.
-    EXPECT_TRUE(d.m.docList().listReload().listWorkPending());
+    EXPECT_TRUE(d.m.docList().listWorkPending());
     d.m.controls().BVSearchField1->Text("beta");
     d.reload();
     released = true;

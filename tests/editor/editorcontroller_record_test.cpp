@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <sys/resource.h>
@@ -29,6 +30,7 @@
 #include "archive/archivesession.h"
 #include "archive/writerun.h"
 #include "intake/intakelist.h"
+#include "common/intakecontrols.h"
 #include "common/windowstate.h"
 #include "common/archivebuilder.h"
 #include "common/faultydisk.h"
@@ -96,6 +98,8 @@ protected:
                                    QStringLiteral("À résilier avant le"), QStringLiteral("Expiré le")});
         m.changeSettings([&](SettingsValues &s) { s.ScanPath = scan(); });
         m.editor().SubConnectEditor();
+        // The window takes files dropped on it, as once its start ran.
+        m.shell().takeDrops();
         // The intake rows here are made by hand: the scan folder's poll,
         // which ticks on the add page, would list the same files again.
         QObject::disconnect(m.controls().TimerScan, nullptr, &m.intake(), nullptr);
@@ -310,7 +314,7 @@ TEST_F(EditorWindow, ARefusedSaveShowsTheRowsFileInTheViewAgain)
         }
         m.controls().ListScan->clear();
         addIntakeRow(c.file, QStringLiteral("SCAN"), true);
-        m.intake().scanList()->setListIndex(0);
+        IntakeDrive::intakeList(m).setListIndex(0);
         fillRequiredFields();
         m.controls().MainPage->setValue(2);
         m.viewer().SubReadScanView();
@@ -562,7 +566,7 @@ TEST_F(EditorWindow, AfterAScanFolderSaveThePreviewShowsTheSelectedIntakeRow)
             ASSERT_TRUE(TestBytes::writeFile(QDir(scan()).filePath(it.key()),
                                              TestBytes::picture({.size = {40, 30}, .fill = it.value(), .format = "PNG"})));
         m.intake().SubReadScanList(true);
-        IntakeList *list = m.intake().scanList();
+        IntakeList *list = &IntakeDrive::intakeList(m);
         ASSERT_EQ(list->ListCount(), 3);
         // A picture by its strongest channel ("r", "g", "b"; "" for none):
         // the panel's copy is a shrunk, recompressed one.
@@ -585,7 +589,8 @@ TEST_F(EditorWindow, AfterAScanFolderSaveThePreviewShowsTheSelectedIntakeRow)
         if (list->ListIndex() < 0) {
             list->setListIndex(0);
             list->setCellCheck(0, true);
-            m.intake().SubSetPreview();
+            // The pointer leaves the list: the panel shows the selected row.
+            emit list->MouseExit();
         }
         const QString saved = selectedColour();
         // The row's picture arrives from the text program.
@@ -837,7 +842,8 @@ TEST_F(EditorWindow, AnEditedRecordKeepsItsPageOrder)
     };
     EXPECT_EQ(names(), QStringList({"ticket.png", "facture.png", "garage.png", "a-scan.png"}));
     m.changeSettings([&](SettingsValues &s) { s.InverseSortDirectionScan = true; });
-    m.intake().SubSortListScan();
+    // The scan folder's next poll.
+    QMetaObject::invokeMethod(m.controls().TimerScan, "timeout", Qt::DirectConnection);
     EXPECT_EQ(names(), QStringList({"ticket.png", "facture.png", "garage.png", "a-scan.png"}));
 
     m.controls().ListScan->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
@@ -1188,7 +1194,7 @@ TEST_F(LockedArchive, AWriteRefusedWhileAnotherCopyWritesSaysSoAndARetryWorks)
              m.controls().MainPage->setValue(2);
              // Taken as the window takes a file, so the scan folder's poll
              // knows it and never lists it twice.
-             ASSERT_TRUE(m.intake().SubAddScanFile(picture(QStringLiteral("new.png")), true).isEmpty());
+             ASSERT_TRUE(IntakeDrive::drop(&m.widget(), {picture(QStringLiteral("new.png"))}));
              fillRequiredFields();
              m.controls().FieldCompany->setText(QStringLiteral("Neuf"));
          },
@@ -1553,8 +1559,8 @@ TEST_F(EditorWindow, TheViewShowsTheRecordsPageWhileTheSaveReadsItsFiles)
         } else {
             addIntakeRow(picture(QStringLiteral("a.png")), QStringLiteral("SCAN"), true);
         }
-        m.intake().scanList()->setListIndex(0);
-        const QString file = m.intake().scanList()->Row(0).path;
+        IntakeDrive::intakeList(m).setListIndex(0);
+        const QString file = IntakeDrive::intakeList(m).Row(0).path;
         fillRequiredFields();
         m.controls().MainPage->setValue(2);
         m.viewer().SubReadScanView();
@@ -1645,8 +1651,76 @@ TEST_F(EditorWindow, ASaveDeletesItsScanFilesOffTheWindowsThread)
         EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.value(0).text.toStdString();
         EXPECT_FALSE(QFileInfo::exists(file));
         for (int i = 0; i < m.controls().ListScan->topLevelItemCount(); ++i)
-            EXPECT_NE(m.intake().scanList()->Row(i).path, file);
+            EXPECT_NE(IntakeDrive::intakeList(m).Row(i).path, file);
         ASSERT_TRUE(waitForList(m));
     }
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM Scan WHERE FileName='scanned.png'")), QStringLiteral("2"));
+}
+
+// A save deletes the scan folder's files it stored only where the
+// preferences allow it, and exactly those: a name made to look like a
+// command's arguments touches no other file. A file that cannot be deleted
+// is told by its path and its cause in words. The saved row leaves the
+// list; the scan folder read again lists a file kept there.
+TEST_F(EditorWindow, ASaveDeletesExactlyItsOwnScanFilesWhereAllowed)
+{
+    const QString name = QStringLiteral("-f \"$HOME\" `touch x` 'q'.png");
+    const QString neighbour = QDir(scan()).filePath(QStringLiteral("-f"));
+    ASSERT_TRUE(TestBytes::writeFile(neighbour, "kept"));
+    const struct
+    {
+        const char *what;
+        bool allowed;
+        bool blocked; // a folder takes the file's place before its deletion
+    } cases[] = {
+        {"not allowed", false, false},
+        {"allowed", true, false},
+        {"a folder in the file's place", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m.changeSettings([&](SettingsValues &s) { s.DelFilesInScanFolder = c.allowed; });
+        m.controls().ListScan->clear();
+        const QString file = picture(name);
+        addIntakeRow(file, QStringLiteral("SCAN"), true);
+        fillRequiredFields();
+        m.controls().MainPage->setValue(2);
+        messages.shown.clear();
+        if (c.blocked) {
+            HeldStep gate;
+            const auto release = qScopeGuard([&] {
+                gate.open();
+                waitForSave(m);
+                RecordStore::setDeleteWatcher({});
+            });
+            ASSERT_TRUE(saveHeldAt(gate, RecordStore::setDeleteWatcher, file));
+            ASSERT_TRUE(QFile::remove(file));
+            ASSERT_TRUE(QDir(scan()).mkpath(name + QStringLiteral("/inner")));
+        } else {
+            emit m.controls().ButtonSave->clicked();
+        }
+        ASSERT_TRUE(waitForSave(m));
+        EXPECT_EQ(QFileInfo(file).isFile(), !c.allowed);
+        EXPECT_TRUE(QFileInfo::exists(neighbour));
+        EXPECT_FALSE(QFileInfo::exists(QDir(scan()).filePath(QStringLiteral("x"))));
+        if (c.blocked) {
+            ASSERT_EQ(messages.shown.size(), 1);
+            EXPECT_EQ(messages.shown[0].operation, QStringLiteral("Warning"));
+            EXPECT_EQ(messages.shown[0].title, Languages::text(Languages::Cons_RemoveError));
+            EXPECT_TRUE(messages.shown[0].text.startsWith(file + u'\r'));
+            // The cause in words after the file, never a bare code.
+            const QString cause = messages.shown[0].text.section(u'\r', 1);
+            EXPECT_TRUE(std::any_of(cause.begin(), cause.end(), [](QChar ch) { return ch.isLetter(); }))
+                << cause.toStdString();
+        } else {
+            EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.value(0).text.toStdString();
+        }
+        // The scan folder is read again: a kept file is listed anew.
+        ASSERT_EQ(m.controls().ListScan->topLevelItemCount(), c.allowed ? 0 : 1);
+        if (!c.allowed)
+            EXPECT_EQ(IntakeDrive::intakeList(m).Row(0).path, file);
+        ASSERT_TRUE(waitForList(m));
+        QDir(file).removeRecursively();
+        QFile::remove(file);
+    }
 }

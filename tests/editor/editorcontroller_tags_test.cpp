@@ -22,6 +22,9 @@
 #include <mutex>
 #include <thread>
 
+#include "common/intakecontrols.h"
+#include "common/navcontrols.h"
+#include "common/appwindows.h"
 #include "kit/menubutton.h"
 #include "kit/button.h"
 #include "app/bvmodule.h"
@@ -106,7 +109,7 @@ protected:
 
     void TearDown() override
     {
-        if (WinTags *window = m.editor().winTags())
+        if (WinTags *window = shownWindow<WinTags>())
             window->close();
         Beep::setHook({});
         released = true;
@@ -142,19 +145,19 @@ protected:
     QString tagsOf(qint64 id) { return text(QStringLiteral("SELECT Tags FROM Item WHERE ID=?"), {id}); }
     QString stamp() { return text(QStringLiteral("SELECT Value FROM Config WHERE Name='DBLastChange'")); }
 
-    NavList *nav() { return m.navigation().navigationList(); }
+    NavList *nav() { return &NavControls::navList(m); }
     // The tag window reads the selected records' tags off the window's
     // thread: waits until the open one shows them.
     bool tagWindowShown()
     {
-        return QTest::qWaitFor([this] { return !m.editor().winTags() || !m.editor().winTags()->reading(); }, 10000);
+        return QTest::qWaitFor([] { return !shownWindow<WinTags>() || !shownWindow<WinTags>()->reading(); }, 10000);
     }
     // Opens the tag window on the selection, once it shows the records' tags.
     WinTags *openTagWindow()
     {
         m.editor().SubOpenWinTags();
         EXPECT_TRUE(tagWindowShown());
-        return m.editor().winTags();
+        return shownWindow<WinTags>();
     }
     // Selects the list's row of the record `id` and opens the tag window on it.
     WinTags *openTagWindowOn(qint64 id)
@@ -287,11 +290,10 @@ TEST_F(TagsWindow, RenamingATagRowChangesEveryRecordAndKeepsTheRowActive)
     nav()->setExpanded(nav()->findRow(CellCode, QStringLiteral("TAG")), true);
     int row = rowCaptioned(QStringLiteral("car"));
     ASSERT_GE(row, 0);
-    m.navigation().ListDB_CellClick(row, false);
+    NavControls::clickShown(m, row);
     stampBefore = stamp();
 
-    nav()->setCell(row, CellCaption, QStringLiteral(" auto "));
-    m.navigation().ListDB_CellAction(row, 0);
+    NavControls::rename(m, row, QStringLiteral(" auto "));
     ASSERT_TRUE(tagsRead());
     ASSERT_TRUE(waitForList(m));
     EXPECT_EQ(listedIds(), (QList<qint64>{car, several})) << "the list follows the renamed tag";
@@ -307,10 +309,10 @@ TEST_F(TagsWindow, RenamingATagRowChangesEveryRecordAndKeepsTheRowActive)
 
     // Deleting it, answered "no", changes nothing; "yes" removes it everywhere.
     messages.answer = QStringLiteral("no");
-    m.navigation().SubNavigationAction(row, QStringLiteral("DelTag"));
+    NavControls::menuChoice(m, row, QStringLiteral("DelTag"));
     EXPECT_EQ(tagsOf(car), "auto");
     messages.answer = QStringLiteral("yes");
-    m.navigation().SubNavigationAction(row, QStringLiteral("DelTag"));
+    NavControls::menuChoice(m, row, QStringLiteral("DelTag"));
     ASSERT_TRUE(tagsRead());
     ASSERT_TRUE(waitForList(m));
     EXPECT_EQ(listedIds(), (QList<qint64>{several, carpet})) << "the list follows the Tags row";
@@ -502,7 +504,7 @@ TEST_F(TagsWindow, NewRowsAreCheckedAndAddedToEverySelectedRecord)
     selectListRecords(m, {car, carpet});
     WinTags *window = openTagWindow();
     ASSERT_TRUE(window);
-    EXPECT_TRUE(m.editor().winTags());
+    EXPECT_TRUE(shownWindow<WinTags>());
     EXPECT_EQ(shownRows(window), (QStringList{"car~", "carpet~", "x-", "y-"}));
 
     clickRow(window, "carpet");                 // mixed to checked
@@ -535,8 +537,8 @@ TEST_F(TagsWindow, NewRowsAreCheckedAndAddedToEverySelectedRecord)
     EXPECT_FALSE(window->ButtonApply->isEnabled());
     EXPECT_FALSE(window->ButtonAdd->isEnabled());
     window->close();
-    EXPECT_FALSE(m.editor().winTags());
-    EXPECT_EQ(m.editor().winTags(), nullptr);
+    EXPECT_FALSE(shownWindow<WinTags>());
+    EXPECT_EQ(shownWindow<WinTags>(), nullptr);
 }
 
 // Escape and Ctrl+W close the tag window as its close button does, but not
@@ -554,13 +556,13 @@ TEST_F(TagsWindow, EscapeAndCtrlWCloseItWhenNoCheckWaits)
         ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 2000));
         window->ListTags_CellClick(1, false);
         QTest::keyClick(window->ListTags, k.key(), k.keyboardModifiers());
-        EXPECT_EQ(m.editor().winTags(), window) << "kept while a check waits";
+        EXPECT_EQ(shownWindow<WinTags>(), window) << "kept while a check waits";
         EXPECT_EQ(beeps, ++expectedBeeps);
         window->ListTags_CellClick(1, false); // unchecked, then mixed: as the records have it
         window->ListTags_CellClick(1, false);
         QTest::keyClick(window->ListTags, k.key(), k.keyboardModifiers());
-        EXPECT_EQ(m.editor().winTags(), nullptr);
-        EXPECT_FALSE(m.editor().winTags());
+        EXPECT_EQ(shownWindow<WinTags>(), nullptr);
+        EXPECT_FALSE(shownWindow<WinTags>());
     }
 
     // Escape in a name being typed ends the typing, not the window.
@@ -573,7 +575,7 @@ TEST_F(TagsWindow, EscapeAndCtrlWCloseItWhenNoCheckWaits)
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     ASSERT_TRUE(editor);
     QTest::keyClick(editor, Qt::Key_Escape);
-    EXPECT_EQ(m.editor().winTags(), window);
+    EXPECT_EQ(shownWindow<WinTags>(), window);
     EXPECT_EQ(window->rowCount(), rows);
 }
 
@@ -674,12 +676,12 @@ TEST_F(TagsWindow, CompanyDetectionFillsTheFormFromThePageText)
     row.name = QStringLiteral("scan.pdf");
     row.path = dir.filePath(QStringLiteral("scan.pdf"));
     row.text = QStringLiteral("facture de boulangerie du centre");
-    m.intake().scanList()->AddRow(row);
+    m.intake().SubAddScanRow(row);
     row.path = dir.filePath(QStringLiteral("other.pdf"));
     row.text = QStringLiteral("vidange et revision des pneumatiques");
-    m.intake().scanList()->AddRow(row);
+    m.intake().SubAddScanRow(row);
 
-    m.intake().scanList()->setListIndex(0);
+    IntakeDrive::intakeList(m).setListIndex(0);
     m.editor().SubSearchForSupplier();
     readsEnded();
     EXPECT_EQ(m.controls().FieldCompany->text(), "Boulangerie");
@@ -694,7 +696,7 @@ TEST_F(TagsWindow, CompanyDetectionFillsTheFormFromThePageText)
     EXPECT_EQ(m.controls().FieldCompany->text(), "typed");
 
     // No known name: the words of the page find the garage's earlier page.
-    m.intake().scanList()->setListIndex(1);
+    IntakeDrive::intakeList(m).setListIndex(1);
     m.editor().SubSearchForSupplier();
     readsEnded();
     EXPECT_EQ(m.controls().FieldCompany->text(), "Garage du Lac");
@@ -928,7 +930,7 @@ TEST_F(TagsWindow, CompanyDetectionIsDroppedWhenTheUserMovedOnDuringIt)
     row.name = QStringLiteral("scan.pdf");
     row.path = dir.filePath(QStringLiteral("scan.pdf"));
     row.text = QStringLiteral("facture de boulangerie du centre");
-    m.intake().scanList()->AddRow(row);
+    m.intake().SubAddScanRow(row);
 
     struct Case
     {
@@ -938,14 +940,14 @@ TEST_F(TagsWindow, CompanyDetectionIsDroppedWhenTheUserMovedOnDuringIt)
     };
     const Case cases[] = {
         {"typed a company", [this] { m.controls().FieldCompany->setText(QStringLiteral("mine")); }, "mine"},
-        {"left the file", [this] { m.intake().scanList()->setListIndex(-1); }, ""},
+        {"left the file", [this] { IntakeDrive::intakeList(m).setListIndex(-1); }, ""},
     };
     for (const Case &c : cases) {
         m.editor().SubLeaveForm();
         held = false;
         released = false;
         holdReads();
-        m.intake().scanList()->setListIndex(0);
+        IntakeDrive::intakeList(m).setListIndex(0);
         m.editor().SubSearchForSupplier();
         ASSERT_TRUE(QTest::qWaitFor([this] { return held.load(); })) << c.what;
         EXPECT_TRUE(windowAnswers()) << c.what;
@@ -964,7 +966,7 @@ TEST_F(TagsWindow, CompanyDetectionIsDroppedWhenTheUserMovedOnDuringIt)
 TEST_F(TagsWindow, CompanyDetectionReadsTheFilesTextAside)
 {
     m.controls().SwitchDataAnalysis->Value(true);
-    IntakeList *list = m.intake().scanList();
+    IntakeList *list = &IntakeDrive::intakeList(m);
     const struct {
         const char *name;
         const char *page;
@@ -1046,7 +1048,7 @@ TEST_F(TagsWindow, ASaveBringingATagNameKeepsTheActiveTagRowsListAndTheScroll)
     m.setContentSize(900, 500);
     m.widget().show();
     nav()->setExpanded(nav()->findRow(CellCode, QStringLiteral("TAG")), true);
-    m.navigation().ListDB_CellClick(rowCaptioned(QStringLiteral("carpet")), false);
+    NavControls::clickShown(m, rowCaptioned(QStringLiteral("carpet")));
     ASSERT_TRUE(waitForList(m));
     ASSERT_EQ(listedIds(), (QList<qint64>{carpet}));
     QScrollBar *scroll = m.controls().ListDB->verticalScrollBar();
@@ -1104,7 +1106,7 @@ TEST_F(TagsWindow, AMenuCommandGoesToTheClickedRowByItsNameOrNowhere)
                            QStringLiteral("IN"), QStringLiteral("2024-06-01 10:00:00")); },
               QStringLiteral("Rename"));
     const int clicked = rowCaptioned(QStringLiteral("carpet"));
-    m.navigation().ListDB_CellClick(clicked, true);
+    NavControls::clickShown(m, clicked, true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowCaptioned(QStringLiteral("carpet")) != clicked; }, 10000)) << "the row moved";
     ASSERT_TRUE(QTest::qWaitFor([this] { return nav()->captionEditor() != nullptr; }, 2000));
     auto *editor = qobject_cast<QLineEdit *>(nav()->captionEditor());
@@ -1119,7 +1121,7 @@ TEST_F(TagsWindow, AMenuCommandGoesToTheClickedRowByItsNameOrNowhere)
         ASSERT_TRUE(TestSql::exec(m.session().connection(), QStringLiteral("UPDATE Item SET Tags='' WHERE ID=?"), {carpet}));
         ASSERT_TRUE(TestSql::commit(m.session().connection()));
     }, QStringLiteral("DelTag"));
-    m.navigation().ListDB_CellClick(rowCaptioned(QStringLiteral("carpet")), true);
+    NavControls::clickShown(m, rowCaptioned(QStringLiteral("carpet")), true);
     ASSERT_TRUE(QTest::qWaitFor([this] { return rowCaptioned(QStringLiteral("carpet")) == -1; }, 10000));
     ASSERT_TRUE(waitForWrites(m));
     EXPECT_TRUE(messages.shown.isEmpty());

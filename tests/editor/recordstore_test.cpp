@@ -17,6 +17,7 @@
 #include "archive/archivesession.h"
 #include "archive/laststamp.h"
 #include "common/faultydisk.h"
+#include "common/sessionwrites.h"
 #include "common/temparchive.h"
 #include "common/testbytes.h"
 #include "common/testsql.h"
@@ -35,7 +36,7 @@ Result<void> changeTagsInRun(ArchiveSession &session, const QVector<qint64> &ids
                              const QDateTime &now)
 {
     const Result<QList<qint64>> run =
-        session.writeFound(ArchiveSession::Records | ArchiveSession::Tags, now,
+        SessionWrites::writeFound(session, ArchiveSession::Records | ArchiveSession::Tags, now,
                            [&](Database &db) { return TagRuns::changeTags(db, ids, change, kUS); });
     if (!run)
         return run.error();

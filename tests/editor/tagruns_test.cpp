@@ -9,6 +9,7 @@
 #include "app/bvmodule.h"
 #include "archive/schema.h"
 #include "archive/tagdictionary.h"
+#include "common/sessionwrites.h"
 #include "common/testsql.h"
 #include "editor/tagruns.h"
 #include "editor/tagrunsstore.h"
@@ -58,7 +59,7 @@ protected:
     // when it wrote a record.
     Result<QList<qint64>> write(const QDateTime &now, const std::function<Result<QList<qint64>>(Database &)> &steps)
     {
-        return session.writeFound(ArchiveSession::Records | ArchiveSession::Tags, now, steps);
+        return SessionWrites::writeFound(session, ArchiveSession::Records | ArchiveSession::Tags, now, steps);
     }
 
     QTemporaryDir dir;

@@ -17,18 +17,19 @@
 
 #include "common/testbytes.h"
 #include "common/messagelog.h"
+#include "common/testwindow.h"
 #include "heapcount.h"
 #include "heldmemory.h"
 #include "intake/docfiles.h"
+#include "intake/intakecontroller.h"
 #include "intake/pickedfiles.h"
+#include "intake/scanfiles.h"
 #include "intake/scantype.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
-#include <QMainWindow>
-#include "intake/intakecontroller.h"
-#include "intake/scanfiles.h"
 #include "platform/childprogram.h"
 #include "viewer/shownpicture.h"
+#include <QMainWindow>
 
 #include <unistd.h>
 #include <zlib.h>
@@ -394,12 +395,13 @@ TEST_F(DocFilesTest, FilesThatCannotBeDrawnGiveThePlaceholder)
     EXPECT_NE(image.pixelColor(106, 300), QColor(245, 245, 245)) << "the sheet outline is drawn";
 }
 
-TEST_F(DocFilesTest, PlaceholderWarningOnlyWhenAsked)
+// A file of our own that gives no preview (a new archive's first record)
+// gets the placeholder and one warning; a drawable one warns nothing.
+TEST_F(DocFilesTest, AnOwnFileWithoutPreviewGetsThePlaceholderAndAWarning)
 {
+    TestWindow m;
     const QString missing = path(QStringLiteral("gone.pdf"));
-    EXPECT_EQ(IntakeController::SubOpenScanPreview(missing, false), DocFiles::placeholderPng());
-    EXPECT_TRUE(messages.shown.isEmpty());
-    EXPECT_EQ(IntakeController::SubOpenScanPreview(missing, true), DocFiles::placeholderPng());
+    EXPECT_EQ(m.intake().ownFilePage(missing, {}).preview, DocFiles::placeholderPng());
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown.at(0).operation, QStringLiteral("Warning"));
     EXPECT_EQ(messages.shown.at(0).title, Languages::text(Languages::Cons_PreviewError));
@@ -408,7 +410,7 @@ TEST_F(DocFilesTest, PlaceholderWarningOnlyWhenAsked)
     QImage picture(10, 10, QImage::Format_RGB32);
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(path(QStringLiteral("ok.bmp"))));
-    IntakeController::SubOpenScanPreview(path(QStringLiteral("ok.bmp")), true);
+    EXPECT_NE(m.intake().ownFilePage(path(QStringLiteral("ok.bmp")), {}).preview, DocFiles::placeholderPng());
     EXPECT_EQ(messages.shown.size(), 1) << "a drawable file warns nothing";
 }
 

@@ -1171,9 +1171,15 @@ TEST_F(MainRebuildTest, AnErrorStillEndsTheRunAndKeepsNoMsg)
     ASSERT_TRUE(waitForEnd());
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().startsWith(QStringLiteral("Error|") + Languages::text(Languages::Cons_Error) + u'|'));
-    EXPECT_TRUE(m.intake().NoMsg());
     EXPECT_EQ(m.intake().ThreadIndexMax(), 0);
     EXPECT_EQ(m.intake().ThreadIndexValue(), 0);
+    // The quiet run is still asked for: the next rebuild that goes through
+    // ends without its message.
+    shown.clear();
+    m.session().setFile(archivePath);
+    ASSERT_TRUE(m.intake().ThreadDocIndex_Start());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
 }
 
 TEST_F(MainRebuildTest, TheUpgradesRunEndsSilentlyAndClearsNoMsg)
@@ -1183,8 +1189,12 @@ TEST_F(MainRebuildTest, TheUpgradesRunEndsSilentlyAndClearsNoMsg)
     ASSERT_TRUE(m.intake().ThreadDocIndex_Start());
     ASSERT_TRUE(waitForEnd());
     EXPECT_TRUE(shown.isEmpty());
-    EXPECT_FALSE(m.intake().NoMsg());
     EXPECT_EQ(m.intake().ThreadIndexMax(), 0);
+    // Quiet once: the next rebuild ends with its message.
+    ASSERT_TRUE(m.intake().ThreadDocIndex_Start());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Ok|") + Languages::text(Languages::Cons_DBIndexTitle) + u'|'
+                                 + Languages::text(Languages::Cons_DBIndexOK)});
 }
 
 // Ctrl+. cancels the rebuild from any window of the program and goes no

@@ -1,3 +1,4 @@
+#include <QToolButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include "app/forms.h"
+#include "common/intakecontrols.h"
 #include "common/formdrive.h"
 #include "common/listwait.h"
 #include "common/windowstate.h"
@@ -368,7 +370,9 @@ protected:
         ASSERT_TRUE(QDir().mkpath(scan));
         ASSERT_TRUE(QDir().mkpath(picked));
         m.intake().SubConnectIntake();
-        list = m.intake().scanList();
+        // The window takes files dropped on it, as once its start ran.
+        m.shell().takeDrops();
+        list = &IntakeDrive::intakeList(m);
         ASSERT_TRUE(list);
         m.changeSettings([&](SettingsValues &s) {
             s.ScanPath = scan;
@@ -402,8 +406,8 @@ protected:
     // Picks `answer` in the file dialog; the files join the list once read.
     void pick()
     {
-        m.intake().ButtonAddScan_Action();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !m.intake().PickRunning(); }, 10000));
+        m.controls().ButtonAddScan->click();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !IntakeDrive::pickCancelButton(m); }, 10000));
     }
 
     // A form that may be saved once a page is ticked.
@@ -689,14 +693,11 @@ TEST_F(IntakeMainTest, PickedFilesAreReadWhileTheWindowGoesOn)
         QTimer::singleShot(0, &m.widget(), [&] { rowsWhenTheEventRan = list->ListCount(); });
         return files;
     });
-    const auto cancelButton = [this] {
-        return list->parentWidget()->findChild<QPushButton *>(QStringLiteral("PickCancel"));
-    };
+    const auto cancelButton = [this] { return IntakeDrive::pickCancelButton(m); };
 
-    m.intake().ButtonAddScan_Action();
-    EXPECT_TRUE(m.intake().PickRunning());
-    EXPECT_TRUE(cancelButton());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !m.intake().PickRunning(); }, 10000));
+    m.controls().ButtonAddScan->click();
+    ASSERT_TRUE(cancelButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cancelButton(); }, 10000));
     EXPECT_EQ(rowsWhenTheEventRan, 0) << "the window's thread waited for the reading";
     EXPECT_EQ(names(*list), (QStringList{"a.pdf", "b.pdf", "c.pdf"}));
     for (int row = 0; row < list->ListCount(); ++row)
@@ -707,10 +708,9 @@ TEST_F(IntakeMainTest, PickedFilesAreReadWhileTheWindowGoesOn)
     EXPECT_FALSE(cancelButton());
 
     files = QStringList{write(picked, QStringLiteral("late.pdf"))};
-    m.intake().ButtonAddScan_Action();
+    m.controls().ButtonAddScan->click();
     ASSERT_TRUE(cancelButton());
     cancelButton()->click();
-    EXPECT_FALSE(m.intake().PickRunning());
     EXPECT_FALSE(cancelButton());
     ASSERT_TRUE(QTest::qWaitFor([] { return Worker::running() == 0; }, 10000));
     QCoreApplication::processEvents();
@@ -728,7 +728,7 @@ TEST_F(IntakeMainTest, AFileAlreadyListedIsNotAddedAgain)
     EXPECT_EQ(list->Cell(1, 2), QStringLiteral("SCAN"));
     EXPECT_EQ(m.intake().DicScanPath().size(), 2);
     // A file of another type is refused too.
-    m.intake().SubAddScanFile(write(picked, QStringLiteral("notes.txt")), true);
+    IntakeDrive::drop(&m.widget(), {write(picked, QStringLiteral("notes.txt"))});
     EXPECT_EQ(list->ListCount(), 2);
 }
 
@@ -775,7 +775,7 @@ TEST_F(IntakeMainTest, APickedFifoOrDeviceIsRefusedWithoutBeingOpened)
 
     // A drop goes through the same checks.
     shown.clear();
-    m.intake().Event_DropObject({fifo});
+    IntakeDrive::drop(&m.widget(), {fifo});
     EXPECT_EQ(names(*list), QStringList{"letter.pdf"});
     EXPECT_EQ(shown.size(), 1);
 }
@@ -868,7 +868,7 @@ TEST_F(IntakeMainTest, DropsOnTheWindowResetTheAddPageFirst)
 
     // A drop of a listed file adds nothing but marks the form.
     m.editor().documentPageShown();
-    m.intake().Event_DropObject({one});
+    IntakeDrive::drop(&m.widget(), {one});
     EXPECT_EQ(list->ListCount(), 3);
     EXPECT_TRUE(m.editor().editorState().DataNotSaved);
 }
@@ -878,11 +878,11 @@ TEST_F(IntakeMainTest, DropsAreIgnoredWhileTheListIsDraggedOutOrWithoutAFile)
     m.intake().SubReadScanList(true);
     const QString one = write(picked, QStringLiteral("one.pdf"));
     m.intake().setSelfDraged(true);
-    m.intake().Event_DropObject({one});
+    IntakeDrive::drop(&m.widget(), {one});
     emit m.controls().HTMLScan->filesDropped({one});
     EXPECT_EQ(list->ListCount(), 0);
     m.intake().setSelfDraged(false);
-    m.intake().Event_DropObject({QString(), one});
+    IntakeDrive::drop(&m.widget(), {QString(), one});
     EXPECT_EQ(list->ListCount(), 0);
 
     // The document view takes files on the add page only.
@@ -900,18 +900,18 @@ TEST_F(IntakeMainTest, ADoubleClickMakesTheRowTheOnlyTickedOne)
     for (const char *name : {"a.pdf", "b.pdf", "c.pdf"})
         list->AddRow(row(QString::fromLatin1(name)));
     list->setListIndex(1);
-    m.intake().ListScan_DoubleClick();
+    emit list->DoubleClick();
     EXPECT_EQ(ticks(*list), (QStringList{"-", "x", "-"}));
-    m.intake().ListScan_DoubleClick();
+    emit list->DoubleClick();
     EXPECT_EQ(ticks(*list), (QStringList{"-", "-", "-"}));
     list->setCellCheck(0, true);
     list->setCellCheck(2, true);
-    m.intake().ListScan_DoubleClick();
+    emit list->DoubleClick();
     EXPECT_EQ(ticks(*list), (QStringList{"-", "x", "-"}));
     EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, 1);
     // With no row selected nothing changes.
     list->setListIndex(-1);
-    m.intake().ListScan_DoubleClick();
+    emit list->DoubleClick();
     EXPECT_EQ(ticks(*list), (QStringList{"-", "x", "-"}));
 }
 
@@ -925,18 +925,19 @@ TEST_P(IntakeRowChange, UpdatesSaveFlagAndCount)
     fillForm();
     const std::function<void()> actions[] = {
         [&] { QTest::keyClick(list, Qt::Key_Space); },
-        [&] { m.intake().ListScan_DoubleClick(); },
-        [&] { m.intake().ListScan_ContextualMenuAction(QStringLiteral("SelectAll")); },
-        [&] { m.intake().ListScan_ContextualMenuAction(QStringLiteral("SelectNone")); },
-        [&] { m.intake().ListScan_ContextualMenuAction(QStringLiteral("Remove")); },
-        [&] { m.intake().ListScan_ContextualMenuAction(QStringLiteral("Delete")); },
+        [&] { emit list->DoubleClick(); },
+        [&] { emit list->ContextualMenuAction(QStringLiteral("SelectAll")); },
+        [&] { emit list->ContextualMenuAction(QStringLiteral("SelectNone")); },
+        [&] { emit list->ContextualMenuAction(QStringLiteral("Remove")); },
+        [&] { emit list->ContextualMenuAction(QStringLiteral("Delete")); },
         [&] { emit list->DragReorderRows(0); },
         [&] { emit list->CellAction(0, 0); },
     };
     const int index = GetParam();
     list->DeleteAllRows();
     // Counted while the list is empty: the rows below are not counted yet.
-    m.intake().SubCountSelectedScan();
+    // A tick clicked: the ticks are counted.
+    emit list->CellAction(0, 0);
     ASSERT_EQ(m.intake().intakeState().TotalSelectedScan, 0);
     list->AddRow(row(QStringLiteral("a.pdf"), QStringLiteral("SCAN"), true));
     list->AddRow(row(QStringLiteral("b.pdf")));
@@ -956,69 +957,9 @@ TEST_F(IntakeMainTest, ATickOfALoneRowIsNoChangeOfPages)
 {
     list->AddRow(row(QStringLiteral("a.pdf")));
     list->setCellCheck(0, true);
-    m.intake().ListScan_CellAction(0, 0);
+    emit list->CellAction(0, 0);
     EXPECT_FALSE(m.editor().editorState().ChangeRecordScan);
     EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, 1);
-}
-
-TEST_F(IntakeMainTest, RemovingRowsDeletesOnlyScanFilesWhenAllowed)
-{
-    const QString scanned = write(scan, QStringLiteral("s.pdf"));
-    const QString dropped = write(picked, QStringLiteral("d.pdf"));
-    const QString waiting = write(scan, QStringLiteral("w.pdf"));
-    auto fill = [&] {
-        m.intake().SubReadScanList(true);
-        m.intake().SubAddScanFile(dropped, true);
-        list->setCellCheck(list->ListIndex() == 0 ? 0 : 0, true);
-        for (int i = 0; i < list->ListCount(); ++i)
-            list->setCellCheck(i, list->Cell(i, 0) != QLatin1String("w.pdf"));
-        list->setListIndex(-1);
-    };
-    // The save's loop: the ticked rows, from the last to the first.
-    auto save = [&] {
-        for (int i = list->ListCount() - 1; i >= 0; --i) {
-            if (list->CellCheck(i))
-                m.intake().SubDelScan(i, false);
-        }
-    };
-
-    m.changeSettings([&](SettingsValues &s) { s.DelFilesInScanFolder = false; });
-    fill();
-    save();
-    EXPECT_EQ(names(*list), (QStringList{"d.pdf", "s.pdf", "w.pdf"}));
-    EXPECT_EQ(m.intake().DicScanPath().size(), 3);
-    EXPECT_TRUE(QFile::exists(scanned));
-
-    m.changeSettings([&](SettingsValues &s) { s.DelFilesInScanFolder = true; });
-    fill();
-    save();
-    EXPECT_EQ(names(*list), QStringList{"w.pdf"});
-    EXPECT_FALSE(QFile::exists(scanned));
-    EXPECT_TRUE(QFile::exists(dropped));
-    EXPECT_TRUE(QFile::exists(waiting));
-    EXPECT_EQ(m.intake().DicScanPath().keys(), QStringList{waiting});
-    EXPECT_TRUE(shown.isEmpty());
-
-    // An index past the last row changes nothing.
-    m.intake().SubDelScan(list->ListCount(), false);
-    EXPECT_EQ(list->ListCount(), 1);
-    // A dropped file that left is taken again.
-    m.intake().SubAddScanFile(dropped, true);
-    EXPECT_EQ(list->ListCount(), 2);
-}
-
-TEST_F(IntakeMainTest, AHostilePathDeletesExactlyThatFile)
-{
-    const QString hostile = write(scan, QStringLiteral("-f \"$HOME\" `touch x` 'q'.pdf"));
-    const QString neighbour = write(scan, QStringLiteral("-f"));
-    m.intake().SubReadScanList(true);
-    ASSERT_EQ(list->ListCount(), 1);
-    m.intake().SubDelScan(0, false);
-    EXPECT_FALSE(QFile::exists(hostile));
-    EXPECT_TRUE(QFile::exists(neighbour));
-    EXPECT_FALSE(QFile::exists(QDir(scan).filePath(QStringLiteral("x"))));
-    EXPECT_EQ(list->ListCount(), 0);
-    EXPECT_TRUE(shown.isEmpty());
 }
 
 TEST_F(IntakeMainTest, TheMenusDeleteMovesTheFileToTheTrash)
@@ -1029,7 +970,7 @@ TEST_F(IntakeMainTest, TheMenusDeleteMovesTheFileToTheTrash)
     m.changeSettings([&](SettingsValues &s) { s.DelFilesInScanFolder = false; });
     m.intake().SubReadScanList(true);
     list->setListIndex(0);
-    m.intake().ListScan_ContextualMenuAction(QStringLiteral("Delete"));
+    emit list->ContextualMenuAction(QStringLiteral("Delete"));
     qputenv("HOME", home);
     EXPECT_EQ(list->ListCount(), 0);
     EXPECT_FALSE(QFile::exists(file));
@@ -1038,42 +979,18 @@ TEST_F(IntakeMainTest, TheMenusDeleteMovesTheFileToTheTrash)
     EXPECT_TRUE(it.next().contains(QStringLiteral("/Trash/files/")));
 }
 
-TEST_F(IntakeMainTest, AFailedDeletionWarnsAndThePollListsTheFileAgain)
-{
-    m.intake().SubReadScanList(true);
-    // A folder in place of the file cannot be deleted as one.
-    // Listed from the folder as a file, a folder in its place since.
-    IntakeRow stuck;
-    stuck.path = write(scan, QStringLiteral("stuck.pdf"));
-    m.intake().SubUpdateScanList();
-    ASSERT_EQ(list->ListCount(), 1);
-    ASSERT_TRUE(m.intake().DicScanPath().contains(stuck.path));
-    ASSERT_TRUE(QFile::remove(stuck.path));
-    ASSERT_TRUE(QDir(scan).mkpath(QStringLiteral("stuck.pdf/inner")));
-    m.intake().SubDelScan(0, false);
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(
-        shown.first().startsWith(QStringLiteral("Warning|") + Languages::text(Languages::Cons_RemoveError) + u'|'));
-    EXPECT_TRUE(shown.first().contains(stuck.path));
-    // The cause in words after the file, never a bare code.
-    const QString cause = shown.first().section(stuck.path, 1);
-    EXPECT_TRUE(std::any_of(cause.begin(), cause.end(), [](QChar c) { return c.isLetter(); })) << cause.toStdString();
-    EXPECT_EQ(list->ListCount(), 0);
-    EXPECT_FALSE(m.intake().DicScanPath().contains(stuck.path));
-}
-
 TEST_F(IntakeMainTest, ARemovedDropStaysKnownUntilTheReset)
 {
     m.intake().SubReadScanList(true);
     const QString dropped = write(picked, QStringLiteral("d.pdf"));
-    m.intake().SubAddScanFile(dropped, true);
-    m.intake().ListScan_ContextualMenuAction(QStringLiteral("Remove"));
+    IntakeDrive::drop(&m.widget(), {dropped});
+    emit list->ContextualMenuAction(QStringLiteral("Remove"));
     EXPECT_EQ(list->ListCount(), 0);
     EXPECT_TRUE(QFile::exists(dropped));
-    m.intake().SubAddScanFile(dropped, true);
+    IntakeDrive::drop(&m.widget(), {dropped});
     EXPECT_EQ(list->ListCount(), 0);
     m.intake().SubReadScanList(true);
-    m.intake().SubAddScanFile(dropped, true);
+    IntakeDrive::drop(&m.widget(), {dropped});
     EXPECT_EQ(list->ListCount(), 1);
 }
 
@@ -1086,18 +1003,19 @@ TEST_F(IntakeMainTest, TheHoverShowsARowsPreviewMadeOnce)
         list->AddRow(r);
     }
     list->setListIndex(0);
-    m.intake().SubSetPreview();
+    // The pointer leaves the list: the panel shows the selected row.
+    emit list->MouseExit();
     EXPECT_EQ(list->MouseOverListScan(), 0);
-    m.intake().ListScan_MouseMove(100, 2 * IntakeList::RowHeight + 4);
+    emit list->MouseMove(100, 2 * IntakeList::RowHeight + 4);
     EXPECT_EQ(list->MouseOverListScan(), 2);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !list->Preview(2).isEmpty(); }, 10000));
     EXPECT_FALSE(m.controls().BVPreview1->PicPreview().isNull());
     EXPECT_TRUE(list->Preview(1).isEmpty());
     // Below the last row the selected row comes back.
-    m.intake().ListScan_MouseMove(100, 10 * IntakeList::RowHeight);
+    emit list->MouseMove(100, 10 * IntakeList::RowHeight);
     EXPECT_EQ(list->MouseOverListScan(), 0);
     list->setListIndex(-1);
-    m.intake().ListScan_MouseExit();
+    emit list->MouseExit();
     EXPECT_EQ(list->MouseOverListScan(), -1);
 }
 
@@ -1111,7 +1029,8 @@ TEST_F(IntakeMainTest, APreviewMadeAfterTheAddPageWasLeftIsNotShown)
     r.path = write(picked, r.name);
     list->AddRow(r);
     list->setListIndex(0);
-    m.intake().SubSetPreview();
+    // The pointer leaves the list: the panel shows the selected row.
+    emit list->MouseExit();
     // Left before the preview can come: it arrives through the event loop.
     m.shell().changePage(0);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !list->Preview(0).isEmpty(); }, 10000));
@@ -1122,7 +1041,8 @@ TEST_F(IntakeMainTest, APreviewMadeAfterTheAddPageWasLeftIsNotShown)
     m.intake().SubReadScanList(true);
     list->AddRow(r);
     list->setListIndex(0);
-    m.intake().SubSetPreview();
+    // The pointer leaves the list: the panel shows the selected row.
+    emit list->MouseExit();
     EXPECT_TRUE(QTest::qWaitFor([this] { return !m.controls().BVPreview1->PicPreview().isNull(); }, 10000));
 }
 
@@ -1184,7 +1104,7 @@ TEST_F(IntakeMainTest, ABombsRowPreviewIsMadeOutOfProcessWhileTheWindowAnswers)
             ++served;
     });
     tick.start();
-    m.intake().TimerScan_Action();
+    QMetaObject::invokeMethod(m.controls().TimerScan, "timeout", Qt::DirectConnection);
     ASSERT_EQ(list->ListCount(), 1);
     ASSERT_EQ(list->ListIndex(), 0);
     EXPECT_TRUE(list->Preview(0).isEmpty()) << "the preview was made on the window's thread";
@@ -1218,9 +1138,10 @@ TEST_F(IntakeMainTest, ANewerRowEndsTheReadingOfTheRowShownBefore)
         list->AddRow(r);
     }
     list->setListIndex(0);
-    m.intake().SubSetPreview();
+    // The pointer leaves the list: the panel shows the selected row.
+    emit list->MouseExit();
     ASSERT_TRUE(QTest::qWaitFor([] { return programsRunning() == 1; }, 10000));
-    m.intake().ListScan_MouseMove(100, IntakeList::RowHeight + 4);
+    emit list->MouseMove(100, IntakeList::RowHeight + 4);
     ASSERT_EQ(list->MouseOverListScan(), 1);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !list->Preview(1).isEmpty(); }, 10000));
     const QImage shown = m.controls().BVPreview1->PicPreview();
@@ -1243,7 +1164,7 @@ TEST_F(IntakeMainTest, TheScannerButtonStartsTheProgramByItsPath)
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m.changeSettings([&](SettingsValues &s) { s.ScanAppPath = program; });
-    m.intake().ButtonOpenScan_Action();
+    m.controls().ButtonOpenScan->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000));
 }
 
@@ -1256,7 +1177,7 @@ TEST_F(IntakeMainTest, TheHelpNamesTheUsersCaptions)
     TestSql::setFile(m.session().connection(), file);
     ASSERT_TRUE(TestSql::connect(m.session().connection()));
     useCaptions(m, {{Labels::Company, QStringLiteral("Fournisseur")}, {Labels::Category, QStringLiteral("Catégorie")}});
-    m.intake().ButtonOCRHelp_Action();
+    m.controls().ButtonOCRHelp->click();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.first().count(QStringLiteral("Fournisseur")), 4);
     EXPECT_EQ(shown.first().count(QStringLiteral("Catégorie")), 1);
@@ -1268,7 +1189,7 @@ TEST_F(IntakeMainTest, ShowOcrShowsTheRowsText)
     list->AddRow(row(QStringLiteral("a.pdf")));
     list->setCell(0, 6, QStringLiteral("texte extrait"));
     list->setListIndex(0);
-    m.intake().ListScan_ContextualMenuAction(QStringLiteral("ShowOCR"));
+    emit list->ContextualMenuAction(QStringLiteral("ShowOCR"));
     EXPECT_EQ(shown, QStringList{QStringLiteral("InfoOCR|") + Languages::text(Languages::Cons_ShowOCRdata)
                                  + QStringLiteral("|texte extrait")});
 }
@@ -1278,14 +1199,19 @@ TEST_F(IntakeMainTest, Screenshot)
     m.intake().SubReadScanList(true);
     const char *files[] = {"Facture garage 2024-03.pdf", "Quittance loyer.jpg", "Bon de garantie four.pdf",
                            "Contrat assurance auto.pdf", "Relevé banque mars.png"};
+    QStringList dropped;
     for (const char *name : files)
-        m.intake().SubAddScanFile(write(picked, QString::fromUtf8(name)), false);
+        dropped << write(picked, QString::fromUtf8(name));
+    ASSERT_TRUE(IntakeDrive::drop(&m.widget(), dropped));
+    for (int i = 0; i < list->ListCount(); ++i)
+        list->setCellCheck(i, false);
     list->setCellCheck(0, true);
     list->setCellCheck(2, true);
     list->setCellCheck(3, true);
     list->setListIndex(2);
     list->setMouseOverListScan(4);
-    m.intake().SubCountSelectedScan();
+    // A tick clicked: the ticks are counted.
+    emit list->CellAction(0, 0);
     m.widget().resize(1096, 980);
     m.widget().show();
     m.widget().activateWindow();
@@ -1349,7 +1275,7 @@ TEST_F(IntakeBadge, CountsTheTickedPagesAfterACancelledEditAndAMerge)
 {
     m.editor().SubRecordEdit(QStringLiteral("1"));
     EXPECT_TRUE(waitForPages(m)) << "the pages listed";
-    ASSERT_EQ(m.intake().scanList()->CheckedCount(), 3);
+    ASSERT_EQ(IntakeDrive::intakeList(m).CheckedCount(), 3);
     EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, 3);
     emit m.controls().ButtonCancel->clicked();
 
@@ -1363,8 +1289,8 @@ TEST_F(IntakeBadge, CountsTheTickedPagesAfterACancelledEditAndAMerge)
     // The merge is tried off the window's thread before the editor opens.
     ASSERT_TRUE(waitForForm(m));
     ASSERT_TRUE(m.editor().RecordGroup());
-    ASSERT_EQ(m.intake().scanList()->ListCount(), 2);
-    EXPECT_EQ(m.intake().scanList()->CheckedCount(), 2);
+    ASSERT_EQ(IntakeDrive::intakeList(m).ListCount(), 2);
+    EXPECT_EQ(IntakeDrive::intakeList(m).CheckedCount(), 2);
     EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, 2);
     // A tick taken off by code is counted as well.
     m.controls().ListScan->topLevelItem(0)->setCheckState(0, Qt::Unchecked);

@@ -52,14 +52,27 @@ QString run(BVMsg::Operation op, const QString &title, const QString &text, QWid
 {
     using O = BVMsg::Operation;
     switch (op) {
-    case O::Info: BVMsg::Info(title, text, parent); return {};
-    case O::Ok: BVMsg::Ok(title, text, parent); return {};
-    case O::Error: BVMsg::Error(title, text, parent); return {};
-    case O::Warning: BVMsg::Warning(title, text, parent); return {};
-    case O::InfoOCR: BVMsg::InfoOCR(title, text, parent); return {};
-    case O::Delete: return BVMsg::Delete(title, text, parent);
-    case O::Ask: return BVMsg::Ask(title, text, parent);
-    case O::Ask2: return BVMsg::Ask2(title, text, parent);
+    case O::Info:
+        BVMsg::Info(title, text, DialogOwner(parent));
+        return {};
+    case O::Ok:
+        BVMsg::Ok(title, text, DialogOwner(parent));
+        return {};
+    case O::Error:
+        BVMsg::Error(title, text, DialogOwner(parent));
+        return {};
+    case O::Warning:
+        BVMsg::Warning(title, text, DialogOwner(parent));
+        return {};
+    case O::InfoOCR:
+        BVMsg::InfoOCR(title, text, DialogOwner(parent));
+        return {};
+    case O::Delete:
+        return BVMsg::Delete(title, text, DialogOwner(parent));
+    case O::Ask:
+        return BVMsg::Ask(title, text, DialogOwner(parent));
+    case O::Ask2:
+        return BVMsg::Ask2(title, text, DialogOwner(parent));
     }
     return {};
 }
@@ -163,7 +176,7 @@ TEST(BVMsg, ClickingYesAnswersYes)
         EXPECT_EQ(run(op, QStringLiteral("T"), QStringLiteral("x")), QStringLiteral("yes"));
     }
     whenShown([](BVMsg::Dialog *d) { d->ButtonNo->click(); });
-    EXPECT_EQ(BVMsg::Ask(QStringLiteral("T"), QStringLiteral("x")), QStringLiteral("no"));
+    EXPECT_EQ(BVMsg::Ask(QStringLiteral("T"), QStringLiteral("x"), DialogOwner()), QStringLiteral("no"));
 }
 
 TEST(BVMsg, PlacedOverItsParent)
@@ -176,7 +189,7 @@ TEST(BVMsg, PlacedOverItsParent)
         EXPECT_EQ(d->geometry().topLeft(), QPoint(350, 350));
         d->ButtonCancel->click();
     });
-    BVMsg::Info(QStringLiteral("T"), QStringLiteral("x"), &parent);
+    BVMsg::Info(QStringLiteral("T"), QStringLiteral("x"), DialogOwner(&parent));
 }
 
 TEST(BVMsg, InfoOCRWidensOverItsParentAndCentresOK)
@@ -193,14 +206,14 @@ TEST(BVMsg, InfoOCRWidensOverItsParentAndCentresOK)
             EXPECT_EQ(d->geometry().x() - parent.geometry().x(), (c.parentWidth - c.width) / 2);
             d->ButtonCancel->click();
         });
-        BVMsg::InfoOCR(QStringLiteral("OCR"), QStringLiteral("texte"), &parent);
+        BVMsg::InfoOCR(QStringLiteral("OCR"), QStringLiteral("texte"), DialogOwner(&parent));
     }
     whenShown([](BVMsg::Dialog *d) {
         EXPECT_EQ(d->width(), 500);
         EXPECT_EQ(d->ButtonCancel->x(), 200);
         d->ButtonCancel->click();
     });
-    BVMsg::InfoOCR(QStringLiteral("OCR"), QStringLiteral("texte"));
+    BVMsg::InfoOCR(QStringLiteral("OCR"), QStringLiteral("texte"), DialogOwner());
 }
 
 TEST(BVMsg, ScriptAnswersAndSeesTheMessage)
@@ -210,8 +223,8 @@ TEST(BVMsg, ScriptAnswersAndSeesTheMessage)
         seen << m;
         return QStringLiteral("cancel");
     });
-    BVMsg::Error(QStringLiteral("Titre"), QStringLiteral("Texte"));
-    EXPECT_EQ(BVMsg::Ask(QStringLiteral("Q"), QStringLiteral("?")), QStringLiteral("cancel"));
+    BVMsg::Error(QStringLiteral("Titre"), QStringLiteral("Texte"), DialogOwner());
+    EXPECT_EQ(BVMsg::Ask(QStringLiteral("Q"), QStringLiteral("?"), DialogOwner()), QStringLiteral("cancel"));
     BVMsg::setScript(nullptr);
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen[0].operation, QStringLiteral("Error"));
@@ -255,7 +268,7 @@ TEST(BVMsg, FixedEnglishTitlesAreShownInTheInterfaceLanguage)
         EXPECT_EQ(d->MsgTitle, QString::fromUtf8("Accès refusé"));
         d->ButtonCancel->click();
     });
-    BVMsg::Error(QStringLiteral("AccessDenied"), QStringLiteral("x"));
+    BVMsg::Error(QStringLiteral("AccessDenied"), QStringLiteral("x"), DialogOwner());
 }
 
 TEST(BVMsg, IconsAreFlatShapesWithTheGlyphCutOut)

@@ -228,6 +228,9 @@ TEST(PaneDivider, ReleaseAlwaysFinishesAndMovesFollowThePointer)
     QObject::connect(&grip, &Splitter::Moved, [&] { ++moved; });
     QObject::connect(&grip, &Splitter::Finisch, [&] { ++finished; });
     mouse(&grip, QEvent::MouseButtonPress, {5, 5});
+    // The resize pointer is the divider's own, never the application's.
+    EXPECT_EQ(grip.cursor().shape(), Qt::SizeHorCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     mouse(&grip, QEvent::MouseButtonRelease, {5, 5});
     EXPECT_EQ(moved, 0);
     EXPECT_EQ(finished, 1);

@@ -1,5 +1,9 @@
+#include "kit/menubutton.h"
 #include "app/app.h"
 #include "archive/archivesession.h"
+#include "common/listcontrols.h"
+#include "common/listwait.h"
+#include "common/popupmenus.h"
 #include "common/temparchive.h"
 #include "common/testsql.h"
 #include "doclist/bvlistbox.h"
@@ -87,6 +91,17 @@ struct DesktopMain
     ~DesktopMain() { App::CachesPath = savedCaches; }
 };
 
+// The record shared by e-mail from the share menu: its page is copied, then
+// handed to the mail composer.
+void mailTheRecord(DesktopMain &d)
+{
+    d.m.docList().SubReadItem();
+    ASSERT_TRUE(waitForList(d.m));
+    d.m.controls().BVListItems->setSelected(0, true);
+    ListControls::selectionChanged(d.m);
+    PopupMenus::choose([&d] { emit d.m.controls().ButtonShare->Action(); }, QStringLiteral("Email"));
+}
+
 } // namespace
 
 // Each request that no application took is told, naming what it was about.
@@ -108,7 +123,7 @@ TEST(DesktopFailure, WhatNoApplicationTookIsToldByName)
         {"an address", [&] { Desktop::openAddress(QUrl(QStringLiteral("https://example.org/a"))); },
          Languages::fillFirst(Languages::text(Languages::Cons_NoApplication), u"$$",
                               QStringLiteral("https://example.org/a"))},
-        {"a new message", [&] { d.m.output().SubSendEmail(QString()); }, Languages::text(Languages::Cons_NoMailApplication)},
+        {"a new message", [&] { mailTheRecord(d); }, Languages::text(Languages::Cons_NoMailApplication)},
     };
     for (const auto &c : cases) {
         MessageLog messages;
@@ -138,8 +153,9 @@ TEST(DesktopFailure, AnOpeningTheDesktopTookSaysNothing)
         d.m.viewer().SubOpenInPreview(QStringLiteral("1"));
         // The pages are written off the window's thread first.
         ASSERT_TRUE(QTest::qWaitFor([&] { return !d.m.viewer().pageFilesPending(); }, 10000));
-        d.m.output().SubSendEmail(QString());
+        mailTheRecord(d);
         // The answers come from the event loop.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() == 2; }, 10000)) << calls.join(u' ').toStdString();
         QCoreApplication::processEvents();
         ProcessRunner::setFake({});
         EXPECT_EQ(calls, QStringList({"xdg-open", "xdg-email"}));

@@ -1,4 +1,6 @@
 #include "app/app.h"
+#include "common/navcontrols.h"
+#include "common/testclock.h"
 #include "common/formdrive.h"
 #include "editor/editorstate.h"
 #include <QTemporaryDir>
@@ -138,7 +140,8 @@ TEST(MainWindow, DesignedStateOfButtonsSlidersAndTimers)
     EXPECT_EQ(m.controls().LabelTyp->Value(), QStringLiteral("Type"));
     EXPECT_EQ(m.controls().LabelCompany->Value(), QString()) << "renamable captions wait for an archive";
     for (const QTimer *t : {static_cast<const QTimer *>(m.controls().TimerScan), static_cast<const QTimer *>(m.controls().TimerUpdateSearch),
-                           static_cast<const QTimer *>(m.controls().TimerOpenWinAddFolder), m.app().TimerOpen()})
+                           static_cast<const QTimer *>(m.controls().TimerOpenWinAddFolder),
+                           static_cast<const QTimer *>(m.app().findChild<QTimer *>(QStringLiteral("TimerOpen")))})
         EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
     EXPECT_EQ(m.controls().TimerScan->interval(), 5000);
     EXPECT_EQ(m.controls().MainPage->Value(), 0);
@@ -336,8 +339,8 @@ TEST(MainWindow, PageChangeSetsTimersButtonsAndWebView)
 {
     ShownMain w;
     Main &m = w.m;
-    qint64 now = 5000;
-    m.setHoldOffClock([&now] { return now; });
+    TestClock clock(5000);
+    qint64 &now = clock.now;
 
     m.controls().MainPage->setValue(2);
     EXPECT_TRUE(m.controls().TimerScan->isActive());
@@ -507,7 +510,7 @@ TEST(MainWindow, FieldCombosAndListRowsAsDesigned)
     EXPECT_EQ(category->view()->model()->rowCount(), 2);
     category->hidePopup();
 
-    NavList *sidebar = m.navigation().navigationList();
+    NavList *sidebar = &NavControls::navList(m);
     NavRows::Row documents;
     documents.caption = QStringLiteral("Documents");
     documents.code = QStringLiteral("RE");

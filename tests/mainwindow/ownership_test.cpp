@@ -1,11 +1,15 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -210,8 +214,6 @@ QSet<QString> listedMembers(const PortList &list)
 // call on it: what the controllers and their ports hand out is to read. The
 // build of these tests fails where one hands out something to change.
 READ_ONLY(AppController, FirstRun);
-READ_ONLY(AppController, TimerOpen);
-READ_ONLY(DocListController, DefaultCurrency);
 READ_ONLY(ListReload, CurrencyTotal);
 READ_ONLY(ListReload, CurrencySel);
 READ_ONLY(ListReload, UserItemsSort);
@@ -232,7 +234,6 @@ READ_ONLY(EditorController, work);
 READ_ONLY(IntakeController, DicScanPath);
 READ_ONLY(IntakeController, ThreadIndexMax);
 READ_ONLY(IntakeController, ThreadIndexValue);
-READ_ONLY(IntakeController, NoMsg);
 READ_ONLY(IntakeController, SelfDraged);
 READ_ONLY(IntakeController, intakeState);
 READ_ONLY(NavigationController, Var_Book);
@@ -335,9 +336,10 @@ static_assert(!reachesAnObject<QRect> && !reachesAnObject<const QString &> && !r
 static_assert(!std::is_convertible_v<DialogOwner, const QObject *> && !std::is_constructible_v<const QObject *, DialogOwner>);
 
 #define SHELL_MEMBERS(X)                                                                                             \
-    X(settings) X(settingsRead) X(dialogOwner) X(setTitle) X(askToClose) X(windowShown) X(windowGeometry)            \
-    X(windowFrame) X(windowZoomed) X(windowFullScreen) X(zoomWindow) X(takeDrops) X(showBusy) X(holdInput)           \
-    X(focusWindow) X(repaintWindow) X(watchKeys) X(watchCancelKey) X(watchDrags) X(watchDrops) X(windowHasKeys)      \
+    X(settings) X(settingsRead) X(dialogOwner) X(setTitle) X(askToClose) X(closeForSession) X(sessionClosing)         \
+    X(windowShown) X(windowGeometry) X(windowFrame) X(windowZoomed) X(windowFullScreen) X(zoomWindow) X(takeDrops)   \
+    X(showBusy) X(showWaitPointer) X(endWaitPointer) X(holdInput) X(focusWindow) X(holdsFocus) X(repaintWindow)      \
+    X(watchKeys) X(watchCancelKey) X(watchDrags) X(watchDrops) X(windowHasKeys)                                      \
     X(changePage) X(currentPage) X(pageRect) X(globalPoint) X(windowPoint) X(showStatus) X(windowRect)               \
     X(MoveByBackground) X(showActive) X(activeLook) X(SpaceKeyUsed) X(SubResize) X(waitForFirstPicture)              \
     X(SubIconAndText) X(SubResizeToMemo) X(SubWinReadFrame) X(SliderSizeM1_ValueChanged)                             \
@@ -437,44 +439,183 @@ TEST(Ownership, EveryMemberOfTheShellIsCheckedAndTheDialogOwnerOpensNothing)
 }
 
 // A controller's public section holds the calls that others make on it
-// (its port's among them): fewer than sixty. The handlers of its own controls,
-// which those controls raise, and its steps are private. Each row names a
-// controller's header under src/ and its class.
-struct PublicCalls
+// (its port's among them), under the bound of its row in
+// tools/publicmethods.txt; the handlers of its own controls, which those
+// controls raise, and its steps are private. The count is the one CI makes:
+// tools/publicmethods.sh, run on the project or on a planted copy of it.
+struct CounterRun
 {
-    const char *header;
-    const char *name;
+    int exitCode = -1;
+    QString output;
 };
-constexpr PublicCalls controllersPublicCalls[] = {
-    {"doclist/doclistcontroller.h", "DocListController"},
-    {"editor/editorcontroller.h", "EditorController"},
-};
-constexpr qsizetype PublicCallsLimit = 60;
 
-qsizetype publicCalls(const QList<Declared> &members)
+CounterRun runPublicMethods(const QString &root)
 {
-    return std::count_if(members.begin(), members.end(), [](const Declared &m) { return m.access == QLatin1String("public"); });
+    QProcess bash;
+    bash.setProcessChannelMode(QProcess::MergedChannels);
+    bash.start(QStringLiteral("bash"), {QStringLiteral(KARTOVEX_SOURCE_DIR "/../tools/publicmethods.sh"), root});
+    if (!bash.waitForFinished(60000) || bash.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {bash.exitCode(), QString::fromUtf8(bash.readAll())};
 }
 
-TEST(Ownership, ControllersDeclareFewerThanSixtyPublicCalls)
+TEST(Ownership, EveryControllerStaysUnderItsBoundByTheSharedCounter)
 {
-    // Planted: sixty public calls among a signal, private steps, inline
-    // bodies and a comment naming a section are counted as sixty.
-    QString planted = QStringLiteral("class Planted : public FolderController<X>, public PlantedPort\n{\n    Q_OBJECT\n\npublic:\n"
-                                     "    Planted();\n    ~Planted() override;\n"
-                                     "    int inlined() const { if (x) { return 1; } return 0; }\n");
-    for (int i = 0; i < 57; ++i)
-        planted += QStringLiteral("    void call%1(qint64 row, const QString &text) override;  // private: not a label\n").arg(i);
-    planted += QStringLiteral("signals:\n    void told();\nprivate:\n    void step();\n    int m_x = 0;\n};\n");
-    EXPECT_EQ(publicCalls(declaredMembersIn(planted, QStringLiteral("Planted"))), PublicCallsLimit);
+    const QString root = QDir::cleanPath(QStringLiteral(KARTOVEX_SOURCE_DIR "/.."));
+    const CounterRun run = runPublicMethods(root);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
 
-    for (const PublicCalls &controller : controllersPublicCalls) {
-        const QList<Declared> members = declaredMembers(QLatin1String(controller.header), QLatin1String(controller.name));
-        ASSERT_FALSE(members.isEmpty()) << controller.header;
-        EXPECT_LT(publicCalls(members), PublicCallsLimit)
-            << controller.name << " declares " << publicCalls(members)
-            << " public member functions: make those its own controls raise private, or move a part into a class of its own";
+    // Every controller of src/ has its row: one without would go uncounted.
+    QFile table(root + QStringLiteral("/tools/publicmethods.txt"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const QString rows = QString::fromUtf8(table.readAll());
+    QDirIterator headers(QStringLiteral(KARTOVEX_SOURCE_DIR), {QStringLiteral("*controller.h")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+    int controllers = 0;
+    static const QRegularExpression controllerClass(
+        QStringLiteral("\\bclass\\s+(\\w+Controller)\\s*:\\s*public\\s+(?:FolderController<\\w+>|WindowController\\b)"));
+    while (headers.hasNext()) {
+        QFile header(headers.next());
+        // The kit's are the bases every controller is made of.
+        if (header.fileName().contains(QStringLiteral("/src/kit/")))
+            continue;
+        ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(header.readAll());
+        for (auto it = controllerClass.globalMatch(text); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            ++controllers;
+            const QString path = QDir(root).relativeFilePath(header.fileName());
+            EXPECT_TRUE(rows.contains(QRegularExpression(
+                QStringLiteral("^%1\\s+%2\\s+\\d+").arg(QRegularExpression::escape(path), name),
+                QRegularExpression::MultilineOption)))
+                << name.toStdString() << " (" << path.toStdString() << ") has no row in tools/publicmethods.txt";
+        }
     }
+    EXPECT_GE(controllers, 10) << "the controllers' headers were not found";
+}
+
+TEST(Ownership, TheSharedCounterFailsAControllerAtItsBound)
+{
+    // Planted: three public calls, one of them callable by name only and
+    // one a base's made public again, beside a signal and private steps.
+    QTemporaryDir project;
+    ASSERT_TRUE(project.isValid());
+    ASSERT_TRUE(QDir(project.path()).mkpath(QStringLiteral("src/ctl")));
+    ASSERT_TRUE(QDir(project.path()).mkpath(QStringLiteral("tools")));
+    const auto write = [&](const QString &path, const QByteArray &text) {
+        QFile file(project.filePath(path));
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    ASSERT_TRUE(write(QStringLiteral("src/ctl/planted.h"),
+                      "class PlantedController : public FolderController<X>, public PlantedPort\n{\n    Q_OBJECT\n\n"
+                      "public:\n    PlantedController();\n    Q_INVOKABLE void byName();\n    using Base::shown;\n"
+                      "signals:\n    void told();\nprivate:\n    void ListDB_CellClick(int row);\n};\n"));
+    for (const auto &[bound, passes] : {std::pair{4, true}, std::pair{3, false}}) {
+        SCOPED_TRACE(bound);
+        ASSERT_TRUE(write(QStringLiteral("tools/publicmethods.txt"),
+                          QByteArray("src/ctl/planted.h PlantedController ") + QByteArray::number(bound) + '\n'));
+        const CounterRun run = runPublicMethods(project.path());
+        EXPECT_EQ(run.exitCode, passes ? 0 : 1) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QStringLiteral("3 public member functions"))) << run.output.toStdString();
+    }
+}
+
+// The setters that no code of `sources` calls (a definition is no call;
+// `&Class::setX` is): each with the namespaces and classes its header
+// defines, one of which scopes it.
+struct Setter
+{
+    QString name;
+    QStringList scopes;
+};
+QList<Setter> settersNobodyCalls(const QMap<QString, QString> &sources)
+{
+    static const QRegularExpression declared(QStringLiteral("\\b(?:static\\s+)?(?:void|bool)\\s+(set[A-Z]\\w*)\\s*\\("));
+    static const QRegularExpression scope(QStringLiteral("^\\s*(?:namespace|class|struct)\\s+(\\w+)[^;\\n]*$"),
+                                          QRegularExpression::MultilineOption);
+    // Each header's own, scoped by what it defines (no mere declaration): a
+    // name two headers declare is named once for each.
+    QList<Setter> setters;
+    for (auto it = sources.begin(); it != sources.end(); ++it) {
+        if (!it.key().endsWith(QLatin1String(".h")))
+            continue;
+        QStringList scopes;
+        for (auto m = scope.globalMatch(it.value()); m.hasNext();)
+            scopes << m.next().captured(1);
+        for (auto m = declared.globalMatch(it.value()); m.hasNext();)
+            setters.append({m.next().captured(1), scopes});
+    }
+    QList<Setter> found;
+    for (const Setter &setter : std::as_const(setters)) {
+        const QRegularExpression use(
+            QStringLiteral("(\\b(?:void|bool)\\s+(?:\\w+::)*)?\\b%1\\s*\\(|&\\w+::%1\\b").arg(setter.name));
+        bool called = false;
+        for (const QString &text : sources) {
+            for (auto m = use.globalMatch(text); m.hasNext() && !called;)
+                called = m.next().captured(1).isEmpty();
+            if (called)
+                break;
+        }
+        if (!called)
+            found.append(setter);
+    }
+    return found;
+}
+
+// The section of docs/checks.md that names the stand-ins.
+QString standInsSection()
+{
+    QFile file(QStringLiteral(KARTOVEX_SOURCE_DIR "/../docs/checks.md"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    const qsizetype from = text.indexOf(QLatin1String("### Stand-ins for the outside world"));
+    if (from < 0)
+        return {};
+    return text.mid(from, text.indexOf(QLatin1String("\n## "), from) - from);
+}
+
+bool named(const QString &section, const Setter &setter)
+{
+    return std::any_of(setter.scopes.begin(), setter.scopes.end(), [&](const QString &scope) {
+        return section.contains(QStringLiteral("`%1::%2`").arg(scope, setter.name));
+    });
+}
+
+TEST(Ownership, EveryTestOnlySetterIsAStandInListedInTheDocs)
+{
+    // Planted: a setter the program calls, one only its definition names,
+    // and one taken by its address.
+    const QMap<QString, QString> planted = {
+        {QStringLiteral("a/hooks.h"), QStringLiteral("namespace Hooks {\nvoid setUsed(int);\nvoid setUnused(std::function<void()> f);\n"
+                                                     "}\nclass Panel {\n    static void setByAddress(int);\n};\n")},
+        {QStringLiteral("a/hooks.cpp"), QStringLiteral("void Hooks::setUsed(int) {}\nvoid Hooks::setUnused(std::function<void()>) {}\n"
+                                                       "void run() { Hooks::setUsed(1); connect(x, &Panel::setByAddress); }\n")},
+    };
+    const QList<Setter> plantedFound = settersNobodyCalls(planted);
+    ASSERT_EQ(plantedFound.size(), 1);
+    EXPECT_EQ(plantedFound[0].name, QStringLiteral("setUnused"));
+    EXPECT_TRUE(named(QStringLiteral("| `Hooks::setUnused` |"), plantedFound[0]));
+    EXPECT_FALSE(named(QStringLiteral("| `Other::setUnused` |"), plantedFound[0]));
+
+    QMap<QString, QString> sources;
+    QDirIterator files(QStringLiteral(KARTOVEX_SOURCE_DIR), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        sources.insert(file.fileName(), QString::fromUtf8(file.readAll()));
+    }
+    ASSERT_GT(sources.size(), 100) << "the sources were not found";
+    const QString section = standInsSection();
+    ASSERT_FALSE(section.isEmpty()) << "docs/checks.md has no section of the stand-ins";
+    const QList<Setter> found = settersNobodyCalls(sources);
+    EXPECT_GE(found.size(), 1);
+    for (const Setter &setter : found)
+        EXPECT_TRUE(named(section, setter))
+            << setter.name.toStdString()
+            << ": no code of src/ calls it; make it a stand-in for the outside world named in docs/checks.md, or "
+               "let the test reach the behaviour another way";
 }
 
 // The company detection's text joins its file's row wherever the row is,

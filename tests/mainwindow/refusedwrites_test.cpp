@@ -3,6 +3,9 @@
 #include "archive/archivesession.h"
 #include "archive/backup.h"
 #include "archive/quickcheck.h"
+#include "common/intakecontrols.h"
+#include "common/navcontrols.h"
+#include "common/appwindows.h"
 #include "common/archivebuilder.h"
 #include "common/faultydisk.h"
 #include "common/listwait.h"
@@ -86,7 +89,9 @@ protected:
     {
         ASSERT_TRUE(root.isValid());
         ASSERT_TRUE(App::Event_Open(root.filePath(QStringLiteral("share"))));
+        // A folder of the user's holding no record, offered for deletion.
         ArchiveBuilder builder;
+        builder.folder({6, "Voiture", "01", 0, true, 80});
         for (const char *name : {"Garage", "Banque"}) {
             ArchiveRecord record;
             record.name = QString::fromLatin1(name);
@@ -109,6 +114,8 @@ protected:
         window = std::make_unique<TestWindow>();
         window->docList().SubConnectDocList();
         window->editor().SubConnectEditor();
+        // It takes files dropped on it, as once its start ran.
+        window->shell().takeDrops();
         window->controls().ButtonDBOption->setEnabled(true);
         bool opened = false;
         window->archive().SubDBOpen(QStringLiteral("Locked.kartovexdb"), [&opened] { opened = true; });
@@ -153,10 +160,13 @@ TEST_F(ReadOnlyArchive, EveryCommandThatWritesIsRefusedBeforeItAsksAnything)
     ASSERT_TRUE(QFile(dropped).open(QIODevice::WriteOnly));
     TestWindow &w = *window;
     const auto trashRow = [&w] {
-        return w.navigation().navigationList()->findRow(NavRows::CellCode, QStringLiteral("TR"));
+        return NavControls::navList(w).findRow(NavRows::CellCode, QStringLiteral("TR"));
     };
     const auto folderRow = [&w] {
-        return w.navigation().navigationList()->findRow(NavRows::CellCode, QStringLiteral("DO"));
+        return NavControls::navList(w).findRow(NavRows::CellCode, QStringLiteral("DO"));
+    };
+    const auto userFolderRow = [&w] {
+        return NavControls::navList(w).findRow(NavRows::CellCode, QStringLiteral("01"));
     };
     struct Command
     {
@@ -171,13 +181,14 @@ TEST_F(ReadOnlyArchive, EveryCommandThatWritesIsRefusedBeforeItAsksAnything)
         {"restore from the trash", [&] { selectListRecords(w, {3}, true); w.navigation().SubRecoverTrash(); }},
         {"empty the trash", [&] { w.navigation().SubConfirmEmptyTrash(); }},
         {"empty the trash (its row's menu)",
-         [&] { w.navigation().SubNavigationAction(trashRow(), QStringLiteral("EmptyTrash")); }},
-        {"delete a folder", [&] { w.navigation().SubNavigationAction(folderRow(), QStringLiteral("DelFolder")); }},
-        {"a folder's colour", [&] { w.navigation().SubNavigationAction(folderRow(), QStringLiteral("HSV|7")); }},
-        {"a new folder", [&] { w.navigation().TimerOpenWinAddFolder_Action(); }},
+         [&] { NavControls::menuChoice(w, trashRow(), QStringLiteral("EmptyTrash")); }},
+        {"delete a folder", [&] { NavControls::menuChoice(w, userFolderRow(), QStringLiteral("DelFolder")); }},
+        {"a folder's colour", [&] { NavControls::menuChoice(w, folderRow(), QStringLiteral("HSV|8")); }},
+        {"a new folder",
+         [&] { QMetaObject::invokeMethod(w.controls().TimerOpenWinAddFolder, "timeout", Qt::DirectConnection); }},
         {"add", [&] { emit w.controls().ButtonAdd->Action(); }},
         {"add (File menu)", [&] { w.menu().choose(&w.widget(), QStringLiteral("FichierAdd")); }},
-        {"a file dropped on the window", [&] { w.intake().Event_DropObject({dropped}); }},
+        {"a file dropped on the window", [&] { IntakeDrive::drop(&w.widget(), {dropped}); }},
         {"edit", [&] { w.editor().SubRecordEdit(QStringLiteral("1")); }},
         {"move to a folder", [&] { selectListRecords(w, {1, 2}); w.editor().SubUpdateTypeAll(QStringLiteral("DO")); }},
         {"a category", [&] { selectListRecords(w, {1, 2}); w.editor().SubUpdateCategory(QStringLiteral("Auto")); }},
@@ -185,7 +196,8 @@ TEST_F(ReadOnlyArchive, EveryCommandThatWritesIsRefusedBeforeItAsksAnything)
         {"merge", [&] { selectListRecords(w, {1, 2}); w.docList().SubGroupItems(); }},
         {"compaction and index update (preferences)",
          [&] {
-             WinPrefs *prefs = WinPrefs::instance(w.preferences());
+             w.preferences().SubOpenWinPrefs();
+             WinPrefs *prefs = shownWindow<WinPrefs>();
              ASSERT_TRUE(prefs);
              prefs->ButtonVacuum_Action();
              prefs->close();
@@ -194,7 +206,7 @@ TEST_F(ReadOnlyArchive, EveryCommandThatWritesIsRefusedBeforeItAsksAnything)
         {"rename the archive",
          [&] {
              answerNextMenu(Languages::text(Languages::Cons_RenameDB));
-             w.archive().ButtonDBOption_Action(w.controls().ButtonDBOption);
+             emit w.controls().ButtonDBOption->Action();
          }},
     };
     for (const Command &c : commands) {
@@ -279,6 +291,8 @@ TEST(FileStep, CommandsThatWriteAreOffWhileARestoresFileStepRuns)
     TestWindow w;
     w.docList().SubConnectDocList();
     w.editor().SubConnectEditor();
+    // It takes files dropped on it, as once its start ran.
+    w.shell().takeDrops();
     bool opened = false;
     w.archive().SubDBOpen(QStringLiteral("Open.kartovexdb"), [&opened] { opened = true; });
     ASSERT_TRUE(QTest::qWaitFor([&opened] { return opened; }, 30000));
@@ -315,7 +329,7 @@ TEST(FileStep, CommandsThatWriteAreOffWhileARestoresFileStepRuns)
         {"empty the trash", [&] { w.navigation().SubConfirmEmptyTrash(); }},
         {"the Delete key", [&] { w.navigation().SubRemoveSelection(); }},
         {"add", [&] { emit w.controls().ButtonAdd->Action(); }},
-        {"a file dropped on the window", [&] { w.intake().Event_DropObject({dropped}); }},
+        {"a file dropped on the window", [&] { IntakeDrive::drop(&w.widget(), {dropped}); }},
         {"a category (context menu)", [&] { w.editor().SubUpdateCategory(QStringLiteral("Auto")); }},
         {"merge", [&] { w.docList().SubGroupItems(); }},
         {"copy into another archive", [&] { w.output().CopyTo_Action(chosen); }},

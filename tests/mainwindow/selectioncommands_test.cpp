@@ -14,6 +14,7 @@
 #include <mutex>
 #include <utility>
 
+#include "common/appwindows.h"
 #include "app/app.h"
 #include "archive/archivecontroller.h"
 #include "archive/archivesession.h"
@@ -32,7 +33,6 @@
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "kit/windowcontrols.h"
-#include "mainwindow/main.h"
 #include "navigation/navigationcontroller.h"
 #include "output/outputcontroller.h"
 
@@ -67,7 +67,7 @@ public:
     }
     void TearDown() override
     {
-        if (WinTags *tags = window->editor().winTags())
+        if (WinTags *tags = shownWindow<WinTags>())
             tags->close();
         waitForWrites(*window);
         window.reset();
@@ -139,7 +139,7 @@ public:
 // The open tag window shows the selected records' tags (its Apply is on).
 bool tagWindowShown()
 {
-    const WinTags *tags = Main::instance()->editor().winTags();
+    const WinTags *tags = shownWindow<WinTags>();
     return !tags || tags->ButtonApply->isEnabled();
 }
 
@@ -149,7 +149,7 @@ bool commandEnded(TestWindow &m)
 {
     return QTest::qWaitFor(
         [&m] {
-            return !m.session().writingAside() && Worker::running() == 0 && !m.docList().listReload().listWorkPending()
+            return !m.session().writingAside() && Worker::running() == 0 && !m.docList().listWorkPending()
                    && tagWindowShown();
         },
         60000);
@@ -180,7 +180,7 @@ TEST_F(SelectionCommands, ReadAndWriteTheSelectionAsideInSetsOrSlices)
         {"tags, from the tag window", false,
          [](SelectionCommands &t) {
              t.window->editor().SubOpenWinTags();
-             WinTags *window = t.window->editor().winTags();
+             WinTags *window = shownWindow<WinTags>();
              ASSERT_TRUE(window);
              ASSERT_TRUE(QTest::qWaitFor(tagWindowShown, 20000));
              ASSERT_EQ(window->rowCount(), 2);
@@ -259,7 +259,7 @@ TEST_F(SelectionCommands, ReadAndWriteTheSelectionAsideInSetsOrSlices)
         EXPECT_EQ(onWindow, 0) << "statements on the window's thread";
         EXPECT_LT(all, kRecords / 10) << "statements in all";
         c.check(*this);
-        if (WinTags *tags = window->editor().winTags())
+        if (WinTags *tags = shownWindow<WinTags>())
             tags->close();
     }
 }

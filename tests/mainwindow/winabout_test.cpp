@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "common/appwindows.h"
 #include "common/testwindow.h"
 #include <QMainWindow>
 #include "mainwindow/mainmenu.h"
@@ -37,7 +38,7 @@ TEST(WinAbout, ShowsTheFullVersionAndIsMadeAnewAtEachOpening)
     QVector<const WinAbout *> windows;
     for (int opening = 0; opening < 2; ++opening) {
         QTimer::singleShot(0, [&] {
-            WinAbout *about = WinAbout::instance();
+            WinAbout *about = appWindow<WinAbout>();
             if (!about)
                 return;
             versions << about->LabelVersion->text();
@@ -52,7 +53,7 @@ TEST(WinAbout, ShowsTheFullVersionAndIsMadeAnewAtEachOpening)
             about->close();
         });
         EXPECT_TRUE(m.menu().choose(&m.widget(), QStringLiteral("HelpAbout")));
-        EXPECT_EQ(WinAbout::instance(), nullptr) << "the window goes when it closes";
+        EXPECT_EQ(appWindow<WinAbout>(), nullptr) << "the window goes when it closes";
     }
     App::BVVersion = saved;
     EXPECT_EQ(versions, QStringList({"Version 4.6.0 (160)", "Version "}));

@@ -1,3 +1,4 @@
+#include "common/appwindows.h"
 #include "archive/archivesession.h"
 #include "archive/winadddb.h"
 #include "common/temparchive.h"
@@ -58,9 +59,9 @@ struct KeysMain
     }
     ~KeysMain()
     {
-        if (WinTags *tags = m.editor().winTags())
+        if (WinTags *tags = shownWindow<WinTags>())
             tags->close();
-        if (WinPrefs *prefs = WinPrefs::openWindow())
+        if (WinPrefs *prefs = shownWindow<WinPrefs>())
             delete prefs;
     }
     // In front as a click on it puts it (a window over an active parent
@@ -183,27 +184,27 @@ TEST(WindowKeys, SecondaryWindowsPassTheShortcutsOnAndCloseWithEscapeAndCtrlW)
     MessageLog messages(QStringLiteral("no"));
     k.m.controls().BVListItems->setSelected(0, true);
     k.m.editor().SubOpenWinTags();
-    ASSERT_TRUE(k.m.editor().winTags());
-    KeysMain::activate(k.m.editor().winTags());
+    ASSERT_TRUE(shownWindow<WinTags>());
+    KeysMain::activate(shownWindow<WinTags>());
     KeysMain::type(Qt::ControlModifier | Qt::Key_Comma);
-    ASSERT_TRUE(WinPrefs::openWindow()) << "Ctrl+, from the tag window";
-    KeysMain::activate(WinPrefs::openWindow());
+    ASSERT_TRUE(shownWindow<WinPrefs>()) << "Ctrl+, from the tag window";
+    KeysMain::activate(shownWindow<WinPrefs>());
     KeysMain::type(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_R);
     EXPECT_EQ(messages.shown.size(), 1) << "Ctrl+Shift+R from the preferences";
 
     for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape), Qt::ControlModifier | Qt::Key_W}) {
-        if (!WinPrefs::openWindow())
+        if (!shownWindow<WinPrefs>())
             k.m.preferences().SubOpenWinPrefs();
-        ASSERT_TRUE(WinPrefs::openWindow());
-        KeysMain::activate(WinPrefs::openWindow());
+        ASSERT_TRUE(shownWindow<WinPrefs>());
+        KeysMain::activate(shownWindow<WinPrefs>());
         // A pop-up menu takes typed letters as a search, not these keys.
-        WinPrefs::openWindow()->PopupListSort->setFocus();
+        shownWindow<WinPrefs>()->PopupListSort->setFocus();
         KeysMain::type(keys);
-        EXPECT_EQ(WinPrefs::openWindow(), nullptr);
+        EXPECT_EQ(shownWindow<WinPrefs>(), nullptr);
     }
-    KeysMain::activate(k.m.editor().winTags());
+    KeysMain::activate(shownWindow<WinTags>());
     KeysMain::type(Qt::ControlModifier | Qt::Key_W);
-    EXPECT_EQ(k.m.editor().winTags(), nullptr);
+    EXPECT_EQ(shownWindow<WinTags>(), nullptr);
 }
 
 namespace {
@@ -286,9 +287,9 @@ TEST(WindowKeys, TheCloseKeysCloseAnOpenListCompleterOrMenuBeforeTheWindow)
             closesInnermostFirst(w, c.open, c.keys, [w] { return w && w->isVisible(); });
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         };
-        ownWindow([&k] { k.m.preferences().SubOpenWinPrefs(); }, [] { return WinPrefs::openWindow(); });
+        ownWindow([&k] { k.m.preferences().SubOpenWinPrefs(); }, [] { return shownWindow<WinPrefs>(); });
         if (std::string(c.name) != "list")
-            ownWindow([&k] { k.m.editor().SubOpenWinTags(); }, [&k] { return k.m.editor().winTags(); });
+            ownWindow([&k] { k.m.editor().SubOpenWinTags(); }, [] { return shownWindow<WinTags>(); });
         // A modal dialog: the new-folder window.
         KeysMain::activate(&k.m.widget());
         bool seen = false;
@@ -306,7 +307,7 @@ TEST(WindowKeys, CtrlWClosesTheDialogInFront)
 {
     KeysMain k;
     bool stillOpen = true;
-    whileShown<WinAbout>([] { WinAbout::ShowModal(nullptr); },
+    whileShown<WinAbout>([&k] { k.m.menu().choose(&k.m.widget(), QStringLiteral("HelpAbout")); },
                          [&stillOpen](WinAbout *w) {
                              KeysMain::type(Qt::ControlModifier | Qt::Key_W);
                              stillOpen = w->isVisible();

@@ -1,6 +1,8 @@
 #include "app/app.h"
 #include "app/appcontroller.h"
 #include "archive/archivecontroller.h"
+#include "common/navcontrols.h"
+#include "common/testclock.h"
 #include "common/archivebuilder.h"
 #include "platform/beep.h"
 #include "platform/dialogs.h"
@@ -54,6 +56,7 @@ namespace {
 // A main window on the navigation fixture's archive.
 struct WriteMain
 {
+    TestClock day{NavFixture::today()};
     NavFixture::Archive a;
     TestWindow m;
     // The new-folder sheet of a case, kept while its write runs.
@@ -66,7 +69,7 @@ struct WriteMain
     {
         App::CachesPath = a.dir.filePath(QStringLiteral("caches"));
         QDir().mkpath(App::CachesPath);
-        openArchive(m, a.path, NavFixture::today());
+        openArchive(m, a.path);
     }
     ~WriteMain()
     {
@@ -88,14 +91,16 @@ struct Road
 const QVector<Road> &roads()
 {
     static const QVector<Road> list = {
-        {"folder colour", [](WriteMain &t) { t.m.navigation().SubUpdateBookColor(QStringLiteral("DO"), 7); },
-         [](WriteMain &t) { return t.holds("SELECT count(*) FROM Book WHERE Typ='DO' AND Color=7"); }},
+        {"folder colour",
+         [](WriteMain &t) {
+             const int row = NavControls::navList(t.m).findRow(NavRows::CellCode, QStringLiteral("DO"));
+             NavControls::menuChoice(t.m, row, QStringLiteral("HSV|8"));
+         },
+         [](WriteMain &t) { return t.holds("SELECT count(*) FROM Book WHERE Typ='DO' AND Color=8"); }},
         {"folder renamed in the list",
          [](WriteMain &t) {
-             NavList *nav = t.m.navigation().navigationList();
-             const int row = nav->findRow(NavRows::CellCode, QStringLiteral("DO"));
-             nav->setCell(row, NavRows::CellCaption, QStringLiteral("Papiers"));
-             t.m.navigation().ListDB_CellAction(row, 0);
+             const int row = NavControls::navList(t.m).findRow(NavRows::CellCode, QStringLiteral("DO"));
+             NavControls::rename(t.m, row, QStringLiteral("Papiers"));
          },
          [](WriteMain &t) { return t.holds("SELECT count(*) FROM Book WHERE Typ='DO' AND Name='Papiers'"); }},
         {"new folder",
@@ -209,7 +214,7 @@ struct Written
     const char *sql;
 };
 const Written threeWrites[] = {
-    {"folder colour", 0, "SELECT count(*) FROM Book WHERE Typ='DO' AND Color=7"},
+    {"folder colour", 0, "SELECT count(*) FROM Book WHERE Typ='DO' AND Color=8"},
     {"list caption", 7, "SELECT count(*) FROM Config WHERE Name='#LabelCompany' AND Value='Magasin'"},
     {"tag renamed", 3, "SELECT count(*) FROM Item WHERE ID=1 AND Tags='auto'"},
 };

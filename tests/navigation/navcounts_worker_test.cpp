@@ -1,4 +1,6 @@
 #include "archive/archivesession.h"
+#include "common/navcontrols.h"
+#include "common/testclock.h"
 #include "common/listwait.h"
 #include "common/testsql.h"
 #include "common/testwindow.h"
@@ -25,6 +27,7 @@ namespace {
 struct CountingMain
 {
     std::shared_ptr<std::atomic<int>> passes = std::make_shared<std::atomic<int>>(0);
+    TestClock day{NavFixture::today()};
     NavFixture::Archive a;
     TestWindow m;
 
@@ -37,13 +40,12 @@ struct CountingMain
         });
         TestSql::setFile(m.session().connection(), a.path);
         TestSql::connect(m.session().connection());
-        m.navigation().setNavigationToday(NavFixture::today());
     }
     ~CountingMain() { TestSql::setStatementObserver({}); }
 
     QString count(const QString &code)
     {
-        NavList *nav = m.navigation().navigationList();
+        NavList *nav = &NavControls::navList(m);
         return nav->cell(nav->findRow(CellCode, code), CellCount);
     }
     void type(const QStringList &texts)

@@ -1,6 +1,8 @@
 #include "archive/archivesession.h"
 #include "archive/laststamp.h"
+#include "common/testclock.h"
 #include "common/listcontrols.h"
+#include "common/navcontrols.h"
 #include "common/windowstate.h"
 #include "common/listwait.h"
 #include "archive/writerun.h"
@@ -55,18 +57,19 @@ namespace {
 // A main window on the fixture archive, its folders read on the fixture's day.
 struct NavMain
 {
+    TestClock day{NavFixture::today()};
     NavFixture::Archive a;
     TestWindow m;
     int beeps = 0;
 
     NavMain()
     {
-        openArchive(m, a.path, NavFixture::today());
+        openArchive(m, a.path);
         Beep::setHook([this] { ++beeps; });
     }
     ~NavMain() { Beep::setHook({}); }
 
-    NavList *nav() { return m.navigation().navigationList(); }
+    NavList *nav() { return &NavControls::navList(m); }
     // Opens the branch `row`; its rows read from the records come from a
     // worker: waits until they are in.
     void open(int row)
@@ -116,29 +119,7 @@ QStringList *captureNextMenu()
     return tags;
 }
 
-// Chooses the entry tagged `tag` in the next pop-up menu.
-void chooseFromNextMenu(const QString &tag)
-{
-    TestWait::when(qApp, [] { return QApplication::activePopupWidget() != nullptr; }, [tag] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        std::function<QAction *(QMenu *)> find = [&](QMenu *m) -> QAction * {
-            for (QAction *a : m->actions()) {
-                if (a->menu()) {
-                    if (QAction *found = find(a->menu()))
-                        return found;
-                } else if (a->data().toString() == tag) {
-                    return a;
-                }
-            }
-            return nullptr;
-        };
-        if (QAction *a = find(menu))
-            a->trigger();
-        menu->close();
-    });
-}
+using PopupMenus::chooseNext;
 
 TEST(NavigationList, RebuildShowsTheFoldersByNameWithMarkersAndCounts)
 {
@@ -188,8 +169,8 @@ TEST(NavigationList, MarkersComeBackAfterARebuild)
 {
     NavMain t;
     // A folder row keeps its marker.
-    t.m.navigation().ListDB_CellClick(t.row("US"), false);
-    t.m.navigation().ListDB_CellClick(t.rowCaptioned("Dernier mois"), false);
+    NavControls::clickShown(t.m, t.row("US"));
+    NavControls::clickShown(t.m, t.rowCaptioned("Dernier mois"));
     t.m.navigation().SubDBReadBook();
     EXPECT_EQ(t.cell(t.marked("1"), CellCode), "US");
     EXPECT_EQ(t.nav()->selectedRow(), t.row("US"));
@@ -198,14 +179,14 @@ TEST(NavigationList, MarkersComeBackAfterARebuild)
 
     // A company under IN gives the marker to IN.
     t.open(t.row("IN"));
-    t.m.navigation().ListDB_CellClick(t.rowCaptioned("Acme"), false);
+    NavControls::clickShown(t.m, t.rowCaptioned("Acme"));
     t.m.navigation().SubDBReadBook();
     EXPECT_EQ(t.cell(t.marked("1"), CellCode), "IN");
     EXPECT_EQ(t.cell(t.marked("1"), CellKind), "FL");
 
     // A category has no row after the rebuild: all data.
     t.open(t.row("CAT"));
-    t.m.navigation().ListDB_CellClick(t.rowCaptioned("Home"), false);
+    NavControls::clickShown(t.m, t.rowCaptioned("Home"));
     EXPECT_EQ(t.cell(t.marked("1"), CellCode), "SCAT");
     t.m.navigation().SubDBReadBook();
     EXPECT_EQ(t.cell(t.marked("1"), CellCode), "DB");
@@ -215,44 +196,44 @@ TEST(NavigationList, ClicksMoveOneMarkerOfTheirClass)
 {
     NavMain t;
     const int in = t.row("IN");
-    EXPECT_FALSE(t.m.navigation().ListDB_CellClick(in, false));
+    NavControls::clickShown(t.m, in);
     EXPECT_EQ(t.marked("1"), in);
     EXPECT_EQ(t.column(CellMarker).count("1"), 1);
 
     // A period moves only the date marker; both filters apply.
     const int month = t.rowCaptioned("Mois en cours");
-    t.m.navigation().ListDB_CellClick(month, false);
+    NavControls::clickShown(t.m, month);
     EXPECT_EQ(t.marked("1"), in);
     EXPECT_EQ(t.marked("2"), month);
     EXPECT_EQ(NavFixture::ids(t.m.session().connection(), t.m.navigation().activeRecordCondition().And(t.m.navigation().activeDateCondition())),
               QVector<qint64>({1}));
 
     // A title is selected and moves nothing.
-    t.m.navigation().ListDB_CellClick(0, false);
+    NavControls::clickShown(t.m, 0);
     EXPECT_EQ(t.nav()->selectedRow(), 0);
     EXPECT_EQ(t.marked("1"), in);
     EXPECT_EQ(t.marked("2"), month);
 
     // The trash ignores the date filter.
-    t.m.navigation().ListDB_CellClick(t.row("TR"), false);
+    NavControls::clickShown(t.m, t.row("TR"));
     EXPECT_TRUE(t.m.navigation().activeDateCondition().isEmpty());
     EXPECT_EQ(NavFixture::ids(t.m.session().connection(), t.m.navigation().activeRecordCondition()), QVector<qint64>({5, 9}));
 
     // Rows outside the list change nothing.
     const int selected = t.nav()->selectedRow();
-    EXPECT_FALSE(t.m.navigation().ListDB_CellClick(t.nav()->rowCount(), false));
-    EXPECT_FALSE(t.m.navigation().ListDB_CellClick(-1, false));
+    NavControls::clickBelowTheRows(t.m);
     EXPECT_EQ(t.nav()->selectedRow(), selected);
 
     // A contextual click on a date row shows no menu and is handled.
-    EXPECT_TRUE(t.m.navigation().ListDB_CellClick(t.rowCaptioned("12 derniers mois"), true));
+    NavControls::clickShown(t.m, t.rowCaptioned("12 derniers mois"), true);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(t.cell(t.marked("2"), CellCaption), "12 derniers mois");
 }
 
 TEST(NavigationList, ExpandingAddsCountedSubRowsAndKeepsTheSelection)
 {
     NavMain t;
-    t.m.navigation().ListDB_CellClick(t.row("TR"), false);
+    NavControls::clickShown(t.m, t.row("TR"));
     const int in = t.row("IN");
     t.open(in);
     ASSERT_TRUE(waitForList(t.m));
@@ -372,7 +353,7 @@ TEST(NavigationList, CollapsingHandsTheSubRowFilterToItsRow)
         t.open(branch);
         const int sub = t.rowCaptioned(c.subRow);
         ASSERT_GT(sub, branch) << c.branch;
-        t.m.navigation().ListDB_CellClick(sub, false);
+        NavControls::clickShown(t.m, sub);
         t.nav()->setExpanded(branch, false);
         EXPECT_EQ(t.marked(c.marker), branch) << c.branch;
         EXPECT_EQ(t.column(CellMarker).count(c.marker), 1) << c.branch;
@@ -417,8 +398,7 @@ TEST(NavigationList, RenamingAFolderInPlace)
     for (const Case &c : cases) {
         const int in = t.row("IN");
         const int beeps = t.beeps;
-        t.nav()->setCell(in, CellCaption, c.typed);
-        t.m.navigation().ListDB_CellAction(in, 0);
+        NavControls::rename(t.m, in, c.typed);
         ASSERT_TRUE(waitForWrites(t.m));
         EXPECT_EQ(t.beeps - beeps, c.refused ? 1 : 0) << c.typed;
         EXPECT_EQ(t.cell(t.row("IN"), CellCaption), c.shown) << c.typed;
@@ -429,8 +409,7 @@ TEST(NavigationList, RenamingAFolderInPlace)
 
     // A blank name gives the folder its default name, stored as such.
     const int re = t.row("RE");
-    t.nav()->setCell(re, CellCaption, "   ");
-    t.m.navigation().ListDB_CellAction(re, 0);
+    NavControls::rename(t.m, re, "   ");
     EXPECT_EQ(t.cell(t.row("RE"), CellCaption), "Quittances");
     EXPECT_EQ(t.textOf("SELECT Name FROM Book WHERE Typ='RE'"), "Quittances");
 }
@@ -469,7 +448,7 @@ TEST(NavigationList, ARenamedFolderTakesItsPlaceByNameAtOnce)
     ASSERT_EQ(shownOrder(), storedOrder());
     const int in = t.row("IN");
     t.open(in);
-    t.m.navigation().ListDB_CellClick(in, false);
+    NavControls::clickShown(t.m, in);
     ASSERT_TRUE(waitForList(t.m));
     const int subRows = t.nav()->rowCount();
 
@@ -477,8 +456,7 @@ TEST(NavigationList, ARenamedFolderTakesItsPlaceByNameAtOnce)
         SCOPED_TRACE(name);
         const QStringList before = shownOrder();
         const int row = t.row("IN");
-        t.nav()->setCell(row, CellCaption, name);
-        t.m.navigation().ListDB_CellAction(row, 0);
+        NavControls::rename(t.m, row, name);
         ASSERT_TRUE(waitForList(t.m));
         ASSERT_EQ(t.textOf("SELECT Name FROM Book WHERE Typ='IN'"), name);
         EXPECT_NE(shownOrder(), before) << "the row moved";
@@ -506,8 +484,7 @@ TEST(NavigationList, RefusedTagNamesPutTheStoredNameBack)
     const int car = t.rowCaptioned("car");
     for (const QString &typed : {QString("  "), QString("HOME"), QString("car")}) {
         const int beeps = t.beeps;
-        t.nav()->setCell(car, CellCaption, typed);
-        t.m.navigation().ListDB_CellAction(car, 0);
+        NavControls::rename(t.m, car, typed);
         EXPECT_EQ(t.beeps - beeps, 1) << typed;
         EXPECT_EQ(t.cell(car, CellCaption), "car") << typed;
     }
@@ -537,7 +514,9 @@ TEST(NavigationMenus, EachRowKindGetsItsMenu)
     };
     for (const Case &c : cases) {
         QStringList *shown = captureNextMenu();
-        EXPECT_EQ(t.m.navigation().ListDB_CellClick(t.row(c.code), true), c.counted) << c.code;
+        NavControls::clickShown(t.m, t.row(c.code), true);
+        // A menu that waits for a count comes after the click.
+        EXPECT_EQ(shown->isEmpty(), c.counted) << c.code;
         ASSERT_TRUE(QTest::qWaitFor([shown] { return !shown->isEmpty(); }, 10000)) << c.code;
         EXPECT_EQ(*shown, c.tags) << c.code;
         delete shown;
@@ -548,7 +527,7 @@ TEST(NavigationMenus, EachRowKindGetsItsMenu)
     t.m.navigation().SubListTotalItems();
     ASSERT_TRUE(waitForList(t.m));
     QStringList *shown = captureNextMenu();
-    t.m.navigation().ListDB_CellClick(t.row("TR"), true);
+    NavControls::clickShown(t.m, t.row("TR"), true);
     ASSERT_TRUE(QTest::qWaitFor([shown] { return !shown->isEmpty(); }, 10000));
     EXPECT_EQ(*shown, QStringList({"EmptyTrash(off)"}));
     delete shown;
@@ -585,7 +564,7 @@ TEST(NavigationMenus, TheTrashAndTagMenusFollowACountMadeAtTheClick)
         t.m.session().announce(ArchiveSession::Records, {});
         // At once: the counts of the news are not in yet.
         QStringList *shown = captureNextMenu();
-        t.m.navigation().ListDB_CellClick(row, true);
+        NavControls::clickShown(t.m, row, true);
         ASSERT_TRUE(QTest::qWaitFor([shown] { return !shown->isEmpty(); }, 10000)) << c.what;
         EXPECT_EQ(shown->first(), QString::fromLatin1(c.shown)) << c.what;
         delete shown;
@@ -619,7 +598,7 @@ TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
     t.nav()->setCell(folder, CellCount, "0");
     // The menu comes once the folder's records are counted, off the window's thread.
     QStringList *shown = captureNextMenu();
-    EXPECT_TRUE(t.m.navigation().ListDB_CellClick(folder, true));
+    NavControls::clickShown(t.m, folder, true);
     ASSERT_TRUE(QTest::qWaitFor([shown] { return !shown->isEmpty(); }, 10000));
     EXPECT_EQ(shown->last(), "NoDelFolder");
     delete shown;
@@ -628,7 +607,7 @@ TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
     TestSql::exec(t.m.session().connection(), "UPDATE Item SET ToDel=1 WHERE Typ='01'");
     TestSql::commit(t.m.session().connection());
     shown = captureNextMenu();
-    t.m.navigation().ListDB_CellClick(folder, true);
+    NavControls::clickShown(t.m, folder, true);
     ASSERT_TRUE(QTest::qWaitFor([shown] { return !shown->isEmpty(); }, 10000));
     EXPECT_EQ(shown->last(), "DelFolder");
     delete shown;
@@ -636,8 +615,8 @@ TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
 
     // Deleting it empties the code of its records, in the trash or not.
     MessageLog yes;
-    chooseFromNextMenu("DelFolder");
-    EXPECT_TRUE(t.m.navigation().ListDB_CellClick(t.row("01"), true));
+    chooseNext("DelFolder");
+    NavControls::clickShown(t.m, t.row("01"), true);
     ASSERT_TRUE(waitForList(t.m));
     ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(t.row("01"), -1);
@@ -650,14 +629,14 @@ TEST(NavigationMenus, AUserFolderIsOfferedForDeletionByAFreshCount)
 TEST(NavigationMenus, TotalsColourAndSubFolderEntries)
 {
     NavMain t;
-    chooseFromNextMenu("NoTotal");
-    EXPECT_TRUE(t.m.navigation().ListDB_CellClick(t.row("IN"), true));
+    chooseNext("NoTotal");
+    NavControls::clickShown(t.m, t.row("IN"), true);
     ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_FALSE(t.m.navigation().Var_Total().value("IN"));
     EXPECT_EQ(count(t.m.session().connection(), "SELECT Total FROM Book WHERE Typ='IN'"), 0);
 
-    chooseFromNextMenu("HSV|147");
-    t.m.navigation().ListDB_CellClick(t.row("IN"), true);
+    chooseNext("HSV|147");
+    NavControls::clickShown(t.m, t.row("IN"), true);
     ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_EQ(count(t.m.session().connection(), "SELECT Color FROM Book WHERE Typ='IN'"), 147);
     EXPECT_EQ(t.m.navigation().Var_Color().value("IN").rgb(), QColor::fromHsvF(0, 0, 0.2).rgb());
@@ -666,8 +645,8 @@ TEST(NavigationMenus, TotalsColourAndSubFolderEntries)
 
     // An open folder is open again under its new grouping.
     t.open(t.row("IN"));
-    chooseFromNextMenu("VAL|3");
-    t.m.navigation().ListDB_CellClick(t.row("IN"), true);
+    chooseNext("VAL|3");
+    NavControls::clickShown(t.m, t.row("IN"), true);
     ASSERT_TRUE(waitForList(t.m));
     const int in = t.row("IN");
     EXPECT_EQ(count(t.m.session().connection(), "SELECT Option FROM Book WHERE Typ='IN'"), 3);
@@ -676,8 +655,8 @@ TEST(NavigationMenus, TotalsColourAndSubFolderEntries)
     EXPECT_EQ(t.marked("1"), in);
 
     // Option 0: a plain row.
-    chooseFromNextMenu("VAL|0");
-    t.m.navigation().ListDB_CellClick(t.row("IN"), true);
+    chooseNext("VAL|0");
+    NavControls::clickShown(t.m, t.row("IN"), true);
     ASSERT_TRUE(waitForWrites(t.m));
     EXPECT_FALSE(t.nav()->expandable(t.row("IN")));
 }
@@ -882,15 +861,21 @@ TEST(NavigationWrites, EachWriteIsToldOnceAndTheWindowFollows)
              EXPECT_EQ(t.cell(t.row("TR"), CellCount), "1");
              EXPECT_FALSE(t.m.editor().Var_Tags().contains("5_%"));
          }},
-        {"deleting a folder", [](NavMain &t) { t.m.navigation().SubDeleteBook("01"); }, {0, 0, 1},
+        {"deleting a folder",
+         [](NavMain &t) {
+             // Offered once its records are all in the trash.
+             TestSql::exec(t.m.session().connection(), "UPDATE Item SET ToDel=1 WHERE Typ='01'");
+             TestSql::commit(t.m.session().connection());
+             NavControls::menuChoice(t.m, t.row("01"), "DelFolder");
+         },
+         {0, 0, 1},
          [&](NavMain &t) {
              EXPECT_EQ(t.row("01"), -1);
              EXPECT_FALSE(popupHas(t, "Banque"));
          }},
         {"renaming a folder",
          [](NavMain &t) {
-             t.nav()->setCell(t.row("IN"), CellCaption, "Rechnungen");
-             t.m.navigation().ListDB_CellAction(t.row("IN"), 0);
+             NavControls::rename(t.m, t.row("IN"), "Rechnungen");
          },
          {0, 0, 1},
          [&](NavMain &t) {
@@ -899,11 +884,11 @@ TEST(NavigationWrites, EachWriteIsToldOnceAndTheWindowFollows)
              EXPECT_FALSE(popupHas(t, "Factures"));
              keptOpenAndDated(t);
          }},
-        {"a folder's colour", [](NavMain &t) { t.m.navigation().SubNavigationAction(t.row("IN"), "HSV|147"); }, {0, 0, 1},
+        {"a folder's colour", [](NavMain &t) { NavControls::menuChoice(t.m, t.row("IN"), "HSV|147"); }, {0, 0, 1},
          [](NavMain &t) {
              EXPECT_EQ(t.m.navigation().Var_Color().value("IN").rgb(), QColor::fromHsvF(0, 0, 0.2).rgb());
          }},
-        {"a folder's totals flag", [](NavMain &t) { t.m.navigation().SubNavigationAction(t.row("IN"), "NoTotal"); },
+        {"a folder's totals flag", [](NavMain &t) { NavControls::menuChoice(t.m, t.row("IN"), "NoTotal"); },
          {0, 0, 1},
          [&](NavMain &t) {
              EXPECT_FALSE(t.m.navigation().Var_Total().value("IN"));
@@ -922,7 +907,7 @@ TEST(NavigationWrites, EachWriteIsToldOnceAndTheWindowFollows)
         t.m.editor().SubPopupType();
         ASSERT_TRUE(popupHas(t, "Banque"));
         t.open(t.row("IN"));
-        t.m.navigation().ListDB_CellClick(t.rowCaptioned("Dernier mois"), false);
+        NavControls::clickShown(t.m, t.rowCaptioned("Dernier mois"));
         ASSERT_TRUE(waitForList(t.m));
 
         Told told;
@@ -984,7 +969,7 @@ TEST(NavigationWrites, TagRunsAndTheMenusRemovalAreToldOnceAndTheWindowFollows)
             list->setSelected(r, true);
     };
     const auto clickTag = [](NavMain &t, const QString &name) {
-        t.m.navigation().ListDB_CellClick(t.rowCaptioned(name), false);
+        NavControls::clickShown(t.m, t.rowCaptioned(name));
         ASSERT_TRUE(waitForList(t.m));
     };
     const Case cases[] = {
@@ -992,8 +977,7 @@ TEST(NavigationWrites, TagRunsAndTheMenusRemovalAreToldOnceAndTheWindowFollows)
          [&](NavMain &t) {
              clickTag(t, "car");
              const int row = t.rowCaptioned("car");
-             t.nav()->setCell(row, CellCaption, "auto");
-             t.m.navigation().ListDB_CellAction(row, 0);
+             NavControls::rename(t.m, row, "auto");
          },
          {1, 1, 0},
          [&](NavMain &t) {
@@ -1004,7 +988,7 @@ TEST(NavigationWrites, TagRunsAndTheMenusRemovalAreToldOnceAndTheWindowFollows)
         {"deleting the tag of the filter",
          [&](NavMain &t) {
              clickTag(t, "car");
-             t.m.navigation().SubNavigationAction(t.rowCaptioned("car"), "DelTag");
+             NavControls::menuChoice(t.m, t.rowCaptioned("car"), "DelTag");
          },
          {1, 1, 0},
          [&](NavMain &t) {
@@ -1154,36 +1138,31 @@ TEST(NavigationDoubleClick, FillsTheFormOnTheAddPage)
 
     // A company under its folder: folder, company, empty category.
     t.open(t.row("IN"));
-    t.m.navigation().ListDB_CellClick(t.rowCaptioned("O'Brien"), false);
-    t.m.navigation().ListDB_DoubleClick();
+    NavControls::doubleClick(t.m, t.rowCaptioned("O'Brien"));
     EXPECT_EQ(t.m.controls().PopupType->currentData().toString(), "SelFolder|IN");
     EXPECT_EQ(t.m.controls().FieldCompany->text(), "O'Brien");
     EXPECT_EQ(t.m.controls().FieldCategory->currentText(), "");
 
     t.open(t.row("IsC"));
-    t.m.navigation().ListDB_CellClick(t.rowCaptioned("À résilier avant le"), false);
-    t.m.navigation().ListDB_DoubleClick();
+    NavControls::doubleClick(t.m, t.rowCaptioned("À résilier avant le"));
     EXPECT_EQ(t.m.controls().PopupContract->currentIndex(), 3);
 
     t.open(t.row("IsW"));
     t.m.controls().CheckWarranty->setChecked(false);
-    t.m.navigation().ListDB_CellClick(t.rowCaptioned("Encore sous garantie"), false);
-    t.m.navigation().ListDB_DoubleClick();
+    NavControls::doubleClick(t.m, t.rowCaptioned("Encore sous garantie"));
     EXPECT_TRUE(t.m.controls().CheckWarranty->isChecked());
 
     t.open(t.row("CAT"));
-    t.m.navigation().ListDB_CellClick(t.rowCaptioned("Cat's"), false);
-    t.m.navigation().ListDB_DoubleClick();
+    NavControls::doubleClick(t.m, t.rowCaptioned("Cat's"));
     EXPECT_EQ(t.m.controls().FieldCategory->currentText(), "Cat's");
     EXPECT_EQ(t.m.controls().PopupType->currentData().toString(), "SelFolder|IN") << "a category leaves the folder";
 
     // On the list page a double-click opens and closes a row.
     t.m.controls().MainPage->setValue(0);
     const int re = t.row("RE");
-    t.m.navigation().ListDB_CellClick(re, false);
-    t.m.navigation().ListDB_DoubleClick();
+    NavControls::doubleClick(t.m, re);
     EXPECT_TRUE(t.nav()->expanded(re));
-    t.m.navigation().ListDB_DoubleClick();
+    NavControls::doubleClick(t.m, re);
     EXPECT_FALSE(t.nav()->expanded(re));
 }
 

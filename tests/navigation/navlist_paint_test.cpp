@@ -1,4 +1,6 @@
 #include "archive/archivesession.h"
+#include "common/navcontrols.h"
+#include "common/testclock.h"
 #include "common/listwait.h"
 #include "common/windowstate.h"
 #include "common/testsql.h"
@@ -49,16 +51,17 @@ TEST(NavListDrawing, BadgeWidths)
 
 struct Shown
 {
+    TestClock day{NavFixture::today()};
     NavFixture::Archive a;
     TestWindow m;
     Shown()
     {
         m.shell().showActive(true);
-        openArchive(m, a.path, NavFixture::today());
+        openArchive(m, a.path);
         m.widget().show();
         QApplication::processEvents();
     }
-    NavList *nav() { return m.navigation().navigationList(); }
+    NavList *nav() { return &NavControls::navList(m); }
     QImage rowPicture(int row)
     {
         QImage image(m.controls().ListDB->viewport()->width(), 20, QImage::Format_ARGB32_Premultiplied);
@@ -73,16 +76,16 @@ TEST(NavListDrawing, MarkedRowsAndBadges)
     Shown s;
     NavList *nav = s.nav();
     const int in = nav->findRow(CellCode, "IN");
-    s.m.navigation().ListDB_CellClick(in, false);
+    NavControls::clickShown(s.m, in);
     const int month = nav->findRow(CellCaption, "Dernier mois");
-    s.m.navigation().ListDB_CellClick(month, false);
+    NavControls::clickShown(s.m, month);
     const int width = s.m.controls().ListDB->viewport()->width();
 
     // Blue for the record filter, orange for the date filter, at the left edge.
     EXPECT_EQ(s.rowPicture(in).pixelColor(1, 10), QColor(140, 168, 200));
     EXPECT_EQ(s.rowPicture(month).pixelColor(1, 10), QColor(216, 138, 82));
     // A title keeps the base colour although it is selected.
-    s.m.navigation().ListDB_CellClick(0, false);
+    NavControls::clickShown(s.m, 0);
     EXPECT_EQ(s.rowPicture(0).pixelColor(1, 10), QColor(209, 215, 226));
     // A marked row's badge is filled blue; an unmarked one only outlined.
     EXPECT_EQ(s.rowPicture(in).pixelColor(width - 7 - 1, 10), QColor(72, 142, 202));
@@ -121,8 +124,8 @@ TEST(NavListDrawing, Screenshot)
     // A branch's rows arrive from a worker.
     nav->setExpanded(nav->findRow(CellCode, "IN"), true);
     ASSERT_TRUE(waitForList(s.m));
-    s.m.navigation().ListDB_CellClick(nav->findRow(CellCaption, "O'Brien"), false);
-    s.m.navigation().ListDB_CellClick(nav->findRow(CellCaption, "12 derniers mois"), false);
+    NavControls::clickShown(s.m, nav->findRow(CellCaption, "O'Brien"));
+    NavControls::clickShown(s.m, nav->findRow(CellCaption, "12 derniers mois"));
     nav->setExpanded(nav->findRow(CellCode, "IsW"), true);
     ASSERT_TRUE(waitForList(s.m));
     s.m.controls().ListDB->resize(279, 560);

@@ -1,5 +1,7 @@
 #include "archive/archivesession.h"
 #include "archive/writerun.h"
+#include "common/navcontrols.h"
+#include "common/testclock.h"
 #include "common/windowstate.h"
 #include "common/testsql.h"
 #include "kit/canvas.h"
@@ -39,6 +41,7 @@ namespace {
 
 struct Sheet
 {
+    TestClock day{NavFixture::today()};
     NavFixture::Archive a;
     TestWindow m;
     std::unique_ptr<WinAddFolder> sheet;
@@ -47,7 +50,6 @@ struct Sheet
     {
         TestSql::setFile(m.session().connection(), a.path);
         TestSql::connect(m.session().connection());
-        m.navigation().setNavigationToday(NavFixture::today());
         m.navigation().SubDBReadBook();
         open();
     }
@@ -101,7 +103,7 @@ TEST(WinAddFolder, NameCheck)
 TEST(WinAddFolder, SavingAddsTheRowAndMakesItTheFilter)
 {
     Sheet s;
-    s.m.navigation().ListDB_CellClick(s.m.navigation().navigationList()->findRow(CellCaption, "Mois en cours"), false);
+    NavControls::clickShown(s.m, NavControls::navList(s.m).findRow(CellCaption, "Mois en cours"));
     s.sheet->FieldName->setText("  Banque ");
     s.sheet->PopupOption->setCurrentIndex(0);
     s.sheet->CheckTotal->setChecked(false);
@@ -116,7 +118,7 @@ TEST(WinAddFolder, SavingAddsTheRowAndMakesItTheFilter)
     EXPECT_EQ(count(s.m.session().connection(), "SELECT count(*) FROM Book WHERE ID=6 AND Name='Banque' AND Typ='01' AND Option=1 "
                              "AND Total=0 AND Color=56"),
               1);
-    NavList *nav = s.m.navigation().navigationList();
+    NavList *nav = &NavControls::navList(s.m);
     const int row = nav->findRow(CellCode, "01");
     ASSERT_GE(row, 0);
     EXPECT_EQ(nav->cell(row, CellMarker), "1");
@@ -157,10 +159,10 @@ TEST(WinAddFolder, TheFolderListFollowsTheSessionsNewsOfFolders)
     folder.name = QStringLiteral("Banque");
     folder.typ = QStringLiteral("01");
     ASSERT_TRUE(commitRun(s.m.session().connection(), Book::addFolder(s.m.session().connection(), folder)).ok());
-    ASSERT_LT(s.m.navigation().navigationList()->findRow(CellCode, "01"), 0) << "nothing told the window yet";
+    ASSERT_LT(NavControls::navList(s.m).findRow(CellCode, "01"), 0) << "nothing told the window yet";
 
     emit s.m.session().foldersChanged();
-    EXPECT_GE(s.m.navigation().navigationList()->findRow(CellCode, "01"), 0);
+    EXPECT_GE(NavControls::navList(s.m).findRow(CellCode, "01"), 0);
     EXPECT_EQ(s.m.navigation().Var_Book().value("01"), "Banque");
 }
 
@@ -185,7 +187,7 @@ TEST(WinAddFolder, CancelOnTheFormPutsTheFolderPopUpBack)
     Sheet s;
     s.m.editor().SubPopupType();
     s.m.controls().MainPage->setValue(2);
-    s.m.navigation().ListDB_CellClick(s.m.navigation().navigationList()->findRow(CellCode, "RE"), false);
+    NavControls::clickShown(s.m, NavControls::navList(s.m).findRow(CellCode, "RE"));
     {
         // The add-folder row, as when the sheet was opened from the form.
         const QSignalBlocker quiet(s.m.controls().PopupType);

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "app/app.h"
+#include "common/intakecontrols.h"
 #include "common/heldstep.h"
 #include "common/testbytes.h"
 #include "kit/pictures.h"
@@ -28,6 +29,8 @@ struct DragFixture : PrintFixture
 
     DragFixture()
     {
+        // The window takes files dropped on it, as once its start ran.
+        m.shell().takeDrops();
         DragOut::setStarter([this](const DragOut::Drag &drag) {
             drags << drag;
             selfDraged << m.intake().SelfDraged();
@@ -168,7 +171,7 @@ TEST(DragOut, DroppedFilesAreNotTakenInDuringTheDrag)
     f.addSelectedRecords(1, page(TestBytes::pdf(), "application/pdf"));
     QVector<bool> takenIn;
     DragOut::setStarter([&](const DragOut::Drag &) {
-        f.m.intake().Event_DropObject({dropped});
+        EXPECT_TRUE(IntakeDrive::drop(&f.m.widget(), {dropped})) << "the window takes the drag";
         takenIn << f.m.editor().editorState().DataNotSaved;
     });
     f.m.output().BVListItems_DragDocument(0, 0);

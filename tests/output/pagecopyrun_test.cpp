@@ -9,11 +9,13 @@
 
 #include <atomic>
 #include <csignal>
+#include <memory>
 #include <unistd.h>
 
 #include "app/appcontroller.h"
 #include "app/quitsignals.h"
 #include "archive/worker.h"
+#include "common/appwindows.h"
 #include "common/testbytes.h"
 #include "common/testsql.h"
 #include "common/testwait.h"
@@ -54,7 +56,6 @@ struct CopyRun : PrintFixture
         TestSql::setStatementObserver({});
         for (int s : {SIGTERM, SIGINT, SIGHUP})
             std::signal(s, SIG_DFL);
-        CloseRequest::reset();
     }
 
     // `deliver` runs when the run reads its first record's pages. A run on a
@@ -120,7 +121,7 @@ TEST(PageCopyRun, ACloseOrAQuitSignalDuringAShareEndsItAndNothingIsHandedOn)
             f.quitSignalWhenTheCopyReads();
         else
             f.closeWhenTheCopyReads();
-        f.m.output().SubShare(QStringLiteral("ShowZip"));
+        share(f.m, QStringLiteral("ShowZip"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return f.m.gone(); }, 20000)) << signal;
         TestSql::setStatementObserver({});
         EXPECT_TRUE(f.calls.isEmpty()) << signal << ": " << f.callLines().join(u'|').toStdString();
@@ -143,7 +144,7 @@ TEST(PageCopyRun, EscapeDuringAShareEndsItAndNothingIsHandedOn)
             },
             Qt::QueuedConnection);
     });
-    f.m.output().SubShare(QStringLiteral("ShowZip"));
+    share(f.m, QStringLiteral("ShowZip"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.delivered.load() && Worker::running() == 0; }, 20000));
     EXPECT_FALSE(f.m.gone());
     EXPECT_TRUE(f.calls.isEmpty()) << f.callLines().join(u'|').toStdString();
@@ -156,7 +157,7 @@ TEST(PageCopyRun, AQuitSignalDuringAPrintEndsItWithoutPrinting)
     CopyRun f;
     f.quitSignalWhenTheCopyReads();
     TestWait::when(qApp, [] { return qobject_cast<WinPrint *>(QApplication::activeModalWidget()); }, [&f] {
-        WinPrint::instance(f.m.output())->ButtonPrint->click();
+        appWindow<WinPrint>()->ButtonPrint->click();
     });
     WinPrint::Open(f.m.output());
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.m.gone(); }, 20000));
@@ -199,10 +200,11 @@ TEST(PageCopyRun, ARecordThatCannotBeReadIsNamedAndTheOthersGoOn)
         list.setCell(1, DocRow::CellDate, QStringLiteral("03/04/2024"));
         ASSERT_TRUE(breakPagesHolding(f.m.session().file(), marker));
 
+        std::unique_ptr<WinPrint> w;
         if (QByteArray(c.run) == "share") {
-            f.m.output().SubShare(QStringLiteral("ShowZip"));
+            share(f.m, QStringLiteral("ShowZip"));
         } else {
-            WinPrint *w = WinPrint::instance(f.m.output());
+            w = std::make_unique<WinPrint>(f.m.output());
             w->Event_Open();
             w->CheckAutoFit->setChecked(false);
             w->SubPrint();
@@ -219,6 +221,5 @@ TEST(PageCopyRun, ARecordThatCannotBeReadIsNamedAndTheOthersGoOn)
             << c.run;
         EXPECT_EQ(lines.value(1), "Garage Martin, 03/04/2024") << c.run;
         EXPECT_FALSE(lines.last().isEmpty()) << c.run << ": the archive's own words";
-        delete WinPrint::instance(f.m.output());
     }
 }

@@ -125,7 +125,7 @@ TEST(PrintCups, EveryPageReachesAFileBackedPrinterUnchanged)
     QDir().mkpath(caches + "/Print");
     App::CachesPath = caches;
 
-    WinPrint *w = WinPrint::instance(f.m.output());
+    WinPrint *w = new WinPrint(f.m.output());
     w->Event_Open();
     EXPECT_TRUE(w->ButtonPrint->isEnabled());
     w->SubPrint();

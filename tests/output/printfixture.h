@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/menubutton.h"
 #include "app/app.h"
 #include "archive/archivesession.h"
 #include "common/archivebuilder.h"
 #include "common/controllerhost.h"
+#include "common/listwait.h"
+#include "common/popupmenus.h"
 #include "common/standinports.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
@@ -131,6 +134,15 @@ struct PrintFixtureOn
 };
 
 using PrintFixture = PrintFixtureOn<TestWindow>;
+
+// The selected rows shared by the row `tag` ("Email", "ShowDoc", "ShowZip")
+// of the toolbar's share menu, as the user picks it.
+inline void share(TestWindow &m, const QString &tag)
+{
+    // The list's selection enables the button, as the list tells its owner.
+    m.output().enablePrintShare(true, true);
+    PopupMenus::choose([&m] { emit m.controls().ButtonShare->Action(); }, tag);
+}
 
 // The output controller alone, on the controller host: the list it reads is
 // the host's list control, handed out by the list's stand-in port; the

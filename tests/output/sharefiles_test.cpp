@@ -217,7 +217,7 @@ TEST(ShareFiles, ThePressCopiesZipsAndMailsTheSelectedPages)
     TestBytes::writeFile(f.caches + "/old.zip", "PK");
     TestBytes::writeFile(f.share() + "/stale.pdf", "x");
 
-    f.m.output().SubShare("ShowDoc");
+    share(f.m, "ShowDoc");
     // The pages are copied off the window's thread; the row acts after.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.calls.isEmpty(); }, 20000));
     EXPECT_EQ(f.callLines(), QStringList{"xdg-open KartovexFiles"});
@@ -225,7 +225,7 @@ TEST(ShareFiles, ThePressCopiesZipsAndMailsTheSelectedPages)
     EXPECT_FALSE(QFileInfo::exists(f.caches + "/old.zip"));
 
     f.calls.clear();
-    f.m.output().SubShare("Email");
+    share(f.m, "Email");
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.calls.size() == 2; }, 20000));
     EXPECT_EQ(f.callLines().first(), "zip -r -j -X Kartovex_2_Files.zip KartovexFiles");
     // The composer gets the subject, the three-line body and the zip file.
@@ -269,7 +269,7 @@ TEST(ShareFiles, AZipThatNeverAnswersIsStoppedAndToldAndNothingIsMailed)
             return stoppedAtItsLimit();
         return ProcessRunner::Result{true, 0, false, {}};
     };
-    f.m.output().SubShare("Email");
+    share(f.m, "Email");
     EXPECT_TRUE(f.messages.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.messages.isEmpty(); }, 20000));
     EXPECT_EQ(f.messages, QStringList{"Warning|" + Languages::text(Languages::Cons_Error) + "|"
@@ -301,7 +301,7 @@ TEST(ShareFiles, ACancelOrAQuitDuringTheZipStartsNoMailProgram)
         addTwoSelected(f);
         SilentPrograms silent({"zip"}); // only the stop ends it within the program's own limit
         silent.answering("xdg-email");
-        f.m.output().SubShare("Email");
+        share(f.m, "Email");
         ASSERT_TRUE(QTest::qWaitFor([&] { return silent.started("zip"); }, 20000));
         c.stop(f);
         ASSERT_TRUE(QTest::qWaitFor([] { return Worker::running() == 0; }, 20000));
@@ -342,7 +342,7 @@ TEST(ShareFiles, TheQuitKeysOrTheWindowsCloseDuringAShareCloseTheWindow)
         f.m.widget().show();
         SilentPrograms silent({"zip"});
         silent.answering("xdg-email");
-        f.m.output().SubShare("Email");
+        share(f.m, "Email");
         // The panel shows once the run lasts.
         const auto panelShown = [] {
             for (QWidget *w : QApplication::topLevelWidgets())
@@ -381,7 +381,7 @@ TEST(ShareFiles, ThePressLetsGoOfTheLastSharesFilesOffTheWindowsThread)
     QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
     ticker.start(5);
 
-    f.m.output().SubShare("Email");
+    share(f.m, "Email");
     ASSERT_TRUE(QTest::qWaitFor([&] { return gate.reached() > 0 || gate.onWindow(); }, 20000));
     ASSERT_FALSE(gate.onWindow()) << "the last share's copies were removed on the window's thread";
     const int held = ticks;

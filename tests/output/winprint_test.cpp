@@ -10,7 +10,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/cachescleanup.h"
 #include "archive/worker.h"
+#include "common/appwindows.h"
 #include "common/silentprograms.h"
 #include "common/testbytes.h"
 #include "common/testwait.h"
@@ -38,7 +40,7 @@ struct WindowFixture : PrintAlone
     WinPrint &open()
     {
         delete w;
-        w = WinPrint::instance(m.output());
+        w = new WinPrint(m.output());
         w->Event_Open();
         return *w;
     }
@@ -105,9 +107,7 @@ TEST(WinPrint, TheToolbarAndTheFileMenuOpenItModallyAndEscapeClosesIt)
     closeWhenShown();
     EXPECT_TRUE(f.m.menu().choose(&f.m.widget(), QStringLiteral("FichierPrint")));
     EXPECT_EQ(shown, (QStringList{"Les 2 doc", "Les 2 doc"}));
-    EXPECT_EQ(WinPrint::instance(f.m.output())->ButtonSelectPrinter->text(), Languages::text(WinPrint::Cons_NoPrinter))
-        << "made anew";
-    delete WinPrint::instance(f.m.output());
+    EXPECT_EQ(appWindow<WinPrint>(), nullptr) << "a closed window is gone: the next opening makes it anew";
 }
 
 TEST(WinPrint, TextPlacesMakeRoomForWhatTheTextsNeed)
@@ -355,7 +355,8 @@ TEST(TemporaryFolders, MadeWhenMissingEmptiedOtherwiseNeverThroughALink)
     const QString drag = f.caches + "/Brovik Export";
     ASSERT_TRUE(QFile::link(outside, drag));
     ASSERT_TRUE(QFile::link(outside, f.print() + "/link"));
-    f.m.output().SubDelFolder(drag);
+    // The drag-out's folder is emptied by the same rule.
+    CachesCleanup::emptyOrMakeFolder(drag);
     f.m.output().SubDelPrint();
     EXPECT_TRUE(QFileInfo(drag).isDir());
     EXPECT_FALSE(QFileInfo(drag).isSymLink());

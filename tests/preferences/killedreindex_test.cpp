@@ -16,6 +16,7 @@
 #include "app/settings.h"
 #include "archive/database.h"
 #include "archive/indexpending.h"
+#include "common/appwindows.h"
 #include "common/archivebuilder.h"
 #include "intake/indexworker.h"
 #include "intake/intakestate.h"
@@ -25,6 +26,7 @@
 #include "common/heldindexrebuild.h"
 #include "common/testwindow.h"
 #include "common/messagelog.h"
+#include "preferences/preferencescontroller.h"
 #include "preferences/winprefs.h"
 #include "app/appcontroller.h"
 #include "archive/archivecontroller.h"
@@ -58,7 +60,8 @@ void reindexUntilKilled(const QString &support, const QString &moment)
     const RebuildsHeldAtTheirFirstPage held(QFileInfo(support).path());
     TestWindow m;
     m.archive().SubDBOpen(kArchive);
-    WinPrefs *prefs = WinPrefs::instance(m.preferences());
+    m.preferences().SubOpenWinPrefs();
+    WinPrefs *prefs = shownWindow<WinPrefs>();
     ASSERT_TRUE(prefs);
     prefs->CheckDocIndex->setChecked(true);
     const QString statement = moment == kInPass ? QStringLiteral("UPDATE Item ")

@@ -21,6 +21,7 @@
 #include "app/app.h"
 #include "archive/archivesession.h"
 #include "archive/indexpending.h"
+#include "common/appwindows.h"
 #include "common/windowstate.h"
 #include "common/archivebuilder.h"
 #include "common/heldindexrebuild.h"
@@ -70,7 +71,7 @@ struct PrefsMain
     }
     static void closeWindow()
     {
-        if (WinPrefs *w = WinPrefs::openWindow())
+        if (WinPrefs *w = shownWindow<WinPrefs>())
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -112,7 +113,9 @@ TEST(WinPrefs, OpeningShowsTheSettingsWithoutActingOnThem)
     });
     const SettingsValues before = p.m.settings();
 
-    WinPrefs *w = WinPrefs::instance(p.m.preferences());
+    p.m.preferences().SubOpenWinPrefs();
+
+    WinPrefs *w = shownWindow<WinPrefs>();
     ASSERT_TRUE(w);
     // The Window menu's item is what the rest of the window asks.
     EXPECT_EQ(p.m.menu().owner(QStringLiteral("WindowPrefs")), w);
@@ -146,7 +149,8 @@ TEST(WinPrefs, OpeningShowsTheSettingsWithoutActingOnThem)
 TEST(WinPrefs, EachMailChoiceStartsTheProgramItNames)
 {
     PrefsMain p;
-    WinPrefs *w = WinPrefs::instance(p.m.preferences());
+    p.m.preferences().SubOpenWinPrefs();
+    WinPrefs *w = shownWindow<WinPrefs>();
     ASSERT_TRUE(w);
     const struct
     {
@@ -169,7 +173,8 @@ TEST(WinPrefs, EachMailChoiceStartsTheProgramItNames)
 TEST(WinPrefs, CurrencyEditsReachThePopupWhenTheWindowCloses)
 {
     PrefsMain p;
-    WinPrefs *w = WinPrefs::instance(p.m.preferences());
+    p.m.preferences().SubOpenWinPrefs();
+    WinPrefs *w = shownWindow<WinPrefs>();
     ASSERT_TRUE(w);
     dropText(w->ListCurrency->viewport(), "usd\nchf\neuro\ngbp");
     EXPECT_EQ(w->ListCurrency->rows(), QStringList({"EUR", "CHF", "USD", "GBP"}));
@@ -194,7 +199,7 @@ TEST(WinPrefs, CurrencyEditsReachThePopupWhenTheWindowCloses)
     EXPECT_EQ(p.popupRows(), QStringList({"CHF", "GBP", "", "Autres"}));
     EXPECT_EQ(p.m.controls().PopupCurrency->itemData(3).toString(), "WinPrefs");
     EXPECT_EQ(p.m.controls().PopupCurrency->currentIndex(), 0);
-    EXPECT_EQ(p.m.docList().DefaultCurrency(), "CHF");
+    EXPECT_EQ(p.m.controls().PopupCurrency->itemText(0), "CHF");
 }
 
 // The pop-up's "Autres" row opens the window on its currency page.
@@ -202,7 +207,7 @@ TEST(WinPrefs, TheCurrencyPopupOpensTheCurrencyPage)
 {
     PrefsMain p;
     p.m.controls().PopupCurrency->setCurrentIndex(3);
-    WinPrefs *w = WinPrefs::openWindow();
+    WinPrefs *w = shownWindow<WinPrefs>();
     ASSERT_TRUE(w);
     ASSERT_TRUE(QTest::qWaitFor([w] { return !w->TimerWinHeight->isActive(); }, 2000));
     EXPECT_EQ(w->contentHeight(), 390);
@@ -236,7 +241,8 @@ TEST(WinPrefs, MaintenanceRunsWithProgressAndFollowsTheRebuildToItsEnd)
         auto rs = TestSql::select(p.m.session().connection(), "SELECT count(*) FROM Config WHERE Name='#Tags'");
         return rs ? rs->integer(0) : -1;
     };
-    WinPrefs *w = WinPrefs::instance(p.m.preferences());
+    p.m.preferences().SubOpenWinPrefs();
+    WinPrefs *w = shownWindow<WinPrefs>();
     ASSERT_TRUE(w);
 
     std::optional<HeldMerge> merge(std::in_place, p.m);
@@ -293,7 +299,8 @@ TEST(WinPrefs, AReindexTheMaintenanceNeverReachedIsNotToldAsInterrupted)
     PrefsMain p;
     p.m.archive().SubDBOpen("kept");
     ASSERT_TRUE(p.m.session().isOpen());
-    WinPrefs *w = WinPrefs::instance(p.m.preferences());
+    p.m.preferences().SubOpenWinPrefs();
+    WinPrefs *w = shownWindow<WinPrefs>();
     ASSERT_TRUE(w);
     w->CheckDocIndex->setChecked(true);
     w->ButtonVacuum->click();
@@ -332,7 +339,8 @@ TEST(WinPrefs, TheDatabaseButtonsWaitForARunningRebuild)
     p.m.session().setFile(file);
     ASSERT_TRUE(p.m.session().open());
     HeldIndexRebuild rebuild(p.m);
-    WinPrefs *w = WinPrefs::instance(p.m.preferences());
+    p.m.preferences().SubOpenWinPrefs();
+    WinPrefs *w = shownWindow<WinPrefs>();
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->ButtonVacuum->isEnabled());
     EXPECT_FALSE(w->ButtonDBFolder->isEnabled());
@@ -355,7 +363,8 @@ TEST(WinPrefs, AnotherArchivesCountsAreNeverShownBesideItsName)
     PrefsMain p;
     p.m.session().setFile(first);
     ASSERT_TRUE(p.m.session().open());
-    WinPrefs *w = WinPrefs::instance(p.m.preferences());
+    p.m.preferences().SubOpenWinPrefs();
+    WinPrefs *w = shownWindow<WinPrefs>();
     ASSERT_TRUE(w);
     ASSERT_TRUE(QTest::qWaitFor([w] { return w->LabelTotalItems->text() == ": 3"; }, 10000));
 

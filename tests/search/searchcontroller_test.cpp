@@ -70,7 +70,7 @@ TEST_F(SearchAlone, TheMenuOpensAtOnceAndTakesTheMatchingFilesWhenTheirSearchEnd
             searchedMenu()->close();
         });
     });
-    search.BVSearchField1_Menu(field);
+    emit field->Menu();
     sqlite3_close(writer);
 
     ASSERT_EQ(opened.size(), 4);
@@ -87,7 +87,7 @@ TEST_F(SearchAlone, AFileGoneBeforeTheChoiceIsNotMadeAnew)
     QVector<Item> seen;
     const QString beta = dir.filePath("Beta.KARTOVEXDB");
     chooseFromNextMenu(&seen, "File", "Beta", [beta] { QFile::remove(beta); });
-    search.BVSearchField1_Menu(field);
+    emit field->Menu();
     ASSERT_EQ(seen.size(), 4);
     EXPECT_EQ(seen[3].submenu, QStringList({"Alpha", "Beta"}));
     EXPECT_FALSE(QFileInfo::exists(beta));
@@ -107,7 +107,7 @@ TEST_F(SearchAlone, FullTextModeAlsoOffersArchivesMatchingInPageText)
     const int reloadsBefore = docList.reloads;
     QVector<Item> seen;
     chooseFromNextMenu(&seen, {});
-    search.BVSearchField1_Menu(field);
+    emit field->Menu();
     ASSERT_EQ(seen.size(), 4);
     EXPECT_FALSE(seen[0].checked);
     EXPECT_TRUE(seen[1].checked);
@@ -122,7 +122,7 @@ TEST_F(SearchAlone, BlankTextOrNoMatchDisablesTheHeader)
         field->Text(text);
         QVector<Item> seen;
         chooseFromNextMenu(&seen, {});
-        search.BVSearchField1_Menu(field);
+        emit field->Menu();
         ASSERT_EQ(seen.size(), 4) << text;
         EXPECT_FALSE(seen[3].enabled) << text;
         EXPECT_TRUE(seen[3].submenu.isEmpty()) << text;
@@ -139,7 +139,7 @@ TEST_F(SearchAlone, DisabledFieldShowsNoMenu)
             menu->close();
         }
     });
-    search.BVSearchField1_Menu(field);
+    emit field->Menu();
     QApplication::processEvents();
     EXPECT_FALSE(shown);
 }
@@ -149,14 +149,14 @@ TEST_F(SearchAlone, TheChosenFileIsOpenedByItsExactNameAndEveryModeChoiceReloads
     field->Text("garage");
     QVector<Item> seen;
     chooseFromNextMenu(&seen, "File", "Beta");
-    search.BVSearchField1_Menu(field);
+    emit field->Menu();
     EXPECT_EQ(archive.listed, QStringList({"Beta.KARTOVEXDB"}));
     EXPECT_EQ(field->Text(), "garage");
 
     for (const char *mode : {"All", "Meta"}) {
         const int before = docList.reloads;
         chooseFromNextMenu(&seen, mode);
-        search.BVSearchField1_Menu(field);
+        emit field->Menu();
         EXPECT_EQ(search.settings().SearchAll, QLatin1String(mode) == QLatin1String("All")) << mode;
         EXPECT_EQ(docList.reloads, before + 1) << mode;
     }
@@ -166,7 +166,7 @@ TEST_F(SearchAlone, TheClearButtonDropsTheHeadingSortAndReloadsOnlyAnEmptyText)
 {
     docList.sort = QStringLiteral(" order by upper(Name) DESC");
     field->Text(QString());
-    search.BVSearchField1_Delete();
+    emit field->Delete();
     EXPECT_TRUE(docList.sort.isEmpty());
     EXPECT_EQ(docList.selectionsCleared, 1);
     EXPECT_EQ(docList.reloads, 1);
@@ -174,7 +174,7 @@ TEST_F(SearchAlone, TheClearButtonDropsTheHeadingSortAndReloadsOnlyAnEmptyText)
     docList.sort = QStringLiteral(" order by upper(Name) DESC");
     field->Text(QStringLiteral("garage"));
     const int before = docList.reloads;
-    search.BVSearchField1_Delete();
+    emit field->Delete();
     EXPECT_TRUE(docList.sort.isEmpty());
     EXPECT_EQ(docList.reloads, before) << "a text left in the field reloads through its own change";
 }

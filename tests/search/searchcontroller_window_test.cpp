@@ -96,7 +96,7 @@ TEST_F(SearchWindow, MenuListsTheOtherArchivesHoldingMatchesAndOpensTheChosenOne
     field->Text("garage");
     QVector<Item> seen;
     chooseFromNextMenu(&seen, "File", "Beta");
-    main->search().BVSearchField1_Menu(field);
+    emit field->Menu();
 
     ASSERT_EQ(seen.size(), 4);
     EXPECT_EQ(seen[0].text, Languages::text(Languages::Cons_SearchMetaData));
@@ -130,14 +130,14 @@ TEST_F(SearchWindow, ModeChoiceSwitchesSearchAllReloadsAndShowsItsMagnifier)
     QVector<Item> seen;
 
     chooseFromNextMenu(&seen, "All");
-    main->search().BVSearchField1_Menu(field);
+    emit field->Menu();
     ASSERT_TRUE(waitForList(*main));
     EXPECT_TRUE(main->settings().SearchAll);
     EXPECT_EQ(listedCompanies(), QStringList({"Banque Roche"}));
     EXPECT_EQ(field->IcSearch, BVSearchField::fullTextMagnifier());
 
     chooseFromNextMenu(&seen, "Meta");
-    main->search().BVSearchField1_Menu(field);
+    emit field->Menu();
     ASSERT_TRUE(waitForList(*main));
     EXPECT_FALSE(main->settings().SearchAll);
     EXPECT_TRUE(listedCompanies().isEmpty());

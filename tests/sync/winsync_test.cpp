@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "app/forms.h"
+#include "common/navcontrols.h"
 #include "common/archivebuilder.h"
 #include "archive/quickcheck.h"
 #include "archive/archivecheck.h"
@@ -99,7 +100,7 @@ struct SyncFiles
     void openFor(SyncController &sync)
     {
         delete w;
-        w = WinSync::instance(sync);
+        w = new WinSync(sync);
         w->CheckDBFile = partner.path;
         refresh();
     }
@@ -237,7 +238,7 @@ TEST(WinSync, TheCountsAreReadOffTheWindowsThreadAndHoldTheWindowUntilThere)
         for (int i = 0; i < 10000 && !gate->load(); ++i)
             QThread::msleep(1);
     });
-    s.w = WinSync::instance(s.sync);
+    s.w = new WinSync(s.sync);
     s.w->CheckDBFile = s.partner.path;
     s.w->show();
     s.w->SubUpdateInfos();
@@ -411,7 +412,7 @@ TEST(WinSync, ARunIntoTheOpenArchiveIsToldAndTheWindowFollows)
     EXPECT_EQ(s.m.controls().BVListItems->ListCount(), 3);
     EXPECT_EQ(s.m.docList().listReload().CurrencyTotal(), (QMap<QString, double>{{"EUR", 37.5}}));
     EXPECT_TRUE(s.m.controls().BVListItems->dicIcon().contains("AV")) << "the new folder's records have its picture";
-    NavList *nav = s.m.navigation().navigationList();
+    NavList *nav = &NavControls::navList(s.m);
     const int folder = nav->findRow(NavRows::CellCode, "AV");
     ASSERT_GE(folder, 0);
     EXPECT_EQ(nav->cell(folder, NavRows::CellCaption), "Assurances vie");
@@ -489,7 +490,7 @@ TEST(WinSync, WhileARunGoesOnTheWindowTakesNoCloseKeyOrClick)
 TEST(WinSync, LayoutAtBuild)
 {
     Windowed s;
-    s.w = WinSync::instance(s.sync);
+    s.w = new WinSync(s.sync);
     EXPECT_EQ(s.w->size(), QSize(960, 470));
     EXPECT_EQ(s.w->windowTitle(), Languages::text(WinSync::Cons_Sync));
     EXPECT_EQ(s.w->ButtonSync->text(), Languages::text(WinSync::Cons_Sync));

@@ -47,7 +47,7 @@ public:
         void inner();                    // the nested type's own
     };
     friend void helper(Plain &);
-    using Port::portCall;
+    using Port::portCall;                // (counted) the port's call made public again
 
 signals:
     void changed(int value);             // a signal: not counted
@@ -71,6 +71,34 @@ private:
     void second();
 };
 
+// Qt's marks: each makes a function callable by name, and it counts.
+class Marked : public QObject, public Base
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void invokable();
+    Q_SLOT void markedSlot(int row);
+    Q_SCRIPTABLE int scriptable() const;
+    Q_INVOKABLE
+    void markOnItsOwnLine();
+    Q_REVISION(2) Q_INVOKABLE void revised();
+    using Base::inherited;
+    using Base::Base;                    // the base's constructors
+    using Alias = QList<int>;            // a type: not counted
+    Q_SIGNAL void news();                // a signal: not counted
+
+public slots:
+    void publicSlot();
+    void secondSlot(const QString &text);
+
+protected slots:
+    void guardedSlot();
+
+private Q_SLOTS:
+    void hiddenSlot();
+};
+
 class Declared;
 template <typename T>
 class Templated : public Base<T>
@@ -81,8 +109,9 @@ public:
 CPP
 
 # class, the count the check must find
-cases='Plain 8
+cases='Plain 9
 Open 1
+Marked 9
 Templated 1'
 
 table() { # <bound over the count> [class to name instead]

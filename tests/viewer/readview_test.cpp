@@ -1,5 +1,7 @@
+#include "kit/button.h"
 #include "app/app.h"
 #include "archive/archivesession.h"
+#include "common/intakecontrols.h"
 #include "common/windowstate.h"
 #include "common/archivebuilder.h"
 #include "common/standinprograms.h"
@@ -288,7 +290,7 @@ TEST(ReadView, PreviewPanelCountsPagesAndFollowsTheButtons)
     // A page added meanwhile is not counted again: only the buttons move.
     TestSql::insert(f.m.session().connection(), QStringLiteral("Scan"), {{QStringLiteral("ItemID"), id}, {QStringLiteral("Page"), qint64(4)}});
     TestSql::commit(f.m.session().connection());
-    f.m.viewer().BouttonNext_Action();
+    emit f.m.controls().BouttonNext->Action();
     f.settle();
     ASSERT_TRUE(waitForPreview(f.m));
     EXPECT_EQ(f.m.viewer().ActualPage(), 2);
@@ -297,10 +299,10 @@ TEST(ReadView, PreviewPanelCountsPagesAndFollowsTheButtons)
     EXPECT_TRUE(f.m.controls().BouttonNext->isEnabled());
     EXPECT_GT(panel->PicPreview().pixelColor(10, 10).green(), 200) << "page 2's PNG preview";
     EXPECT_EQ(f.m.controls().TextPage->text(), QStringLiteral("Document 2/3"));
-    f.m.viewer().BouttonNext_Action();
+    emit f.m.controls().BouttonNext->Action();
     f.settle();
     ASSERT_TRUE(waitForPreview(f.m));
-    f.m.viewer().BouttonNext_Action();   // the last page: no further
+    emit f.m.controls().BouttonNext->Action();   // the last page: no further
     f.settle();
     ASSERT_TRUE(waitForPreview(f.m));
     EXPECT_EQ(f.m.viewer().ActualPage(), 3);
@@ -329,9 +331,9 @@ TEST(ReadView, PreviewPanelWithoutPagesOrSelection)
     f.m.viewer().SubReadPreview();
     EXPECT_TRUE(f.m.controls().BVPreview1->detail.isEmpty());
     EXPECT_TRUE(f.m.controls().BVPreview1->myTitle.isEmpty());
-    f.m.viewer().ButtonViewDoc_Action();
+    emit f.m.controls().ButtonViewDoc->Action();
     f.settle();
-    f.m.viewer().BVPreview1_Action();
+    emit f.m.controls().BVPreview1->Action();
     EXPECT_EQ(f.m.controls().MainPage->Value(), 0);
 }
 
@@ -342,26 +344,26 @@ TEST(ReadView, PageButtonsOnTheDocumentPageAlsoMoveItsPage)
                                                            {pictureOf(Qt::blue), QStringLiteral("image/png")}});
     f.select(0);
     f.m.viewer().SubReadPreview();
-    f.m.viewer().ButtonViewDoc_Action();   // the page the panel shows
+    emit f.m.controls().ButtonViewDoc->Action();   // the page the panel shows
     f.settle();
     ASSERT_EQ(f.m.controls().MainPage->Value(), 1);
     EXPECT_TRUE(f.m.viewer().viewState().ViewName.endsWith(QLatin1String(".jpg")));
-    f.m.viewer().ButtonPRight_Action();
+    emit f.m.controls().ButtonPRight->Action();
     f.settle();
     EXPECT_EQ(f.m.viewer().ActualPage(), 2);
     EXPECT_TRUE(f.m.viewer().viewState().ViewName.endsWith(QLatin1String(".png")));
     EXPECT_TRUE(f.m.controls().ButtonPLeft->isEnabled());
     EXPECT_FALSE(f.m.controls().ButtonPRight->isEnabled());
-    f.m.viewer().ButtonPLeft_Action();
+    emit f.m.controls().ButtonPLeft->Action();
     f.settle();
     EXPECT_FALSE(f.m.controls().ButtonPLeft->isEnabled()) << "back on page 1";
     EXPECT_TRUE(f.m.controls().ButtonPRight->isEnabled());
     Q_UNUSED(id);
 
-    f.m.viewer().BouttonViewClose_Action();
+    emit f.m.controls().BouttonViewClose->Action();
     EXPECT_EQ(f.m.controls().MainPage->Value(), 0);
     const QString before = f.m.viewer().viewState().ViewName;
-    f.m.viewer().BouttonNext_Action();
+    emit f.m.controls().BouttonNext->Action();
     f.settle();
     EXPECT_EQ(f.m.viewer().ActualPage(), 2);
     EXPECT_EQ(f.m.viewer().viewState().ViewName, before) << "on the list page only the panel moves";
@@ -407,11 +409,14 @@ TEST(ReadView, TitleBarCentresTheCompanyOrStaysEmpty)
 {
     ViewerFixture f;
     f.addRecord(QStringLiteral("ACME"), {});
-    f.m.controls().CanvasFondView->resize(600, 24);
-    const auto paint = [&] {
-        QImage img(600, 24, QImage::Format_RGB32);
-        QPainter g(&img);
-        f.m.viewer().CanvasFondView_Paint(g);
+    QWidget *bar = f.m.controls().CanvasFondView;
+    const auto paint = [bar] {
+        // The bar draws itself as the window paints it (its buttons aside),
+        // at the size the window lays it out.
+        bar->grab();
+        QImage img(bar->size(), QImage::Format_RGB32);
+        img.fill(Qt::black);
+        bar->render(&img, QPoint(), QRegion(), QWidget::RenderFlags());
         return img;
     };
     const auto whiteColumns = [](const QImage &img) {
@@ -434,15 +439,16 @@ TEST(ReadView, TitleBarCentresTheCompanyOrStaysEmpty)
     EXPECT_TRUE(whiteColumns(none).isEmpty()) << "no row: no title";
 
     f.m.controls().BVListItems->setListIndex(0);
-    const QVector<int> xs = whiteColumns(paint());
+    const QImage titled = paint();
+    const QVector<int> xs = whiteColumns(titled);
     ASSERT_FALSE(xs.isEmpty());
-    EXPECT_NEAR((xs.first() + xs.last()) / 2.0, 300, 4) << "centred";
+    EXPECT_NEAR((xs.first() + xs.last()) / 2.0, titled.width() / 2.0, 4) << "centred";
 }
 
 TEST(ReadView, IntakeFileViewAndNewWindow)
 {
     ViewerFixture f;
-    IntakeList *list = f.m.intake().scanList();
+    IntakeList *list = &IntakeDrive::intakeList(f.m);
     ASSERT_NE(list, nullptr);
     const QString picture = f.dir.filePath(QStringLiteral("scan.png"));
     QFile out(picture);
@@ -466,14 +472,14 @@ TEST(ReadView, IntakeFileViewAndNewWindow)
     EXPECT_EQ(f.m.shell().windowRect(f.m.controls().HTMLScan).top(), f.m.shell().windowRect(f.m.controls().CanvasFondAdd).bottom() + 1);
 
     // The new-window request opens the intake file itself.
-    f.m.viewer().HTMLScan_NewWindow();
+    emit f.m.controls().HTMLScan->newWindow();
     EXPECT_EQ(f.opened, QStringList({picture}));
 
     // The file has gone: blank, not the picture shown before.
     QFile::remove(picture);
     f.m.viewer().SubReadScanView();
     EXPECT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Blank);
-    f.m.viewer().HTMLScan_NewWindow();
+    emit f.m.controls().HTMLScan->newWindow();
     EXPECT_EQ(f.opened.size(), 1) << "nothing to open";
 }
 
@@ -708,7 +714,7 @@ TEST(ReadView, EachPageThatCannotBeShownSaysWhyInTheRecordsViewAndTheAddView)
     }
     const qint64 id = f.addRecord(QStringLiteral("ACME"), pages);
     f.select(0);
-    IntakeList *list = f.m.intake().scanList();
+    IntakeList *list = &IntakeDrive::intakeList(f.m);
     for (const auto &c : cases) {
         IntakeRow row;
         row.name = c.name;

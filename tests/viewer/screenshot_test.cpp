@@ -85,7 +85,7 @@ TEST(ViewerScreenshots, DocumentPageWithAPdfPageAndAPicture)
     QApplication::processEvents();
 
     m.viewer().SubReadPreview();
-    m.viewer().ButtonViewDoc_Action();
+    emit m.controls().ButtonViewDoc->Action();
     // The page's file is written in the background, and its pages drawn by
     // their program: the page's text shows up in the view once they are (a
     // sanitized program on a loaded machine takes many seconds).
@@ -101,7 +101,7 @@ TEST(ViewerScreenshots, DocumentPageWithAPdfPageAndAPicture)
     EXPECT_EQ(pdf.pixelColor(bottom.left() + 5, bottom.top() + 10), QColor(62, 62, 62));
     EXPECT_EQ(m.controls().TextPageView->text(), QStringLiteral("Document 1/2"));
 
-    m.viewer().ButtonPRight_Action();
+    emit m.controls().ButtonPRight->Action();
     ASSERT_TRUE(QTest::qWaitFor([&] { return m.controls().HTMLScan->kind() == DocView::Kind::Picture; }, 10000));
     const QImage picture = save(m.controls().Surface, QStringLiteral("document-picture"));
     const QRect view = m.shell().windowRect(m.controls().HTMLScan);
