@@ -81,8 +81,6 @@ public:
     // window's thread, then opens each in its default application.
     void SubOpenInPreview(const QString &id) override;
 
-    // The page file shown, the plug-in state (viewer/viewerstate.h).
-    const ViewerState &viewState() const { return *viewerState; }
 
 private:
     // The page of the selected record shown (from 1) and its page count: 0
