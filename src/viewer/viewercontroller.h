@@ -81,21 +81,18 @@ public:
     // window's thread, then opens each in its default application.
     void SubOpenInPreview(const QString &id) override;
 
+
+private:
     // The page of the selected record shown (from 1) and its page count: 0
     // until the preview panel has counted the record's pages.
     qint64 ActualPage() const { return m_ActualPage; }
     qint64 TotalPage() const { return m_TotalPage; }
-    // Page `actual` of `total` is the one the next read shows, as after the
-    // page buttons.
+    // Page `actual` of `total` is the one the next read shows.
     void setPages(qint64 actual, qint64 total)
     {
         m_ActualPage = actual;
         m_TotalPage = total;
     }
-    // The page file shown, the plug-in state (viewer/viewerstate.h).
-    const ViewerState &viewState() const { return *viewerState; }
-
-private:
     void HTMLScan_FilesDropped(const QStringList &paths);
     // An archive opened: the document view's drawing program is started
     // ahead of the first PDF shown.

@@ -34,7 +34,7 @@
 #include "doclist/categorylist.h"
 #include "common/testwindow.h"
 #include <QMainWindow>
-#include "viewer/viewerstate.h"
+#include "viewer/docview.h"
 #include "archive/archivecontroller.h"
 #include "doclist/doclistcontroller.h"
 #include "editor/editorcontroller.h"
@@ -274,7 +274,7 @@ TEST_F(MenuWindow, DisplayShowsTheClickedRowAndEditOpensTheFirstSelected)
     EXPECT_EQ(m.controls().BVListItems->SelCount(), 1);
     EXPECT_EQ(m.controls().BVListItems->ListIndex(), 1);
     // The page's file is written off the window's thread.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.viewer().viewState().ViewName.isEmpty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.controls().HTMLScan->file().isEmpty(); }, 10000));
 
     // Back on the list page.
     m.controls().MainPage->setValue(0);

@@ -6,6 +6,7 @@
 #include "common/popupmenus.h"
 #include "common/temparchive.h"
 #include "common/testsql.h"
+#include "common/viewercontrols.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "kit/desktopfailure.h"
@@ -18,7 +19,6 @@
 #include "platform/desktop.h"
 #include "platform/processrunner.h"
 #include "viewer/docview.h"
-#include "viewer/viewerstate.h"
 #include "kit/windowcontrols.h"
 #include "output/outputcontroller.h"
 #include "viewer/viewercontroller.h"
@@ -176,7 +176,17 @@ TEST(DesktopFailure, UserGuideShowsInTheDocumentPageWhenNoViewerOpensIt)
     EXPECT_EQ(d.m.controls().HTMLScan->file(), guide);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !d.m.viewer().pageFilesPending(); }, 10000));
     EXPECT_EQ(d.m.controls().HTMLScan->kind(), DocView::Kind::Pdf);
-    EXPECT_EQ(d.m.viewer().viewState().ViewTitle, Languages::text(Languages::Cons_HelpItem));
+    // The bar titles the guide as it titles a record of that name, and
+    // another name otherwise.
+    const QImage guideTitle = ViewerDrive::titleBar(d.m);
+    d.m.controls().BVListItems->AddRow(QStringLiteral("IN"));
+    const qint64 row = d.m.controls().BVListItems->LastIndex();
+    d.m.controls().BVListItems->setCell(row, DocRow::CellCompany, Languages::text(Languages::Cons_HelpItem));
+    d.m.controls().BVListItems->setListIndex(row);
+    d.m.viewer().SubReadView(QString());
+    EXPECT_EQ(ViewerDrive::titleBar(d.m), guideTitle);
+    d.m.controls().BVListItems->setCell(row, DocRow::CellCompany, QStringLiteral("Garage"));
+    EXPECT_NE(ViewerDrive::titleBar(d.m), guideTitle);
     EXPECT_TRUE(messages.shown.isEmpty());
 
     // While a record is being added, the form stays: the failure is told.

@@ -9,6 +9,7 @@
 #include "common/heldstep.h"
 #include "common/listwait.h"
 #include "common/testsql.h"
+#include "common/viewercontrols.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/docrow.h"
 #include "intake/intakelist.h"
@@ -114,6 +115,30 @@ struct ViewerFixture
         m.viewer().SubNoPageCounted();
     }
 
+    // Page `page` of row `row`'s record is the one the viewer shows next,
+    // reached as the user reaches it: the row selected and its pages counted
+    // by the preview panel, then the panel's page buttons clicked.
+    bool turnTo(qint64 row, qint64 page)
+    {
+        if (m.controls().BVListItems->ListIndex() != row || ViewerDrive::shownPages(m).second == 0) {
+            select(row);
+            m.viewer().SubReadPreview();
+            if (!waitForPreview(m))
+                return false;
+        }
+        while (ViewerDrive::shownPages(m).first != page) {
+            MenuButton *button = ViewerDrive::shownPages(m).first < page ? m.controls().BouttonNext : m.controls().BouttonPrevious;
+            if (!button->isEnabled()) {
+                ADD_FAILURE() << "page " << page << " out of reach from " << m.controls().TextPage->text().toStdString();
+                return false;
+            }
+            emit button->Action();
+            if (!waitForPreview(m))
+                return false;
+        }
+        return true;
+    }
+
     // The names of the opened files, each relative to the caches folder.
     std::string openedNames() const
     {
@@ -146,7 +171,7 @@ TEST(ReadView, AViewedPageIsWrittenOnce)
     const qint64 id = f.addRecord(QStringLiteral("ACME"), {{TestBytes::pdf(), QStringLiteral("application/pdf")},
                                                            {pictureOf(Qt::red), QStringLiteral("image/jpeg")}});
     for (int view = 0; view < 5; ++view) {
-        f.m.viewer().setPages(1 + view % 2, 2);
+        ASSERT_TRUE(f.turnTo(0, 1 + view % 2));
         f.m.viewer().SubReadView(QString::number(id));
         f.settle();
     }
@@ -168,18 +193,18 @@ TEST(ReadView, PageFileByTypeOrBySignatureWhenTheTypeIsEmpty)
         {3, ".jpg", DocView::Kind::Picture, jpeg},
     };
     for (const auto &c : cases) {
-        f.m.viewer().setPages(c.page, 3);
+        ASSERT_TRUE(f.turnTo(0, c.page));
         f.m.viewer().SubReadView(QString::number(id));
         f.settle();
-        const QFileInfo shown(f.m.viewer().viewState().ViewName);
+        // The view's file, the page written into the caches folder.
+        const QFileInfo shown(f.m.controls().HTMLScan->file());
         EXPECT_TRUE(shown.fileName().startsWith(QLatin1String("File_"))) << c.page;
         EXPECT_TRUE(shown.fileName().endsWith(QLatin1String(c.ext))) << c.page;
         EXPECT_EQ(shown.absolutePath(), QFileInfo(f.caches).absoluteFilePath());
-        QFile written(f.m.viewer().viewState().ViewName);
+        QFile written(f.m.controls().HTMLScan->file());
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         EXPECT_EQ(written.readAll(), c.bytes) << "the stored bytes unchanged";
         EXPECT_EQ(f.m.controls().HTMLScan->kind(), c.kind) << c.page;
-        EXPECT_EQ(f.m.controls().HTMLScan->file(), f.m.viewer().viewState().ViewName);
         EXPECT_EQ(f.m.controls().MainPage->Value(), 1);
         EXPECT_TRUE(f.m.controls().HTMLScan->isVisibleTo(&f.m.widget()));
     }
@@ -189,25 +214,35 @@ TEST(ReadView, PageFileByTypeOrBySignatureWhenTheTypeIsEmpty)
 TEST(ReadView, NothingToShowLeavesTheViewBlankNotThePreviousPage)
 {
     ViewerFixture f;
-    const qint64 id = f.addRecord(QStringLiteral("ACME"), {{pictureOf(Qt::red), QStringLiteral("image/jpeg")},
-                                                           {QByteArray(), QStringLiteral("image/jpeg")}});
-    const struct { const char *why; QString id; qint64 page; } cases[] = {
-        {"page 0", QString::number(id), 0},
-        {"beyond the last page", QString::number(id), 3},
-        {"empty bytes", QString::number(id), 2},
-        {"unknown record", QStringLiteral("999"), 1},
-        {"not a record ID", QStringLiteral("1 OR 1=1"), 1},
+    const ArchivePage red{pictureOf(Qt::red), QStringLiteral("image/jpeg")};
+    const qint64 id = f.addRecord(QStringLiteral("ACME"), {red, {QByteArray(), QStringLiteral("image/jpeg")}});
+    const qint64 none = f.addRecord(QStringLiteral("None"), {});
+    const qint64 shrunk = f.addRecord(QStringLiteral("Shrunk"), {red, red});
+    // `removed`: the page is taken from the archive once counted, as another
+    // copy of the program would, so the page asked lies beyond the last one.
+    const struct { const char *why; qint64 row; qint64 page; QString id; bool removed; } cases[] = {
+        {"page 0", 1, 0, QString::number(none), false},
+        {"beyond the last page", 2, 2, QString::number(shrunk), true},
+        {"empty bytes", 0, 2, QString::number(id), false},
+        {"unknown record", 0, 1, QStringLiteral("999"), false},
+        {"not a record ID", 0, 1, QStringLiteral("1 OR 1=1"), false},
     };
     for (const auto &c : cases) {
-        f.m.viewer().setPages(1, f.m.viewer().TotalPage());
+        ASSERT_TRUE(f.turnTo(0, 1)) << c.why;
         f.m.viewer().SubReadView(QString::number(id));
         f.settle();
         ASSERT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Picture) << c.why;
-        f.m.viewer().setPages(c.page, f.m.viewer().TotalPage());
+        ASSERT_TRUE(f.turnTo(c.row, c.page)) << c.why;
+        if (c.removed) {
+            ASSERT_TRUE(TestSql::exec(f.m.session().connection(), QStringLiteral("DELETE FROM Scan WHERE ItemID = ? AND Page = ?"),
+                                      {shrunk, c.page}));
+            if (TestSql::inTransaction(f.m.session().connection()))
+                ASSERT_TRUE(TestSql::commit(f.m.session().connection()));
+        }
         f.m.viewer().SubReadView(c.id);
         f.settle();
         EXPECT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Blank) << c.why;
-        EXPECT_TRUE(f.m.viewer().viewState().ViewName.isEmpty()) << c.why;
+        EXPECT_TRUE(f.m.controls().HTMLScan->file().isEmpty()) << c.why;
         EXPECT_EQ(f.m.controls().MainPage->Value(), 1) << "the document page is shown all the same";
     }
 }
@@ -223,7 +258,7 @@ TEST(ReadView, BottomBarAndPageButtons)
 
     const struct { qint64 page; bool left, right; } cases[] = {{1, false, true}, {2, true, true}, {3, true, false}};
     for (const auto &c : cases) {
-        f.m.viewer().setPages(c.page, 3);
+        ASSERT_TRUE(f.turnTo(0, c.page));
         f.m.viewer().SubReadView(QString::number(three));
         f.settle();
         EXPECT_EQ(f.m.controls().ButtonPLeft->isEnabled(), c.left) << c.page;
@@ -233,7 +268,7 @@ TEST(ReadView, BottomBarAndPageButtons)
     }
 
     // One page: the bar hides, the view reaches the page's foot, the buttons stay.
-    f.m.viewer().setPages(1, 1);
+    ASSERT_TRUE(f.turnTo(1, 1));
     f.m.viewer().SubReadView(QString::number(one));
     f.settle();
     EXPECT_FALSE(f.m.controls().CanvasBottomView->isVisible());
@@ -258,8 +293,7 @@ TEST(ReadView, PreviewPanelCountsPagesAndFollowsTheButtons)
     ASSERT_TRUE(waitForPreview(f.m));
 
     BVPreview *panel = f.m.controls().BVPreview1;
-    EXPECT_EQ(f.m.viewer().TotalPage(), 3);
-    EXPECT_EQ(f.m.viewer().ActualPage(), 1);
+    EXPECT_EQ(ViewerDrive::shownPages(f.m), std::make_pair(qint64(1), qint64(3)));
     EXPECT_EQ(f.m.controls().TextPage->text(), QStringLiteral("Document 1/3"));
     EXPECT_EQ(f.m.controls().TextPageView->text(), QStringLiteral("Document 1/3"));
     EXPECT_FALSE(f.m.controls().BouttonPrevious->isEnabled());
@@ -293,8 +327,7 @@ TEST(ReadView, PreviewPanelCountsPagesAndFollowsTheButtons)
     emit f.m.controls().BouttonNext->Action();
     f.settle();
     ASSERT_TRUE(waitForPreview(f.m));
-    EXPECT_EQ(f.m.viewer().ActualPage(), 2);
-    EXPECT_EQ(f.m.viewer().TotalPage(), 3);
+    EXPECT_EQ(ViewerDrive::shownPages(f.m), std::make_pair(qint64(2), qint64(3)));
     EXPECT_TRUE(f.m.controls().BouttonPrevious->isEnabled());
     EXPECT_TRUE(f.m.controls().BouttonNext->isEnabled());
     EXPECT_GT(panel->PicPreview().pixelColor(10, 10).green(), 200) << "page 2's PNG preview";
@@ -305,7 +338,7 @@ TEST(ReadView, PreviewPanelCountsPagesAndFollowsTheButtons)
     emit f.m.controls().BouttonNext->Action();   // the last page: no further
     f.settle();
     ASSERT_TRUE(waitForPreview(f.m));
-    EXPECT_EQ(f.m.viewer().ActualPage(), 3);
+    EXPECT_EQ(ViewerDrive::shownPages(f.m).first, 3);
     EXPECT_FALSE(f.m.controls().BouttonNext->isEnabled());
     EXPECT_EQ(f.m.controls().MainPage->Value(), 0) << "the list page stays: no document page opened";
 }
@@ -317,8 +350,7 @@ TEST(ReadView, PreviewPanelWithoutPagesOrSelection)
     f.select(0);
     f.m.viewer().SubReadPreview();
     ASSERT_TRUE(waitForPreview(f.m));
-    EXPECT_EQ(f.m.viewer().TotalPage(), 0);
-    EXPECT_EQ(f.m.viewer().ActualPage(), 0);
+    EXPECT_EQ(ViewerDrive::shownPages(f.m), std::make_pair(qint64(0), qint64(0)));
     EXPECT_EQ(f.m.controls().TextPage->text(), QStringLiteral("Document 0/0"));
     EXPECT_FALSE(f.m.controls().BouttonPrevious->isEnabled());
     EXPECT_FALSE(f.m.controls().BouttonNext->isEnabled());
@@ -347,11 +379,12 @@ TEST(ReadView, PageButtonsOnTheDocumentPageAlsoMoveItsPage)
     emit f.m.controls().ButtonViewDoc->Action();   // the page the panel shows
     f.settle();
     ASSERT_EQ(f.m.controls().MainPage->Value(), 1);
-    EXPECT_TRUE(f.m.viewer().viewState().ViewName.endsWith(QLatin1String(".jpg")));
+    EXPECT_TRUE(f.m.controls().HTMLScan->file().endsWith(QLatin1String(".jpg")));
     emit f.m.controls().ButtonPRight->Action();
     f.settle();
-    EXPECT_EQ(f.m.viewer().ActualPage(), 2);
-    EXPECT_TRUE(f.m.viewer().viewState().ViewName.endsWith(QLatin1String(".png")));
+    ASSERT_TRUE(waitForPreview(f.m));
+    EXPECT_EQ(ViewerDrive::shownPages(f.m).first, 2);
+    EXPECT_TRUE(f.m.controls().HTMLScan->file().endsWith(QLatin1String(".png")));
     EXPECT_TRUE(f.m.controls().ButtonPLeft->isEnabled());
     EXPECT_FALSE(f.m.controls().ButtonPRight->isEnabled());
     emit f.m.controls().ButtonPLeft->Action();
@@ -362,11 +395,12 @@ TEST(ReadView, PageButtonsOnTheDocumentPageAlsoMoveItsPage)
 
     emit f.m.controls().BouttonViewClose->Action();
     EXPECT_EQ(f.m.controls().MainPage->Value(), 0);
-    const QString before = f.m.viewer().viewState().ViewName;
+    const QString before = f.m.controls().HTMLScan->file();
     emit f.m.controls().BouttonNext->Action();
     f.settle();
-    EXPECT_EQ(f.m.viewer().ActualPage(), 2);
-    EXPECT_EQ(f.m.viewer().viewState().ViewName, before) << "on the list page only the panel moves";
+    ASSERT_TRUE(waitForPreview(f.m));
+    EXPECT_EQ(ViewerDrive::shownPages(f.m).first, 2);
+    EXPECT_EQ(f.m.controls().HTMLScan->file(), before) << "on the list page only the panel moves";
 }
 
 TEST(ReadView, ConnectedEventsOnceAndPanelPlaces)
@@ -382,7 +416,8 @@ TEST(ReadView, ConnectedEventsOnceAndPanelPlaces)
     f.m.viewer().SubConnectViewer();
     emit f.m.controls().BouttonNext->Action();
     f.settle();
-    EXPECT_EQ(f.m.viewer().ActualPage(), 2) << "one step per click";
+    ASSERT_TRUE(waitForPreview(f.m));
+    EXPECT_EQ(ViewerDrive::shownPages(f.m).first, 2) << "one step per click";
 
     emit f.m.controls().BVPreview1->DisplayAction(false);
     EXPECT_TRUE(f.m.controls().BouttonPrevious->isHidden());
@@ -538,31 +573,30 @@ TEST(ReadView, ThePageFileIsWrittenOffTheWindowsThreadForTheShowingThatAskedIt)
     const qint64 id = f.addRecord(QStringLiteral("ACME"), {{jpeg, QStringLiteral("image/jpeg")}});
     const QString guide = f.dir.filePath(QStringLiteral("guide.png"));
     ASSERT_TRUE(TestBytes::writeFile(guide, pictureOf(Qt::blue, "PNG")));
-    f.m.viewer().setPages(1, 1);
+    ASSERT_TRUE(f.turnTo(0, 1));
 
     // The call returns before the page's bytes are read and written: the
     // document page is shown blank, its file follows.
     f.m.viewer().SubReadView(QString::number(id));
     EXPECT_TRUE(f.m.viewer().pageFilesPending());
-    EXPECT_TRUE(f.m.viewer().viewState().ViewName.isEmpty());
+    EXPECT_TRUE(f.m.controls().HTMLScan->file().isEmpty());
     EXPECT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Blank);
     EXPECT_EQ(f.m.controls().MainPage->Value(), 1);
     f.settle();
     EXPECT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Picture);
-    EXPECT_FALSE(f.m.viewer().viewState().ViewName.isEmpty());
+    EXPECT_FALSE(f.m.controls().HTMLScan->file().isEmpty());
 
     // Another file shown meanwhile keeps the view.
     f.m.viewer().SubReadView(QString::number(id));
     ASSERT_TRUE(f.m.viewer().SubReadFileView(guide, QStringLiteral("Guide")));
     f.settle();
-    EXPECT_EQ(f.m.viewer().viewState().ViewName, QFileInfo(guide).absoluteFilePath());
     EXPECT_EQ(f.m.controls().HTMLScan->file(), QFileInfo(guide).absoluteFilePath());
 
     // The archive closed meanwhile: the page of that opening is dropped.
     f.m.viewer().SubReadView(QString::number(id));
     f.m.session().close();
     f.settle();
-    EXPECT_TRUE(f.m.viewer().viewState().ViewName.isEmpty());
+    EXPECT_TRUE(f.m.controls().HTMLScan->file().isEmpty());
     EXPECT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Blank);
     EXPECT_TRUE(f.messages.isEmpty());
 }
@@ -617,8 +651,7 @@ TEST(ReadView, AStoredPdfOverTheBoundsShowsThePlaceholderWhileTheWindowAnswers)
     f.m.widget().resize(900, 700);
     f.m.widget().show();
     f.m.viewer().SubConnectViewer();
-    f.select(0);
-    f.m.viewer().setPages(2, 2);
+    ASSERT_TRUE(f.turnTo(0, 2));
     f.m.viewer().SubReadView(QString::number(id));
 
     // A zero timer is served while the page is read and drawn.
@@ -642,7 +675,7 @@ TEST(ReadView, AStoredPdfOverTheBoundsShowsThePlaceholderWhileTheWindowAnswers)
     EXPECT_TRUE(f.messages.first().contains(Languages::text(DocView::Cons_PageOverBound)));
 
     // The record's other page is still drawn.
-    f.m.viewer().setPages(1, 2);
+    ASSERT_TRUE(f.turnTo(0, 1));
     f.m.viewer().SubReadView(QString::number(id));
     f.settle();
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown->pageCount() == 1; }, 10000));
@@ -651,7 +684,7 @@ TEST(ReadView, AStoredPdfOverTheBoundsShowsThePlaceholderWhileTheWindowAnswers)
 
     // Shown again, the page over the bounds is said in the view alone: the
     // message came once.
-    f.m.viewer().setPages(2, 2);
+    ASSERT_TRUE(f.turnTo(0, 2));
     f.m.viewer().SubReadView(QString::number(id));
     f.settle();
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown->overBound(); }, 10000));
@@ -742,7 +775,7 @@ TEST(ReadView, EachPageThatCannotBeShownSaysWhyInTheRecordsViewAndTheAddView)
     for (const auto &c : cases) {
         if (!c.stored)
             continue;
-        f.m.viewer().setPages(++page, int(pages.size()));
+        ASSERT_TRUE(f.turnTo(0, ++page));
         f.m.viewer().SubReadView(QString::number(id));
         same("the record's view", c, shown("the record's view", c));
     }
@@ -785,7 +818,7 @@ TEST(ReadView, ThePreviewIsReadOffTheWindowsThreadForTheRowThatAskedIt)
     ASSERT_TRUE(waitForPreview(f.m));
     EXPECT_TRUE(panel->myTitle.isEmpty());
     EXPECT_TRUE(panel->PicPreview().isNull());
-    EXPECT_EQ(f.m.viewer().TotalPage(), 0);
+    EXPECT_EQ(ViewerDrive::shownPages(f.m).second, 0) << "no count shown";
 
     // Another row picked before the answer: the panel shows that one alone.
     f.m.controls().MainPage->setValue(0);
@@ -793,7 +826,7 @@ TEST(ReadView, ThePreviewIsReadOffTheWindowsThreadForTheRowThatAskedIt)
     f.select(1);
     ASSERT_TRUE(waitForPreview(f.m));
     EXPECT_EQ(panel->myTitle, QStringLiteral("Beta"));
-    EXPECT_EQ(f.m.viewer().TotalPage(), 2);
+    EXPECT_EQ(ViewerDrive::shownPages(f.m).second, 2);
     EXPECT_EQ(f.m.controls().TextPage->text(), QStringLiteral("Document 1/2"));
     ASSERT_FALSE(panel->PicPreview().isNull());
     EXPECT_GT(panel->PicPreview().pixelColor(10, 10).blue(), 200);
@@ -882,8 +915,7 @@ TEST(ReadView, ARecordNotCountedYetShowsItsFirstPageAtOnceAndNeverUnderAnother)
     ASSERT_TRUE(waitForPreview(f.m));
     f.settle();
     EXPECT_EQ(shown, QStringList{QStringLiteral("File_v%1-1.jpg").arg(two)});
-    EXPECT_EQ(f.m.viewer().TotalPage(), 2);
-    EXPECT_EQ(f.m.viewer().ActualPage(), 1);
+    EXPECT_EQ(ViewerDrive::shownPages(f.m), std::make_pair(qint64(1), qint64(2)));
     EXPECT_TRUE(f.m.controls().CanvasBottomView->isVisible());
     EXPECT_FALSE(f.m.controls().ButtonPLeft->isEnabled());
     EXPECT_TRUE(f.m.controls().ButtonPRight->isEnabled());
@@ -899,7 +931,7 @@ TEST(ReadView, ARecordNotCountedYetShowsItsFirstPageAtOnceAndNeverUnderAnother)
     ASSERT_TRUE(waitForPreview(f.m));
     f.settle();
     EXPECT_EQ(shown, QStringList{QStringLiteral("File_v%1-1.jpg").arg(other)});
-    EXPECT_EQ(f.m.controls().HTMLScan->file(), f.m.viewer().viewState().ViewName);
+    EXPECT_EQ(QFileInfo(f.m.controls().HTMLScan->file()).fileName(), QStringLiteral("File_v%1-1.jpg").arg(other));
     EXPECT_FALSE(f.m.controls().CanvasBottomView->isVisible());
     EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join(u'\n').toStdString();
 }
