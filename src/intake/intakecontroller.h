@@ -76,11 +76,6 @@ public:
     void ThreadDocIndex_Cancel() override;
     void stopRebuild() override;
 
-    // The paths already in the intake list.
-    const QMap<QString, QString> &DicScanPath() const { return m_DicScanPath; }
-    // A drag out of the document list is under way (set by the drag-out):
-    // drops on the window and the document view are ignored meanwhile.
-    bool SelfDraged() const { return m_SelfDraged; }
     // The sort, the ticks counted and the text-index rebuild
     // (intake/intakestate.h), to read.
     const IntakeState &intakeState() const { return *m_intakeState; }
@@ -138,6 +133,7 @@ private:
     static void rowPreviewMade(IntakeController &m, const QString &path, const QByteArray &preview);
     static void appendScanRows(IntakeController &m, const QVector<IntakeRow> &rows);
 
+    // The paths already in the intake list.
     QMap<QString, QString> m_DicScanPath;
     std::atomic<int> m_ThreadIndexMax{0};
     std::atomic<int> m_ThreadIndexValue{0};

@@ -50,9 +50,6 @@ public:
     OutputSettings settings() const override { return m_settings; }
     void settingsRead(const SettingsValues &values) override { m_settings = values; }
 
-    // A drag's files are being written and its drag has not started yet.
-    bool dragFilesPending() const;
-
 private:
     // Copies the selected records of the document list, with their folders,
     // pages and text, into the archive file `target` (a file name of the

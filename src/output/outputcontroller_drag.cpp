@@ -132,5 +132,3 @@ void OutputController::BVListItems_DragDocument(qint64 x, qint64 y)
         };
     });
 }
-
-bool OutputController::dragFilesPending() const { return m_dragWrites && m_dragWrites->pending(); }

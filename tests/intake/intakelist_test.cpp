@@ -446,11 +446,13 @@ TEST_F(IntakeMainTest, TheResetListsTheFolderSortedAndSelectsALoneFile)
         QStringList sorted = c.files;
         sorted.sort();
         EXPECT_EQ(names(*list), sorted);
-        EXPECT_EQ(m.intake().DicScanPath().size(), c.files.size());
         EXPECT_EQ(list->ListIndex(), c.selected) << c.selectFirstFile << c.files.size();
         EXPECT_EQ(list->CheckedCount(), c.selected >= 0 ? 1 : 0);
         EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, list->CheckedCount());
         EXPECT_TRUE(m.controls().TimerScan->isActive());
+        // The folder's next poll knows every listed file: none comes twice.
+        m.intake().SubUpdateScanList();
+        EXPECT_EQ(names(*list), sorted);
     }
 }
 
@@ -459,7 +461,7 @@ TEST_F(IntakeMainTest, TheResetEmptiesTheFormForANewRecord)
     // A file listed from the scan folder, gone from it since.
     const QString old = write(scan, QStringLiteral("old.pdf"));
     m.intake().SubReadScanList(true);
-    ASSERT_TRUE(m.intake().DicScanPath().contains(old));
+    ASSERT_EQ(names(*list), QStringList{"old.pdf"});
     ASSERT_TRUE(QFile::remove(old));
     fillForm();
     m.editor().formEdited();
@@ -476,7 +478,14 @@ TEST_F(IntakeMainTest, TheResetEmptiesTheFormForANewRecord)
     EXPECT_FALSE(m.editor().editorState().TypeChanged);
     EXPECT_FALSE(m.intake().intakeState().ListScanManualSort);
     EXPECT_EQ(list->ListCount(), 0);
-    EXPECT_TRUE(m.intake().DicScanPath().isEmpty());
+    // The reset forgot the listed paths and the order by hand: the old file
+    // is listed anew, and a later one takes its place in the sort.
+    write(scan, QStringLiteral("old.pdf"));
+    m.intake().SubUpdateScanList();
+    EXPECT_EQ(names(*list), QStringList{"old.pdf"});
+    write(scan, QStringLiteral("0.pdf"));
+    m.intake().SubUpdateScanList();
+    EXPECT_EQ(names(*list), (QStringList{"0.pdf", "old.pdf"}));
 
     // A stored record on the form, changed: the reset ends its edit too.
     ASSERT_TRUE(FormDrive::editStoredRecord(m, dir.filePath(QStringLiteral("test.kartovexdb"))));
@@ -726,7 +735,10 @@ TEST_F(IntakeMainTest, AFileAlreadyListedIsNotAddedAgain)
     pick();
     EXPECT_EQ(names(*list), (QStringList{"d.pdf", "s.pdf"}));
     EXPECT_EQ(list->Cell(1, 2), QStringLiteral("SCAN"));
-    EXPECT_EQ(m.intake().DicScanPath().size(), 2);
+    // Both are known as listed: picked again, neither comes twice.
+    answer = QStringList{inScan, other};
+    pick();
+    EXPECT_EQ(names(*list), (QStringList{"d.pdf", "s.pdf"}));
     // A file of another type is refused too.
     IntakeDrive::drop(&m.widget(), {write(picked, QStringLiteral("notes.txt"))});
     EXPECT_EQ(list->ListCount(), 2);
@@ -766,7 +778,6 @@ TEST_F(IntakeMainTest, APickedFifoOrDeviceIsRefusedWithoutBeingOpened)
 
     EXPECT_FALSE(opened) << "the FIFO was opened";
     EXPECT_EQ(names(*list), QStringList{"letter.pdf"});
-    EXPECT_FALSE(m.intake().DicScanPath().contains(fifo));
     ASSERT_EQ(shown.size(), 1);
     const QString notRegular = DocFiles::failureText({DocFiles::FileRead::NotRegular});
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Warning|")));
@@ -778,6 +789,13 @@ TEST_F(IntakeMainTest, APickedFifoOrDeviceIsRefusedWithoutBeingOpened)
     IntakeDrive::drop(&m.widget(), {fifo});
     EXPECT_EQ(names(*list), QStringList{"letter.pdf"});
     EXPECT_EQ(shown.size(), 1);
+
+    // The FIFO's path is not taken as listed: a document there later is.
+    ASSERT_TRUE(QFile::remove(fifo));
+    ASSERT_EQ(write(picked, QStringLiteral("pipe.pdf")), fifo);
+    answer = QStringList{fifo};
+    pick();
+    EXPECT_EQ(names(*list), (QStringList{"letter.pdf", "pipe.pdf"}));
 }
 
 // The reset says which documents of the scan folder it passes over and why,

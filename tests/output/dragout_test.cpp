@@ -6,7 +6,9 @@
 #include <QTimer>
 
 #include "app/app.h"
+#include "archive/worker.h"
 #include "common/intakecontrols.h"
+#include "doclist/bvlistbox.h"
 #include "common/heldstep.h"
 #include "common/testbytes.h"
 #include "kit/pictures.h"
@@ -25,7 +27,8 @@ namespace {
 struct DragFixture : PrintFixture
 {
     QVector<DragOut::Drag> drags;
-    QVector<bool> selfDraged; // Main::SelfDraged while each drag ran
+    QVector<bool> takenIn; // whether a file dropped on the window while each drag ran was taken in
+    int dropped = 0;
 
     DragFixture()
     {
@@ -33,17 +36,34 @@ struct DragFixture : PrintFixture
         m.shell().takeDrops();
         DragOut::setStarter([this](const DragOut::Drag &drag) {
             drags << drag;
-            selfDraged << m.intake().SelfDraged();
+            takenIn << takesDrop();
         });
     }
     ~DragFixture() { DragOut::setStarter({}); }
 
     QString folder() const { return caches + "/Brovik Export"; }
 
-    // Waits until the drag's files were written and its drag ran.
+    // A new file dropped on the window: true when the intake list took it.
+    bool takesDrop()
+    {
+        const QString file = dir.filePath(QStringLiteral("dropped-%1.pdf").arg(++dropped));
+        TestBytes::writeFile(file, TestBytes::pdf());
+        IntakeList &list = IntakeDrive::intakeList(m);
+        const int before = list.ListCount();
+        EXPECT_TRUE(IntakeDrive::drop(&m.widget(), {file})) << "the window takes the drag";
+        return list.ListCount() > before;
+    }
+
+    // The list's pointer is busy while a drag's files are written.
+    bool writing() { return m.controls().BVListItems->cursor().shape() == Qt::BusyCursor; }
+
+    // Waits until the drag's files were written and its drag ran: no job
+    // runs over two turns of the loop (a job posts its result before it
+    // counts as ended, so the turn between runs it).
     void settle()
     {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !m.output().dragFilesPending(); }, 10000));
+        int quiet = 0;
+        EXPECT_TRUE(QTest::qWaitFor([&quiet] { return (quiet = Worker::running() == 0 ? quiet + 1 : 0) >= 2; }, 10000));
     }
 };
 
@@ -105,8 +125,8 @@ TEST(DragOut, ThirtyTwoRowsDragFilesThirtyThreeAMessage)
     EXPECT_EQ(f.drags[0].picture.size(), QSize(64, 64));
     EXPECT_EQ(PrintFixture::namesIn(f.folder()).size(), 32);
     EXPECT_TRUE(PrintFixture::namesIn(f.folder()).contains("File_000032-1.pdf"));
-    EXPECT_EQ(f.selfDraged, QVector<bool>{true});
-    EXPECT_FALSE(f.m.intake().SelfDraged());
+    EXPECT_EQ(f.takenIn, QVector<bool>{false});
+    EXPECT_TRUE(f.takesDrop()) << "the drag has ended";
 
     f.addRecord({page(pdf, "application/pdf")});
     f.selectAll();
@@ -116,7 +136,8 @@ TEST(DragOut, ThirtyTwoRowsDragFilesThirtyThreeAMessage)
     EXPECT_TRUE(f.drags[1].files.isEmpty());
     EXPECT_EQ(f.drags[1].picture.size(), QSize(320, 100));
     EXPECT_EQ(PrintFixture::namesIn(f.folder()).size(), 32) << "the last drag's files stay";
-    EXPECT_FALSE(f.m.intake().SelfDraged());
+    EXPECT_EQ(f.takenIn, (QVector<bool>{false, false}));
+    EXPECT_TRUE(f.takesDrop()) << "the drag has ended";
 }
 
 TEST(DragOut, OneFileIsDraggedItselfWithItsStoredName)
@@ -145,7 +166,7 @@ TEST(DragOut, NoSelectionEmptiesTheFolderAndStartsNoDrag)
     f.settle();
     EXPECT_TRUE(f.drags.isEmpty());
     EXPECT_TRUE(PrintFixture::namesIn(f.folder()).isEmpty());
-    EXPECT_FALSE(f.m.intake().SelfDraged());
+    EXPECT_TRUE(f.takesDrop());
 }
 
 TEST(DragOut, AFileThatCannotBeWrittenIsReportedAndTheFlagFalls)
@@ -160,7 +181,7 @@ TEST(DragOut, AFileThatCannotBeWrittenIsReportedAndTheFlagFalls)
     ASSERT_EQ(f.messages.size(), 1);
     EXPECT_TRUE(f.messages.first().startsWith("Error|")) << f.messages.first().toStdString();
     EXPECT_TRUE(f.messages.first().contains("Brovik Export"));
-    EXPECT_FALSE(f.m.intake().SelfDraged());
+    EXPECT_TRUE(f.takesDrop());
 }
 
 TEST(DragOut, DroppedFilesAreNotTakenInDuringTheDrag)
@@ -189,19 +210,19 @@ TEST(DragOut, TheFilesAreWrittenOffTheWindowsThreadForTheOpeningThatAskedThem)
     // The call returns before the page is written; the drag starts after.
     f.m.output().BVListItems_DragDocument(0, 0);
     EXPECT_TRUE(f.drags.isEmpty());
-    EXPECT_TRUE(f.m.output().dragFilesPending());
-    EXPECT_FALSE(f.m.intake().SelfDraged()) << "nothing of ours is dragged yet";
+    EXPECT_TRUE(f.writing());
+    EXPECT_TRUE(f.takesDrop()) << "nothing of ours is dragged yet";
     f.settle();
     ASSERT_EQ(f.drags.size(), 1);
     EXPECT_EQ(f.drags[0].files, QStringList{f.folder() + "/facture.pdf"});
-    EXPECT_EQ(f.selfDraged, QVector<bool>{true});
+    EXPECT_EQ(f.takenIn, QVector<bool>{false});
 
     // The archive closed meanwhile: no drag of that opening's files.
     f.m.output().BVListItems_DragDocument(0, 0);
     f.m.session().close();
     f.settle();
     EXPECT_EQ(f.drags.size(), 1);
-    EXPECT_FALSE(f.m.intake().SelfDraged());
+    EXPECT_TRUE(f.takesDrop());
     EXPECT_TRUE(f.messages.isEmpty());
 }
 
@@ -217,7 +238,7 @@ TEST(DragOut, TheLastDragsFilesAreLetGoOfOffTheWindowsThread)
     const QString old = f.folder() + "/old.pdf";
     ASSERT_TRUE(QDir().mkpath(f.folder()));
     ASSERT_TRUE(TestBytes::writeFile(old, "x"));
-    HeldRemoval removal(old, [&] { return !f.m.output().dragFilesPending(); });
+    HeldRemoval removal(old, [] { return Worker::running() == 0; });
     HeldStep &gate = removal.gate;
     int ticks = 0;
     QTimer ticker;
