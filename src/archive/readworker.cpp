@@ -87,8 +87,13 @@ ReadWorker::~ReadWorker()
 void ReadWorker::submit(const QString &file, QObject *receiver, Job job)
 {
     m_warming = false;
-    m_lastJob = job;
-    m_lastFile = file;
+    // Only a reader that warms its mapping runs its last job again; a plain
+    // one keeps none, so what a job holds (a busy pointer, a page) goes
+    // when it ends.
+    if (m_connection->reads == Reads::SamePagesOnceWarm) {
+        m_lastJob = job;
+        m_lastFile = file;
+    }
     m_worker->start(
         [connection = m_connection, file, job = std::move(job)](const Worker::Cancel &cancel) -> Delivery {
             std::lock_guard lock(connection->mutex);

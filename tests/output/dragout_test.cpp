@@ -217,13 +217,17 @@ TEST(DragOut, TheFilesAreWrittenOffTheWindowsThreadForTheOpeningThatAskedThem)
     EXPECT_EQ(f.drags[0].files, QStringList{f.folder() + "/facture.pdf"});
     EXPECT_EQ(f.takenIn, QVector<bool>{false});
 
-    // The archive closed meanwhile: no drag of that opening's files.
+    EXPECT_FALSE(f.writing()) << "the pointer is back once the drag ran";
+
+    // The archive closed meanwhile: no drag of that opening's files, and
+    // the list's pointer is not left busy by a writing that ended unseen.
     f.m.output().BVListItems_DragDocument(0, 0);
     f.m.session().close();
     f.settle();
     EXPECT_EQ(f.drags.size(), 1);
     EXPECT_TRUE(f.takesDrop());
     EXPECT_TRUE(f.messages.isEmpty());
+    EXPECT_FALSE(f.writing());
 }
 
 // A drag emptied the folder of the last drag's pages on the window's
