@@ -69,15 +69,8 @@ QByteArray pngChunk(const char *type, const QByteArray &data)
     return chunk + body + crc;
 }
 
-// A TIFF field: SHORT (3) or LONG (4) values.
-struct Field
-{
-    quint16 tag;
-    quint16 type;
-    QList<quint32> values;
-};
+} // namespace
 
-// A little-endian TIFF of one directory, `data` at offset 8.
 QByteArray tiffOf(QList<Field> fields, const QByteArray &data)
 {
     std::sort(fields.begin(), fields.end(), [](const Field &a, const Field &b) { return a.tag < b.tag; });
@@ -110,8 +103,6 @@ QByteArray tiffOf(QList<Field> fields, const QByteArray &data)
     u32(out, 0);
     return out + beyond;
 }
-
-} // namespace
 
 QByteArray pngWithSurplus(QSize size, const QColor &left, const QColor &right, const QColor &last, qint64 surplusMB,
                           bool interlaced)

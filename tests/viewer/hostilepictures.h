@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QList>
 #include <QSize>
 
 // Pictures made to cost a reader more than they show, and sound pictures
@@ -36,5 +37,17 @@ QByteArray jpegDeclaring(QSize made, QSize declared, bool progressive, bool arit
 
 // A sound TIFF of 32-bit floating-point grey samples, uncompressed.
 QByteArray floatTiff(QSize size);
+
+// A TIFF field: SHORT (3) or LONG (4) values.
+struct Field
+{
+    quint16 tag;
+    quint16 type;
+    QList<quint32> values;
+};
+
+// A little-endian TIFF of one directory written by hand, `data` at offset
+// 8: tags the way no writer would set them.
+QByteArray tiffOf(QList<Field> fields, const QByteArray &data);
 
 } // namespace HostilePictures

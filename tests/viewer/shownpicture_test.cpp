@@ -68,47 +68,8 @@ QByteArray jpegHalves(QSize size, const QColor &left, const QColor &right, bool 
     return bytes;
 }
 
-// A TIFF of one directory written by hand, its `data` at offset 8: tags
-// the way no writer would set them.
-struct Field
-{
-    quint16 tag;
-    quint16 type; // 3: SHORT, 4: LONG
-    QList<quint32> values;
-};
-
-QByteArray tiffOf(QList<Field> fields, const QByteArray &data)
-{
-    std::sort(fields.begin(), fields.end(), [](const Field &a, const Field &b) { return a.tag < b.tag; });
-    QByteArray out("II*\0\0\0\0\0", 8);
-    out += data;
-    if (out.size() % 2)
-        out += '\0';
-    const auto u16 = [](QByteArray &to, quint32 v) { to += char(v & 0xff), to += char((v >> 8) & 0xff); };
-    const auto u32 = [&](QByteArray &to, quint32 v) { u16(to, v & 0xffff), u16(to, v >> 16); };
-    const quint32 directory = quint32(out.size());
-    qToLittleEndian(directory, out.data() + 4);
-    QByteArray entries, beyond;
-    const quint32 beyondAt = directory + 2 + quint32(fields.size()) * 12 + 4;
-    for (const Field &f : fields) {
-        u16(entries, f.tag);
-        u16(entries, f.type);
-        u32(entries, quint32(f.values.size()));
-        QByteArray values;
-        for (quint32 v : f.values)
-            f.type == 3 ? u16(values, v) : u32(values, v);
-        if (values.size() <= 4) {
-            entries += values + QByteArray(4 - values.size(), '\0');
-        } else {
-            u32(entries, beyondAt + quint32(beyond.size()));
-            beyond += values;
-        }
-    }
-    u16(out, quint32(fields.size()));
-    out += entries;
-    u32(out, 0);
-    return out + beyond;
-}
+using HostilePictures::Field;
+using HostilePictures::tiffOf;
 
 // The tags of a picture in strips: width, height, bits, compression,
 // photometric, strip offsets, samples, rows a strip, strip byte counts.
