@@ -6,6 +6,7 @@
 
 #include "archive/laststamp.h"
 #include "archive/schema.h"
+#include "common/storedtagnames.h"
 #include "common/testsql.h"
 #include "common/writewords.h"
 #include "output/copyto.h"
@@ -148,17 +149,7 @@ TEST(CopyTo, ACopyAgainUpdatesTheSameTargetRecordsAndReplacesTheirPages)
 // stored as this program stores names.
 TEST(CopyTo, TagsArriveAsTheNamesTheirTextReadsAsInTheSource)
 {
-    const struct
-    {
-        const char *source;
-        const char *stored;
-    } cases[] = {
-        {"p</TAGS>q", "p</tags>q"},
-        {"p</tags>q", "p</tags>q"},
-        {" a </Tags>b</tags></tags>", "a</tags>b"},
-        {"x</tags>", "x"},
-        {"</TAGS>", ""},
-    };
+    const auto &cases = StoredTagNames::Cases;
     QTemporaryDir dir;
     SideArchive source(dir, "Source");
     SideArchive target(dir, "Target");

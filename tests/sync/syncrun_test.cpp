@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/storedtagnames.h"
 #include "sync/syncrun.h"
 #include "syncfixture.h"
 
@@ -176,17 +177,7 @@ TEST(SyncRun, RecordColumnsFollowTheInsertAndRewriteRules)
 // rewritten; a second run finds the records equal and writes nothing.
 TEST(SyncRun, TagsArriveAsTheNamesTheirTextReadsAsInTheSource)
 {
-    const struct
-    {
-        const char *source;
-        const char *stored;
-    } cases[] = {
-        {"p</TAGS>q", "p</tags>q"},
-        {"p</tags>q", "p</tags>q"},
-        {" a </Tags>b</tags></tags>", "a</tags>b"},
-        {"x</tags>", "x"},
-        {"</TAGS>", ""},
-    };
+    const auto &cases = StoredTagNames::Cases;
     for (const auto &c : cases) {
         QTemporaryDir dir;
         Archive from(dir.path(), "From", 3800000000);
