@@ -261,7 +261,13 @@ TEST_F(DamagedReads, DamageFoundAfterASaveSaysTheChangeWasSaved)
     ASSERT_TRUE(ArchiveBuilder().record(record).write(damaged));
     main->archive().SubDBOpen("damaged");
     ASSERT_EQ(main->session().file(), damaged);
-    ASSERT_TRUE(waitForList(*main));
+    // A read of the lost pages before the save (the start's pass, the
+    // preview of the first record) rightly tells the damage as found on
+    // read: every read of the opening ends before the pages go.
+    ASSERT_TRUE(waitForPass(*main));
+    ASSERT_TRUE(waitForPreview(*main));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Worker::running() == 0; }, 10000));
+    QCoreApplication::processEvents();
     damageTable(damaged, QStringLiteral("Scan"));
     messages.shown.clear();
 
