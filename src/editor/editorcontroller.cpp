@@ -214,7 +214,7 @@ void EditorController::FieldsHub::focusIn(QWidget *control)
 void EditorController::FieldsHub::focusOut(QWidget *control, QFocusEvent *focus)
 {
     // A combo box hands its focus to its own line edit and back: not a leave.
-    if (QApplication::focusWidget() && control->isAncestorOf(QApplication::focusWidget()))
+    if (m.shell.focusWithin(control))
         return;
     settleDateText(control, focus->reason());
     if (control == m.ui.FieldDate)
@@ -233,10 +233,9 @@ QString dateSeparator(const EditorController &m)
 }
 
 // The user is typing in the field: it or its line edit holds the focus.
-bool beingEdited(const QComboBox *field)
+bool beingEdited(const EditorController &m, const QComboBox *field)
 {
-    const QWidget *focus = QApplication::focusWidget();
-    return focus && (focus == field || field->isAncestorOf(focus));
+    return m.shell.focusWithin(field);
 }
 
 // Rule of every text change of a date field: the text read as a date, the
@@ -246,7 +245,7 @@ void dateTextChanged(EditorController &m, const DateField &spec)
 {
     QComboBox *field = m.ui.*spec.field;
     const FieldRules::DateText read =
-        FieldRules::readDateField(field->currentText(), dateSeparator(m), beingEdited(field));
+        FieldRules::readDateField(field->currentText(), dateSeparator(m), beingEdited(m, field));
     EditorSteps::state(m).*spec.date = read.date;
     (m.ui.*spec.mark)->setVisible(read.date.isValid());
     if (!read.rewrite.isEmpty()) {

@@ -4,7 +4,6 @@
 // a company's latest records and company detection on the selected intake
 // file.
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -282,8 +281,7 @@ protected:
                 m.FieldCategory_GotFocus();
             return false;
         case QEvent::FocusOut: {
-            const QWidget *now = QApplication::focusWidget();
-            if (now && (now == field || field->isAncestorOf(now)))
+            if (m.shell.focusWithin(field))
                 return false;
             if (m_focused != field)
                 return false;

@@ -66,6 +66,10 @@ public:
     // Whether `control` is the window's focus widget (the one that has the
     // focus whenever the window is active).
     virtual bool holdsFocus(const QWidget *control) const = 0;
+    // Whether the keyboard focus of the whole program (a pop-up's too, which
+    // the window's own focus widget does not follow) is on `control` or on
+    // one of its children.
+    virtual bool focusWithin(const QWidget *control) const = 0;
     virtual void repaintWindow() = 0;
     // What a controller watches of the input that reaches the window's
     // controls, whatever control it reaches; each watch lasts as long as

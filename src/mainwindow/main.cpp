@@ -245,6 +245,12 @@ void Main::holdInput(bool held)
 }
 
 void Main::focusWindow() { setFocus(); }
+
+bool Main::focusWithin(const QWidget *control) const
+{
+    const QWidget *now = QApplication::focusWidget();
+    return now && (now == control || control->isAncestorOf(now));
+}
 void Main::repaintWindow() { update(); }
 
 void Main::watchKeys(QObject *subscriber, QList<int> keys, std::function<bool(int key)> used)

@@ -99,6 +99,7 @@ public:
     void holdInput(bool held) override;
     void focusWindow() override;
     bool holdsFocus(const QWidget *control) const override { return focusWidget() == control; }
+    bool focusWithin(const QWidget *control) const override;
     void repaintWindow() override;
     void watchKeys(QObject *subscriber, QList<int> keys, std::function<bool(int key)> used) override;
     void watchCancelKey(QObject *subscriber, std::function<bool()> cancel) override;

@@ -46,6 +46,11 @@ public:
     void holdInput(bool held) override;
     void focusWindow() override { window.setFocus(); }
     bool holdsFocus(const QWidget *control) const override { return window.focusWidget() == control; }
+    bool focusWithin(const QWidget *control) const override
+    {
+        const QWidget *now = QApplication::focusWidget();
+        return now && (now == control || control->isAncestorOf(now));
+    }
     void repaintWindow() override { window.update(); }
     void watchKeys(QObject *subscriber, QList<int> keys, std::function<bool(int key)> used) override;
     void watchCancelKey(QObject *subscriber, std::function<bool()> cancel) override;

@@ -336,7 +336,8 @@ static_assert(!std::is_convertible_v<DialogOwner, const QObject *> && !std::is_c
 #define SHELL_MEMBERS(X)                                                                                             \
     X(settings) X(settingsRead) X(dialogOwner) X(setTitle) X(askToClose) X(closeForSession) X(sessionClosing)         \
     X(windowShown) X(windowGeometry) X(windowFrame) X(windowZoomed) X(windowFullScreen) X(zoomWindow) X(takeDrops)   \
-    X(showBusy) X(showWaitPointer) X(endWaitPointer) X(holdInput) X(focusWindow) X(holdsFocus) X(repaintWindow)      \
+    X(showBusy) X(showWaitPointer) X(endWaitPointer) X(holdInput) X(focusWindow) X(holdsFocus) X(focusWithin)        \
+    X(repaintWindow)                                                                                                   \
     X(watchKeys) X(watchCancelKey) X(watchDrags) X(watchDrops) X(windowHasKeys)                                      \
     X(changePage) X(currentPage) X(pageRect) X(globalPoint) X(windowPoint) X(showStatus) X(windowRect)               \
     X(MoveByBackground) X(showActive) X(activeLook) X(SpaceKeyUsed) X(SubResize) X(waitForFirstPicture)              \
