@@ -124,7 +124,6 @@
 #include "editor/recordform.h"
 #include "editor/recordstore.h"
 #include "intake/indexworker.h"
-#include "intake/intakestate.h"
 #include "kit/bvmsg.h"
 #include "mainwindow/main.h"
 #include "navigation/navlist.h"
@@ -1052,7 +1051,7 @@ void memoryOfRun(benchmark::State &state, Main *m, const std::function<void()> &
 
 bool rebuildEnded(Main *m)
 {
-    return m->intake().intakeState().IndexRun && !m->intake().ThreadDocIndex_Running();
+    return !m->intake().ThreadDocIndex_Running();
 }
 
 } // namespace
@@ -1699,16 +1698,19 @@ static void BM_Reindex_Memory(benchmark::State &state)
     struct RunFolder
     {
         std::mutex mutex;
-        QString before;
+        QStringList before;
         QString seen;
     };
     auto runFolder = std::make_shared<RunFolder>();
-    const auto newRunSeen = [m, runFolder] {
-        const IntakeState &intake = m->intake().intakeState();
-        const QString folder = intake.IndexRun ? intake.IndexRun->workFolder() : QString();
+    // The runs' folders in the caches folder, where the window's rebuild makes them.
+    const auto runFolders = [] { return QDir(App::CachesPath).entryList({QStringLiteral("index-*")}, QDir::Dirs); };
+    const auto newRunSeen = [runFolder, runFolders] {
+        const QStringList folders = runFolders();
         std::lock_guard lock(runFolder->mutex);
-        if (folder != runFolder->before)
-            runFolder->seen = folder;
+        for (const QString &folder : folders) {
+            if (!runFolder->before.contains(folder))
+                runFolder->seen = QDir(App::CachesPath).filePath(folder);
+        }
         return !runFolder->seen.isEmpty();
     };
     const auto runEnded = [runFolder] {
@@ -1723,11 +1725,11 @@ static void BM_Reindex_Memory(benchmark::State &state)
     waitUntil([m] { return !m->archive().archiveBusy(); }, 1800000, 10);
     if (prefs)
         prefs->CheckDocIndex->setChecked(true);
-    memoryOfRun(state, m, [m, atOpening, runFolder, prefs, &maintaining, &refused] {
+    memoryOfRun(state, m, [m, atOpening, runFolder, runFolders, prefs, &maintaining, &refused] {
         {
-            const IntakeState &intake = m->intake().intakeState();
+            const QStringList folders = runFolders();
             std::lock_guard lock(runFolder->mutex);
-            runFolder->before = intake.IndexRun ? intake.IndexRun->workFolder() : QString();
+            runFolder->before = folders;
             runFolder->seen.clear();
         }
         if (!atOpening) {

@@ -76,10 +76,6 @@ public:
     void ThreadDocIndex_Cancel() override;
     void stopRebuild() override;
 
-    // The sort, the ticks counted and the text-index rebuild
-    // (intake/intakestate.h), to read.
-    const IntakeState &intakeState() const { return *m_intakeState; }
-
 private:
     // Drops the picked files being read: none of them is listed.
     void PickCancel();

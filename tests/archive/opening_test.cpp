@@ -66,7 +66,6 @@
 #include "archive/bvupdate.h"
 #include "doclist/doclistcontroller.h"
 #include "intake/intakecontroller.h"
-#include "intake/intakestate.h"
 #include "kit/windowcontrols.h"
 #include "navigation/navigationcontroller.h"
 #include "output/outputcontroller.h"
@@ -202,7 +201,6 @@ TEST_F(Opening, EarliestFileRunsTheMaintenancePassAndItsStepsTwice)
     const QString path = fixture(Kind::V13, "old.kartovexdb");
     open("old.kartovexdb");
     ASSERT_EQ(main->settings().LastOpenDB, "old.kartovexdb");
-    ASSERT_TRUE(main->intake().intakeState().IndexRun) << "the text-index rebuild was started";
     waitForIndexRebuild();
     EXPECT_FALSE(messages.titles().contains(Languages::text(Languages::Cons_DBIndexTitle)))
         << "the index rebuild is asked for without its success message";
@@ -213,6 +211,8 @@ TEST_F(Opening, EarliestFileRunsTheMaintenancePassAndItsStepsTwice)
               QStringList({"2020-02-15/0", "-/0"}));
     EXPECT_EQ(column(check, "SELECT Typ FROM Scan ORDER BY rowid"), QStringList({"application/pdf", "image/jpeg"}));
     EXPECT_EQ(column(check, "SELECT Item FROM Version WHERE Item LIKE '%KartovexDB%'"), QStringList({"KartovexDB V 3.0"}));
+    // The upgrade made the text index empty; the rebuild gave the PDF page its row.
+    EXPECT_EQ(column(check, "SELECT ItemID FROM DocIndex"), QStringList({"1"})) << "the text-index rebuild ran";
 }
 
 TEST_F(Opening, MissingFileIsCreatedUnderTheNameGiven)

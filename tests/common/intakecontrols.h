@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QImage>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QStringList>
 #include <QUrl>
 
 #include "intake/intakelist.h"
+#include "kit/canvas.h"
 #include "kit/windowcontrols.h"
 
 // The intake list and the window's drops as the user drives them, in the
@@ -28,6 +31,34 @@ QPushButton *pickCancelButton(Window &m)
 {
     return m.controls().ListScan->parentWidget()->template findChild<QPushButton *>(QStringLiteral("PickCancel"));
 }
+
+// The count the import badge beside the list shows in its red pill, read
+// off the badge as the window draws it: 0 when it shows none, -1 when it
+// shows no count up to `most`.
+template <class Window>
+int badgeCount(Window &m, int most = 99)
+{
+    QWidget *badge = m.controls().CanvasPicImport;
+    const auto blank = [badge] {
+        QImage image(badge->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        return image;
+    };
+    QImage shown = blank();
+    badge->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+    for (int count = 0; count <= most; ++count) {
+        QImage drawn = blank();
+        QPainter painter(&drawn);
+        IntakeList::paintImportBadge(painter, m.editor().DocColor(), count);
+        painter.end();
+        if (drawn == shown)
+            return count;
+    }
+    return -1;
+}
+
+// The count the badge shows for `ticked` ticked rows: from two on.
+inline int badgeCountFor(int ticked) { return ticked >= 2 ? ticked : 0; }
 
 // `items` dropped on `window` as a file manager drops them: each a local
 // file's path, or "" for an item that is no file (a web address). False

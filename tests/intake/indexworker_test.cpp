@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <optional>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include <sys/resource.h>
@@ -38,7 +40,6 @@
 #include "heldmemory.h"
 #include "intake/docfiles.h"
 #include "intake/indexworker.h"
-#include "intake/intakestate.h"
 #include "intake/pdfplaintext.h"
 #include "intake/pdftextprocess.h"
 #include "intake/pickedfiles.h"
@@ -1104,12 +1105,26 @@ TEST_F(MainRebuildTest, RefusesASecondStartAndEndsWithItsMessage)
     }
     m.controls().HTMLScan->load(caches + QStringLiteral("/File_1-2.pdf"));
 
+    // The run's folder, looked for in the caches folder at each statement
+    // the run makes on its own connection, while it is under way.
+    std::mutex seenLock;
+    QStringList seen;
+    TestSql::setStatementObserver([&](const QString &) {
+        const QStringList folders = QDir(caches).entryList({QStringLiteral("index-*")}, QDir::Dirs);
+        std::lock_guard lock(seenLock);
+        for (const QString &folder : folders) {
+            if (!seen.contains(folder))
+                seen << folder;
+        }
+    });
+    const auto unobserved = qScopeGuard([] { TestSql::setStatementObserver({}); });
     ASSERT_TRUE(m.intake().ThreadDocIndex_Start());
-    const QString runFolder = m.intake().intakeState().IndexRun->workFolder();
-    EXPECT_TRUE(runFolder.startsWith(caches));
     EXPECT_FALSE(m.intake().ThreadDocIndex_Start());
     EXPECT_TRUE(m.intake().ThreadDocIndex_Running());
     ASSERT_TRUE(waitForEnd());
+    TestSql::setStatementObserver({});
+    ASSERT_EQ(seen.size(), 1) << seen.join(u' ').toStdString();
+    const QString runFolder = QDir(caches).filePath(seen.first());
 
     EXPECT_EQ(shown, QStringList{QStringLiteral("Ok|") + Languages::text(Languages::Cons_DBIndexTitle) + u'|'
                                  + Languages::text(Languages::Cons_DBIndexOK)});

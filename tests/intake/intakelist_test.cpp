@@ -46,7 +46,6 @@
 #include "common/testbytes.h"
 #include "intake/docfiles.h"
 #include "intake/intakelist.h"
-#include "intake/intakestate.h"
 #include "intake/pickedfiles.h"
 #include "kit/bvmsg.h"
 #include "kit/bvswitch.h"
@@ -448,7 +447,7 @@ TEST_F(IntakeMainTest, TheResetListsTheFolderSortedAndSelectsALoneFile)
         EXPECT_EQ(names(*list), sorted);
         EXPECT_EQ(list->ListIndex(), c.selected) << c.selectFirstFile << c.files.size();
         EXPECT_EQ(list->CheckedCount(), c.selected >= 0 ? 1 : 0);
-        EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, list->CheckedCount());
+        EXPECT_EQ(IntakeDrive::badgeCount(m), IntakeDrive::badgeCountFor(list->CheckedCount()));
         EXPECT_TRUE(m.controls().TimerScan->isActive());
         // The folder's next poll knows every listed file: none comes twice.
         m.intake().SubUpdateScanList();
@@ -465,9 +464,12 @@ TEST_F(IntakeMainTest, TheResetEmptiesTheFormForANewRecord)
     ASSERT_TRUE(QFile::remove(old));
     fillForm();
     m.editor().formEdited();
-    // Rows reordered by hand.
+    // Rows reordered by hand: a file the poll finds comes last, unsorted.
     emit list->DragReorderRows(0);
-    ASSERT_TRUE(m.intake().intakeState().ListScanManualSort);
+    const QString early = write(scan, QStringLiteral("0.pdf"));
+    m.intake().SubUpdateScanList();
+    ASSERT_EQ(names(*list), (QStringList{"old.pdf", "0.pdf"}));
+    ASSERT_TRUE(QFile::remove(early));
     m.intake().SubReadScanList(true);
     EXPECT_TRUE(m.controls().FieldCompany->text().isEmpty());
     EXPECT_TRUE(m.controls().FieldReference->text().isEmpty());
@@ -476,7 +478,6 @@ TEST_F(IntakeMainTest, TheResetEmptiesTheFormForANewRecord)
     EXPECT_FALSE(m.editor().editorState().RecordEdit);
     EXPECT_FALSE(m.editor().editorState().DataNotSaved);
     EXPECT_FALSE(m.editor().editorState().TypeChanged);
-    EXPECT_FALSE(m.intake().intakeState().ListScanManualSort);
     EXPECT_EQ(list->ListCount(), 0);
     // The reset forgot the listed paths and the order by hand: the old file
     // is listed anew, and a later one takes its place in the sort.
@@ -521,7 +522,6 @@ TEST_F(IntakeMainTest, ThePollAppendsAndNeverMovesTheSelection)
     // files come at the end.
     QFile::remove(QDir(scan).filePath(QStringLiteral("b.pdf")));
     emit list->DragReorderRows(0);
-    ASSERT_TRUE(m.intake().intakeState().ListScanManualSort);
     write(scan, QStringLiteral("0.pdf"));
     m.intake().SubUpdateScanList();
     EXPECT_EQ(names(*list), (QStringList{"a.pdf", "b.pdf", "0.pdf"}));
@@ -648,7 +648,7 @@ TEST_P(IntakePickedFiles, AreTickedUpToTwo)
     EXPECT_EQ(list->Cell(list->ListIndex(), 1), answer.last()) << c.count;
     EXPECT_EQ(list->Cell(0, 2), QStringLiteral("DRAG"));
     EXPECT_TRUE(m.editor().editorState().ChangeRecordScan);
-    EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, list->CheckedCount());
+    EXPECT_EQ(IntakeDrive::badgeCount(m), IntakeDrive::badgeCountFor(list->CheckedCount())) << c.count;
     EXPECT_EQ(asked.last().kind, Dialogs::Kind::OpenFiles);
     EXPECT_TRUE(asked.last().filter.contains(QStringLiteral("*.pdf")));
 }
@@ -924,9 +924,11 @@ TEST_F(IntakeMainTest, ADoubleClickMakesTheRowTheOnlyTickedOne)
     EXPECT_EQ(ticks(*list), (QStringList{"-", "-", "-"}));
     list->setCellCheck(0, true);
     list->setCellCheck(2, true);
+    ASSERT_EQ(IntakeDrive::badgeCount(m), 2);
     emit list->DoubleClick();
     EXPECT_EQ(ticks(*list), (QStringList{"-", "x", "-"}));
-    EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, 1);
+    // One ticked row: the badge drops its count.
+    EXPECT_EQ(IntakeDrive::badgeCount(m), 0);
     // With no row selected nothing changes.
     list->setListIndex(-1);
     emit list->DoubleClick();
@@ -953,19 +955,20 @@ TEST_P(IntakeRowChange, UpdatesSaveFlagAndCount)
     };
     const int index = GetParam();
     list->DeleteAllRows();
-    // Counted while the list is empty: the rows below are not counted yet.
-    // A tick clicked: the ticks are counted.
+    // A tick clicked in the empty list: nothing is counted.
     emit list->CellAction(0, 0);
-    ASSERT_EQ(m.intake().intakeState().TotalSelectedScan, 0);
+    ASSERT_EQ(IntakeDrive::badgeCount(m), 0);
+    // Two ticked rows: the badge shows a count before every change.
     list->AddRow(row(QStringLiteral("a.pdf"), QStringLiteral("SCAN"), true));
     list->AddRow(row(QStringLiteral("b.pdf")));
-    list->AddRow(row(QStringLiteral("c.pdf")));
+    list->AddRow(row(QStringLiteral("c.pdf"), QStringLiteral("DRAG"), true));
     list->setListIndex(1);
+    ASSERT_EQ(IntakeDrive::badgeCount(m), 2);
     ASSERT_FALSE(m.editor().editorState().ChangeRecordScan);
     m.controls().ButtonSave->setEnabled(false);
     actions[index]();
     EXPECT_TRUE(m.editor().editorState().ChangeRecordScan) << index;
-    EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, list->CheckedCount()) << index;
+    EXPECT_EQ(IntakeDrive::badgeCount(m), IntakeDrive::badgeCountFor(list->CheckedCount())) << index;
     EXPECT_EQ(m.controls().ButtonSave->isEnabled(), list->CheckedCount() > 0) << index;
 }
 // Space, double click, select all, select none, remove, delete, reorder, a tick's click.
@@ -977,7 +980,8 @@ TEST_F(IntakeMainTest, ATickOfALoneRowIsNoChangeOfPages)
     list->setCellCheck(0, true);
     emit list->CellAction(0, 0);
     EXPECT_FALSE(m.editor().editorState().ChangeRecordScan);
-    EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, 1);
+    EXPECT_EQ(list->CheckedCount(), 1);
+    EXPECT_EQ(IntakeDrive::badgeCount(m), IntakeDrive::badgeCountFor(1));
 }
 
 TEST_F(IntakeMainTest, TheMenusDeleteMovesTheFileToTheTrash)
@@ -1237,7 +1241,7 @@ TEST_F(IntakeMainTest, Screenshot)
     const QImage shot = m.controls().RoundRectangleScanFiles->grab().toImage();
     ASSERT_FALSE(shot.isNull());
     TestWait::keepShot(shot, QStringLiteral("intake_list.png"));
-    EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, 3);
+    EXPECT_EQ(IntakeDrive::badgeCount(m), 3);
     // The selected row in the selection blue, the hovered one marked, a
     // plain one on the list's ground.
     const qreal dpr = shot.devicePixelRatio();
@@ -1294,7 +1298,7 @@ TEST_F(IntakeBadge, CountsTheTickedPagesAfterACancelledEditAndAMerge)
     m.editor().SubRecordEdit(QStringLiteral("1"));
     EXPECT_TRUE(waitForPages(m)) << "the pages listed";
     ASSERT_EQ(IntakeDrive::intakeList(m).CheckedCount(), 3);
-    EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, 3);
+    EXPECT_EQ(IntakeDrive::badgeCount(m), 3);
     emit m.controls().ButtonCancel->clicked();
 
     for (const char *id : {"2", "3"}) {
@@ -1309,8 +1313,8 @@ TEST_F(IntakeBadge, CountsTheTickedPagesAfterACancelledEditAndAMerge)
     ASSERT_TRUE(m.editor().RecordGroup());
     ASSERT_EQ(IntakeDrive::intakeList(m).ListCount(), 2);
     EXPECT_EQ(IntakeDrive::intakeList(m).CheckedCount(), 2);
-    EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, 2);
-    // A tick taken off by code is counted as well.
+    EXPECT_EQ(IntakeDrive::badgeCount(m), 2);
+    // A tick taken off by code is counted as well: one ticked shows no count.
     m.controls().ListScan->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
-    EXPECT_EQ(m.intake().intakeState().TotalSelectedScan, 1);
+    EXPECT_EQ(IntakeDrive::badgeCount(m), 0);
 }

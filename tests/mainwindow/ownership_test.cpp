@@ -233,7 +233,6 @@ READ_ONLY(EditorController, editorState);
 READ_ONLY(EditorController, work);
 READ_ONLY(IntakeController, ThreadIndexMax);
 READ_ONLY(IntakeController, ThreadIndexValue);
-READ_ONLY(IntakeController, intakeState);
 READ_ONLY(NavigationController, Var_Book);
 READ_ONLY(NavigationController, Var_Option);
 READ_ONLY(NavigationController, Var_Total);

@@ -19,7 +19,6 @@
 #include "common/appwindows.h"
 #include "common/archivebuilder.h"
 #include "intake/indexworker.h"
-#include "intake/intakestate.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
 #include "common/testsql.h"
@@ -171,10 +170,8 @@ TEST(KilledReindex, TheNextStartResumesItAndSaysSo)
         if (!stale.isEmpty()) {
             EXPECT_FALSE(QFileInfo::exists(stale)) << "the start removes what the killed run left";
         }
-        const auto ended = [m] {
-            return m->intake().intakeState().IndexRun && !m->intake().ThreadDocIndex_Running();
-        };
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ended() && shown.size() >= 2; }, 60000));
+        // The second message is the rebuild's end; its end step then returns.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown.size() >= 2 && !m->intake().ThreadDocIndex_Running(); }, 60000));
         BVMsg::setScript({});
         delete m;
 
