@@ -326,6 +326,7 @@ TEST_F(SessionClose, AQuitSignalWaitsForEveryWriteInLine)
     window->docList().SubDBSaveLabel(0, QStringLiteral("Magasin"));
     ASSERT_TRUE(window->session().writingAside());
 
+    ASSERT_EQ(QApplication::overrideCursor(), nullptr);
     window->app().requestSessionClose();
     // The close waits for the writes, the wait pointer over the window.
     const bool waited = TestWait::until([] {
