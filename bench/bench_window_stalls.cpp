@@ -307,7 +307,8 @@ static void BM_Stall_FolderOpened(benchmark::State &state)
     runUntil([m] { return !m->archive().archiveBusy() && navigationQuiet(m); });
     NavList *nav = &NavControls::navList(*m);
     const QString folder = QStringLiteral("IN");
-    if (m->navigation().Var_Option().value(folder) == 0) {
+    // Grouped, the folder's row opens on its companies: it shows a triangle.
+    if (!nav->expandable(navRow(m, folder))) {
         state.SkipWithError("the folder lists no companies");
         return;
     }

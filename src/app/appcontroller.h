@@ -28,8 +28,6 @@ public:
     // command on a worker of its own (a copy, a move into a folder) is
     // stopped at once (ArchiveSession::stopCommands).
     bool Event_CancelClose(bool appQuitting);
-    // A close waits for the writes in line.
-    bool closingAfterWrites() const { return m_CloseAfterWrites; }
     void Event_Close();
     // A close request of the session (SIGTERM, SIGINT, SIGHUP, its end):
     // every open dialog and pop-over ends as cancelled, a running text-index
@@ -40,19 +38,13 @@ public:
     // Event_Close. The user's own close still
     // waits for the rebuild.
     void requestSessionClose();
-    // The settings file read at start: every folder keeps its part of it;
-    // and written from the parts the folders hold.
-    void SubConfigRead();
+    // The settings file written from the parts the folders hold.
     void SubConfigWrite() override;
-    // The settings as the window's folders hold them, each part from its
-    // owner (app/settings.h).
-    SettingsValues heldSettings() const;
     void SubOpenArchiveChanged() override;
     // The one conversion of stored Booleans: true -> "true"; "1" or "true"
     // in any letter case -> true, any other text -> false.
     static QString Check(bool value);
     static bool Check(const QString &value);
-    void SubDelCaches();
     void SubDelKartovexFiles(bool withZipFiles) override;
     void SubDelRebuildCaches() override;
     // The application became frontmost or left the front: the window's
@@ -66,6 +58,15 @@ public:
     void setFirstRun(bool firstRun) override { m_FirstRun = firstRun; }
 
 private:
+    // The settings file read at start (Event_Open): every folder keeps its
+    // part of it.
+    void SubConfigRead();
+    // The settings as the window's folders hold them, each part from its
+    // owner (app/settings.h).
+    SettingsValues heldSettings() const;
+    // A close waits for the writes in line.
+    bool closingAfterWrites() const { return m_CloseAfterWrites; }
+    void SubDelCaches();
     // One-shot deferred start, at the first turn of the event loop after
     // the window opened.
     void TimerOpen_Action();

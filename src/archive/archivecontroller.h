@@ -49,7 +49,6 @@ public:
     // Stopped (stopWorkers), the work runs to its end, whatever the cancel
     // flag lets it leave, and nothing of it arrives.
     void fileWork(std::function<std::function<void()>(const std::atomic<bool> &cancel)> work);
-    bool fileWorkRunning() const { return m_FileWorkRunning; }
     bool fileStepRunning() const override { return fileWorkRunning(); }
     bool refuseWrite() override;
     bool closeAfterFileWork() override;
@@ -61,8 +60,6 @@ public:
     // message shown, a half-made file removed). Stores the user guide as the
     // first record on the first run.
     bool SubDBCreateNew(const QString &name);
-    void SubDBCreateBook();
-    void SubAddToFirstDB();
     QString archiveFolder() const override { return m_archiveFolder; }
     ArchiveSettings settings() const override { return m_settings; }
     void settingsRead(const SettingsValues &values) override { m_settings = values; }
@@ -94,10 +91,6 @@ public:
     // archives): opened, or refused in words when it has gone since, and
     // never made anew.
     void openListedArchive(const QString &fileName) override;
-    // SubDBOpen, the messages of a refused opening handed to `then` instead
-    // of shown, so that the caller says in one message what happened (a
-    // restored archive that did not open).
-    void openHearing(const QString &name, std::function<void(const QList<Error> &refusals)> then);
     // At start: `name`, or another when that file has gone, is the archive
     // to open (LastOpenDB).
     void SubCheckLastOpenDB(const QString &name) override;
@@ -118,23 +111,12 @@ public:
     // Stops a pass under way and waits for its thread: nothing of it
     // arrives after this.
     void stopWorkers();
-    // An upgrade that goes over a file's records runs on its worker (an
-    // opening's, or SubDBCheckVersion's): every write to that file but the
-    // upgrade's own is refused meanwhile, no archive opens, and what waits
-    // for it (the opening's later steps) comes after its end.
-    bool archiveUpgrading() const { return !m_UpgradedFile.isEmpty(); }
     // The text-index worker or the maintenance pass is running: the open
     // archive stays as it is.
     bool indexRebuildRunning() const override;
     // The open archive's pages are being checked beside the window: every
     // write to it is refused meanwhile (OpeningCheck::holdWrites).
     bool archiveChecking() const override { return !m_CheckedFile.isEmpty(); }
-    // The open archive may be read and not written (its file, its folder or
-    // its medium is read only): the opening said so once, every write to it
-    // is refused in those words (OpeningCheck::Hold::ReadOnly), and the
-    // passes that would write unasked (maintenance, index rebuild) are not
-    // started.
-    bool archiveReadOnly() const { return !m_ReadOnlyFile.isEmpty(); }
     // Nothing may write to the open archive now, nor may it be copied,
     // replaced or switched: a rebuild, its check, or writes waiting in line.
     bool archiveBusy() const override;
@@ -152,6 +134,28 @@ public:
     const QString &ArchiveReadError() const override { return m_ArchiveReadError; }
 
 private:
+    // The restore's last step (archivecontroller_backup.cpp) hears the
+    // refusals of the reopening.
+    friend struct RestoreEnd;
+    bool fileWorkRunning() const { return m_FileWorkRunning; }
+    void SubDBCreateBook();
+    void SubAddToFirstDB();
+    // SubDBOpen, the messages of a refused opening handed to `then` instead
+    // of shown, so that the caller says in one message what happened (a
+    // restored archive that did not open).
+    void openHearing(const QString &name, std::function<void(const QList<Error> &refusals)> then);
+    // An upgrade that goes over a file's records runs on its worker (an
+    // opening's, or SubDBCheckVersion's): every write to that file but the
+    // upgrade's own is refused meanwhile (OpeningCheck::writesHeld), no
+    // archive opens, and what waits for it (the opening's later steps)
+    // comes after its end.
+    bool archiveUpgrading() const { return !m_UpgradedFile.isEmpty(); }
+    // The open archive may be read and not written (its file, its folder or
+    // its medium is read only): the opening said so once, every write to it
+    // is refused in those words (OpeningCheck::heldReadOnly), and the
+    // passes that would write unasked (maintenance, index rebuild) are not
+    // started.
+    bool archiveReadOnly() const { return !m_ReadOnlyFile.isEmpty(); }
     // The toolbar's database menu: New..., the archive files, Rename, Show.
     void ButtonDBOption_Action();
     // The folder of the archive files, the default one made at start until

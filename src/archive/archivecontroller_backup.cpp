@@ -174,6 +174,16 @@ void ArchiveController::SubBackupDB()
     copyChecked(*this, archive, destination, OpeningCheck::run(archive));
 }
 
+// The reopening after a restore, its refusals heard rather than shown.
+struct RestoreEnd
+{
+    static void reopen(ArchiveController &m, const QString &name,
+                       std::function<void(const QList<Error> &refusals)> then)
+    {
+        m.openHearing(name, std::move(then));
+    }
+};
+
 namespace {
 
 void reopenAfterRestore(ArchiveController &m, const Backup::Restored &restored, const QString &chosen,
@@ -203,7 +213,7 @@ void restoreStaged(ArchiveController &m, const Backup::Staged &staged, const QSt
 void reopenAfterRestore(ArchiveController &m, const Backup::Restored &restored, const QString &chosen,
                         const QString &archive, const QString &name, bool replacedReadWhole)
 {
-    m.openHearing(name, [&m, name, restored, chosen, archive, replacedReadWhole](const QList<Error> &refusals) {
+    RestoreEnd::reopen(m, name, [&m, name, restored, chosen, archive, replacedReadWhole](const QList<Error> &refusals) {
         if (restored.code == FileOps::NoError && !m.session->isOpen()) {
             // One message: the archive before is back, and why the restored
             // copy did not open; the words of a damaged archive would speak

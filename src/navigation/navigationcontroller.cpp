@@ -66,13 +66,13 @@ QImage folderPicture(const QImage &shape, const QImage &overlay, const QColor &c
     return picture;
 }
 
-// What the folder rows are built from: each folder's code, grouping and
-// colour, sorted.
-QStringList bookShape(NavigationController &m)
+// What the folder rows are built from: each folder's code, grouping
+// (`option`, the controller's own) and colour, sorted.
+QStringList bookShape(NavigationController &m, const QMap<QString, int> &option)
 {
     QStringList shape;
     for (const QString &code : std::as_const(m.BookOrder()))
-        shape.append(code + u'|' + QString::number(m.Var_Option().value(code)) + u'|'
+        shape.append(code + u'|' + QString::number(option.value(code)) + u'|'
                      + m.Var_Color().value(code).name(QColor::HexArgb));
     shape.sort();
     return shape;
@@ -152,13 +152,13 @@ Result<QList<qint64>> onRecords(const Result<void> &run, const QVector<qint64> &
 // The names, options and totals flags of the folders as the window holds
 // them, stored with the last-change stamp. Refused, the folders are shown
 // as they are stored. `then` follows once stored.
-void saveBook(NavigationController &m, std::function<void()> then = {})
+void saveBook(NavigationController &m, const QMap<QString, int> &option, std::function<void()> then = {})
 {
     if (!m.session->open())
         return;
     writeFolders(
         m, QDateTime::currentDateTime(),
-        [book = m.Var_Book(), option = m.Var_Option(), total = m.Var_Total()](Database &db) {
+        [book = m.Var_Book(), option, total = m.Var_Total()](Database &db) {
             return Book::saveFolders(db, book, option, total);
         },
         [&m, then = std::move(then)](bool saved) {
@@ -421,7 +421,7 @@ void NavigationController::SubNavigationAction(int row, const QString &tag)
         m_Var_Option[code] = int(NavMenus::tagValue(tag));
         // The rows are built anew from the session's news; the folder is the
         // filter again, open as it was under its new grouping.
-        saveBook(*this, [this, code, wasOpen] {
+        saveBook(*this, m_Var_Option, [this, code, wasOpen] {
             NavList *nav = navigationList();
             const int folderRow = nav->findRow(CellCode, code);
             if (folderRow < 0)
@@ -810,7 +810,7 @@ void NavigationController::SubFoldersChanged()
     // order the form's folder pop-up follows too). Any other change builds
     // the rows anew.
     readBook();
-    if (bookShape(*this) != navigationState->BookShape) {
+    if (bookShape(*this, m_Var_Option) != navigationState->BookShape) {
         buildBookRows();
         return;
     }
@@ -949,7 +949,7 @@ void NavigationController::readBook()
 
 void NavigationController::buildBookRows()
 {
-    navigationState->BookShape = bookShape(*this);
+    navigationState->BookShape = bookShape(*this, m_Var_Option);
     NavList *nav = navigationList();
     const QString remembered = activeRecordCode();
     QVector<FolderEntry> folders;
@@ -972,7 +972,7 @@ void NavigationController::buildBookRows()
     ports.docList->SubReadItem();
 }
 
-void NavigationController::SubDBSaveBook() { saveBook(*this); }
+void NavigationController::SubDBSaveBook() { saveBook(*this, m_Var_Option); }
 
 void NavigationController::SubDeleteBook(const QString &code)
 {

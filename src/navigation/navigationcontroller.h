@@ -38,7 +38,6 @@ public:
     ~NavigationController() override;
 
     const QMap<QString, QString> &Var_Book() const override { return m_Var_Book; }  // folder code -> name
-    const QMap<QString, int> &Var_Option() const { return m_Var_Option; }  // folder code -> sub-folder option
     const QMap<QString, bool> &Var_Total() const override { return m_Var_Total; }  // folder code -> amounts count in totals
     void SubCategoriesCaption(const QString &caption) override;
     void SubClearRows() override;
@@ -146,7 +145,7 @@ private:
     void remarkBranch(const QString &branch, bool selectBranchRow, const std::optional<QVector<NavRows::Row>> &rows);
 
     QMap<QString, QString> m_Var_Book;
-    QMap<QString, int> m_Var_Option;
+    QMap<QString, int> m_Var_Option;  // folder code -> sub-folder option
     QMap<QString, bool> m_Var_Total;
     QMap<QString, QColor> m_Var_Color;
     QMap<QString, QImage> m_Var_Icon;

@@ -25,13 +25,13 @@ public:
     // input held; refused (a beep) while the text index is rebuilt, a merge
     // waits to be saved or a partner is being checked.
     void SubDBSync();
-    // The chosen partner's pages are being checked.
-    bool partnerChecking() const;
 
     SyncSettings settings() const override { return m_settings; }
     void settingsRead(const SettingsValues &values) override { m_settings = values; }
 
 private:
+    // The chosen partner's pages are being checked.
+    bool partnerChecking() const;
     // The partner's check answered: refused with its message, or, once its
     // version is checked (raised beside the window when earlier), WinSync
     // opened on it.

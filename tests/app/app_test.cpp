@@ -234,7 +234,7 @@ protected:
 TEST_F(MainAppTest, NoSettingsFileIsAFirstRun)
 {
     window->changeSettings([&](SettingsValues &s) { s.IconAndText = true; });
-    window->app().SubConfigRead();
+    window->app().Event_Open();
     EXPECT_TRUE(window->app().FirstRun());
     EXPECT_EQ(window->settings().LastOpenDB, "KartovexDB.kartovexdb");
     EXPECT_FALSE(window->settings().IconAndText);
@@ -257,7 +257,7 @@ TEST_F(MainAppTest, SettingsFileIsAppliedToTheWindow)
     v.DisplayMode = 2;
     writeBytes(settingsPath(), Settings::text(v, "kartovex", "4.6.0 (160)").toUtf8());
 
-    window->app().SubConfigRead();
+    window->app().Event_Open();
     EXPECT_FALSE(window->app().FirstRun());
     EXPECT_TRUE(window->settings().IconAndText);
     EXPECT_EQ(window->settings().LastOpenDB, "Alpha.kartovexdb");
@@ -279,7 +279,7 @@ TEST_F(MainAppTest, CustomArchiveFolderReplacesTheDefault)
     SettingsValues v;
     v.DBPath = custom;
     writeBytes(settingsPath(), Settings::text(v, "kartovex", "x").toUtf8());
-    window->app().SubConfigRead();
+    window->app().Event_Open();
     EXPECT_EQ(window->archive().archiveFolder(), custom);
 }
 
@@ -297,7 +297,7 @@ TEST_F(MainAppTest, MissingArchiveFolderAsksUntilItIsBack)
         QDir().mkpath(custom);
         appWindow<WinDBpathError>()->ButtonOk_Action();
     });
-    window->app().SubConfigRead();
+    window->app().Event_Open();
     EXPECT_TRUE(asked);
     EXPECT_EQ(window->archive().archiveFolder(), custom);
 }
@@ -306,7 +306,7 @@ TEST_F(MainAppTest, LegacyArchiveIsMigratedOnAFirstRead)
 {
     writeBytes(App::AppPath + "/KartovexDB", "legacy");
     writeBytes(App::AppPath + "/KartovexDB.old", "older");
-    window->app().SubConfigRead();
+    window->app().Event_Open();
     EXPECT_EQ(window->settings().LastOpenDB, "KartovexDB.kartovexdb");
     EXPECT_EQ(readBytes(App::DBPath + "/KartovexDB.kartovexdb"), "legacy");
     EXPECT_FALSE(QFile::exists(App::AppPath + "/KartovexDB.old"));
@@ -328,7 +328,7 @@ TEST_F(MainAppTest, EverySettingReadIsWrittenBackByTheFolderThatHoldsIt)
     const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     writeBytes(settingsPath(), Settings::text(v, executable, App::BVVersion.FullVersion).toUtf8());
 
-    window->app().SubConfigRead();
+    window->app().Event_Open();
     window->app().SubConfigWrite();
     EXPECT_TRUE(messages.shown.isEmpty());
     SettingsValues written;
@@ -341,7 +341,7 @@ TEST_F(MainAppTest, EverySettingReadIsWrittenBackByTheFolderThatHoldsIt)
 
 TEST_F(MainAppTest, WrittenSettingsReadBackTheSame)
 {
-    window->app().SubConfigRead();
+    window->app().Event_Open();
     window->changeSettings([&](SettingsValues &s) {
         s.ExportFormat = QStringLiteral("x<key>y&z");
         s.MailClient = -1;
@@ -358,7 +358,7 @@ TEST_F(MainAppTest, WrittenSettingsReadBackTheSame)
     EXPECT_TRUE(readBytes(settingsPath()).startsWith("<?xml"));
 
     TestWindow second;
-    second.app().SubConfigRead();
+    second.app().Event_Open();
     EXPECT_FALSE(second.app().FirstRun());
     EXPECT_EQ(second.settings().ExportFormat, "x<key>y&z");
     EXPECT_EQ(second.settings().MailClient, -1);
@@ -492,7 +492,7 @@ TEST_F(MainAppTest, ShutdownLeavesOnlyEmptyPrintAndSharedFolders)
     writeBytes(outside + "/keep.txt", "keep");
     QFile::link(outside, caches + "/link");
 
-    window->app().SubConfigRead();
+    window->app().Event_Open();
     window->app().Event_Close();
 
     EXPECT_EQ(namesIn(caches), QStringList({"KartovexFiles", "Print"}));
@@ -532,7 +532,7 @@ TEST_F(MainAppTest, FailedSettingsWriteIsShownAndShutdownGoesOn)
     writeBytes(App::CachesPath + "/page1.pdf", "x");
     // A folder where the file should be: it cannot be replaced.
     ASSERT_TRUE(QDir().mkpath(settingsPath() + "/inside"));
-    window->app().SubConfigRead();
+    window->app().Event_Open();
     window->app().Event_Close();
 
     ASSERT_EQ(messages.shown.size(), 1);

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -325,8 +326,12 @@ TEST_F(SessionClose, AQuitSignalWaitsForEveryWriteInLine)
     window->docList().SubDBSaveLabel(0, QStringLiteral("Magasin"));
     ASSERT_TRUE(window->session().writingAside());
 
+    ASSERT_EQ(QApplication::overrideCursor(), nullptr);
     window->app().requestSessionClose();
-    const bool waited = TestWait::until([this] { return window->app().closingAfterWrites(); });
+    // The close waits for the writes, the wait pointer over the window.
+    const bool waited = TestWait::until([] {
+        return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
     const bool stayed = !gone();
     ASSERT_TRUE(TestSql::commit(holder));
     EXPECT_TRUE(waited);

@@ -285,11 +285,21 @@ protected:
     QString ledger() const { return Backup::keptLedgerIn(App::AppPath); }
     QString archive() const { return QDir(App::DBPath).filePath("KartovexDB.kartovexdb"); }
     // A backup or a restore to its end: their file work, and the upgrade of
-    // an early file, run on workers.
+    // an early file, run on workers. The upgrade holds the writes of every
+    // connection to its file (the archive, a restore's staged copy) until it
+    // ends.
     void waitForTheFileWork()
     {
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return !main->archive().archiveUpgrading() && !main->archive().fileWorkRunning(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !main->archive().fileStepRunning() && !writesHeldInTheFolder(); },
+                                    60000));
+    }
+    static bool writesHeldInTheFolder()
+    {
+        const QDir folder(App::DBPath);
+        for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden))
+            if (OpeningCheck::writesHeld(folder.filePath(name)))
+                return true;
+        return false;
     }
     void restore()
     {

@@ -395,14 +395,25 @@ TEST_F(Opening, FailuresOfThePassAndOfTheFolderTableAreShownUnderTheirTitles)
     EXPECT_TRUE(messages.shown[0].text.contains("pages locked"));
     EXPECT_FALSE(main->settings().LastIndexUpdate.isEmpty()) << "the pass ran over the archive";
 
-    // The archive has its folder table already: adding it again fails.
+    main->session().close();
+
+    // An archive without its folder table, where an index holds the
+    // table's name: the opening's adding of the table fails.
+    const QString nobook = fixture(Kind::V41, "nobook.kartovexdb");
+    {
+        TestSql::Connection db(nobook);
+        ASSERT_TRUE(TestSql::connect(db));
+        ASSERT_TRUE(TestSql::exec(db, "DROP TABLE Book") && TestSql::exec(db, "CREATE INDEX Book ON Item(ID)")
+                    && TestSql::commit(db));
+    }
     messages.shown.clear();
-    main->archive().SubDBCreateBook();
+    open("nobook");
     ASSERT_EQ(messages.titles(), QStringList({"Update Database error:"}));
     // The sentence first, then SQLite's own words.
     EXPECT_TRUE(messages.shown[0].text.startsWith(Languages::text(WriteFailure::Cons_ArchiveNotWritten) + "\r\r"))
         << messages.shown[0].text.toStdString();
-    EXPECT_TRUE(messages.shown[0].text.endsWith("table Book already exists")) << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(messages.shown[0].text.endsWith("there is already an index named Book"))
+        << messages.shown[0].text.toStdString();
     EXPECT_FALSE(TestSql::inTransaction(main->session().connection()));
 }
 
@@ -1716,7 +1727,7 @@ TEST_F(Opening, AnotherCommandsEarlyFileIsUpgradedWhileTheWindowAnswers)
 
         gate.open();
         ASSERT_TRUE(QTest::qWaitFor([&] { return c.ended(); }, 20000));
-        EXPECT_FALSE(main->archive().archiveUpgrading());
+        EXPECT_FALSE(OpeningCheck::writesHeld(upgraded)) << "the upgrade still holds the file's writes";
         for (const BVMsg::Shown &shown : messages.shown)
             EXPECT_NE(shown.operation, "Error") << shown.text.toStdString();
         c.verify();
@@ -1754,8 +1765,8 @@ TEST_F(Opening, AVersionCheckAskedDuringAnUpgradeWaitsForItsEnd)
     gate.open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return answered.size() == 2; }, 20000)) << answered.join(", ").toStdString();
     EXPECT_EQ(answered, QStringList({"first 1", "second 1"}));
-    EXPECT_FALSE(main->archive().archiveUpgrading());
     for (const QString &path : {first, second}) {
+        EXPECT_FALSE(OpeningCheck::writesHeld(path)) << "an upgrade still holds the file's writes";
         TestSql::Connection check(path);
         ASSERT_TRUE(TestSql::connect(check));
         EXPECT_EQ(configValue(check, "DBVersion"), "4.0.2");
@@ -1813,7 +1824,7 @@ TEST_F(Opening, AReadOnlyArchiveSaysSoOnceAndRefusesEveryWriteInThoseWords)
         const FaultyDisk disk({.readOnly = QFile::encodeName(QFileInfo(file).absoluteFilePath())});
         open("Locked");
         ASSERT_TRUE(main->session().isOpen());
-        EXPECT_TRUE(main->archive().archiveReadOnly());
+        EXPECT_TRUE(OpeningCheck::heldReadOnly(file));
         ASSERT_EQ(messages.shown.size(), 1) << messages.titles().join(" | ").toStdString();
         EXPECT_EQ(messages.shown[0].text, sentence);
 
@@ -1838,6 +1849,6 @@ TEST_F(Opening, AReadOnlyArchiveSaysSoOnceAndRefusesEveryWriteInThoseWords)
         }
         main->session().close();
     }
-    EXPECT_FALSE(main->archive().archiveReadOnly());
+    EXPECT_FALSE(OpeningCheck::heldReadOnly(file)) << "the closed archive's writes are still refused";
     EXPECT_EQ(bytes(file), before);
 }

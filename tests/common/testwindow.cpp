@@ -31,7 +31,21 @@ ViewerController &TestWindow::viewer() { return m_main->viewer(); }
 WindowControls &TestWindow::controls() { return m_main->controls(); }
 ArchiveSession &TestWindow::session() { return m_main->session(); }
 MainMenu &TestWindow::menu() { return m_main->menu(); }
-const SettingsValues TestWindow::settings() { return m_main->app().heldSettings(); }
+// Each part from its owner, as the settings file's writer gathers them.
+const SettingsValues TestWindow::settings()
+{
+    SettingsValues values;
+    static_cast<ShellSettings &>(values) = m_main->settings();
+    static_cast<ArchiveSettings &>(values) = m_main->archive().settings();
+    static_cast<DocListSettings &>(values) = m_main->docList().settings();
+    static_cast<EditorSettings &>(values) = m_main->editor().settings();
+    static_cast<ViewerSettings &>(values) = m_main->viewer().settings();
+    static_cast<SearchSettings &>(values) = m_main->search().settings();
+    static_cast<OutputSettings &>(values) = m_main->output().settings();
+    static_cast<SyncSettings &>(values) = m_main->sync().settings();
+    static_cast<PreferencesSettings &>(values) = m_main->preferences().settings();
+    return values;
+}
 
 void TestWindow::setSettings(const SettingsValues &values)
 {

@@ -234,7 +234,6 @@ READ_ONLY(EditorController, work);
 READ_ONLY(IntakeController, ThreadIndexMax);
 READ_ONLY(IntakeController, ThreadIndexValue);
 READ_ONLY(NavigationController, Var_Book);
-READ_ONLY(NavigationController, Var_Option);
 READ_ONLY(NavigationController, Var_Total);
 
 // Each setting belongs to one folder, which holds its part of the settings

@@ -2,6 +2,7 @@
 #include "archive/archivecontroller.h"
 #include "archive/archivesession.h"
 #include "archive/backup.h"
+#include "archive/openingcheck.h"
 #include "archive/quickcheck.h"
 #include "common/intakecontrols.h"
 #include "common/navcontrols.h"
@@ -121,7 +122,8 @@ protected:
         window->archive().SubDBOpen(QStringLiteral("Locked.kartovexdb"), [&opened] { opened = true; });
         ASSERT_TRUE(QTest::qWaitFor([&opened] { return opened; }, 30000));
         ASSERT_TRUE(waitForList(*window));
-        ASSERT_TRUE(window->archive().archiveReadOnly());
+        // Every connection refuses its writes in the read-only words.
+        ASSERT_TRUE(OpeningCheck::heldReadOnly(file()));
     }
     void TearDown() override
     {
@@ -242,7 +244,7 @@ TEST_F(ReadOnlyArchive, ABackupIsMadeAndTheArchiveIsNotSaidReadOnlyAgain)
     ASSERT_EQ(messages.shown.size(), 1) << messages.shown[0].text.toStdString();
     EXPECT_EQ(messages.shown[0].operation, QStringLiteral("Ok"));
     EXPECT_EQ(bytesOf(copy), before);
-    EXPECT_TRUE(window->archive().archiveReadOnly());
+    EXPECT_TRUE(OpeningCheck::heldReadOnly(file()));
 }
 
 // A restore's steps on whole files run beside the window: the archive is

@@ -241,7 +241,9 @@ TEST(WritesAside, ACloseWaitsUntilEveryWriteInLineIsWritten)
     sqlite3_close(other);
     EXPECT_FALSE(closed) << "the window closed with writes in line";
     EXPECT_TRUE(waitShown);
-    EXPECT_TRUE(t.m.app().closingAfterWrites());
+    // The close still waits, its wait pointer shown, until the writes end.
+    EXPECT_TRUE(t.m.widget().isVisible());
+    EXPECT_TRUE(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
     ASSERT_TRUE(QTest::qWaitFor([&t] { return !t.m.widget().isVisible(); }, 20000));
     EXPECT_FALSE(t.m.session().isOpen()) << "closed through its normal path";
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -240,7 +240,7 @@ TEST(SearchSettings, FullTextSettingShowsItsMagnifierWhenTheWindowOpens)
         file.write(Settings::text(values, "kartovex", "4.6.0 (160)").toUtf8());
         file.close();
         TestWindow window;
-        window.app().SubConfigRead();
+        window.app().Event_Open();
         EXPECT_EQ(window.settings().SearchAll, searchAll);
         EXPECT_EQ(window.controls().BVSearchField1->IcSearch,
                   searchAll ? BVSearchField::fullTextMagnifier() : BVSearchField::plainMagnifier());

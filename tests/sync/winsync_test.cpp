@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -29,6 +30,7 @@
 #include "common/testwait.h"
 #include "kit/bvmsg.h"
 #include "kit/languages.h"
+#include "kit/runprogress.h"
 #include "common/controllerhost.h"
 #include "common/standinports.h"
 #include "common/testwindow.h"
@@ -527,12 +529,21 @@ struct Command : WholeWindow
         Dialogs::setScript({});
         Beep::setHook({});
     }
+    // The partner's check holds the user's input under its progress panel
+    // over the window, from the command until the check's answer.
+    bool checkHoldsTheWindow()
+    {
+        for (QDialog *panel : m.widget().findChildren<QDialog *>())
+            if (dynamic_cast<RunProgress *>(panel))
+                return true;
+        return false;
+    }
     // The command, until the partner's check has answered and what follows
     // it (a message, the window) has ended.
     bool sync()
     {
         m.sync().SubDBSync();
-        return QTest::qWaitFor([this] { return !m.sync().partnerChecking(); }, 10000);
+        return QTest::qWaitFor([this] { return !checkHoldsTheWindow(); }, 10000);
     }
 };
 
@@ -630,11 +641,11 @@ TEST(SubDBSync, ThePartnersPagesAreCheckedOffTheWindowsThread)
     c.messages.shown.clear();
     c.answer = {c.partner.path};
     c.m.sync().SubDBSync();
-    ASSERT_TRUE(c.m.sync().partnerChecking());
+    ASSERT_TRUE(c.checkHoldsTheWindow());
     c.m.sync().SubDBSync();
     EXPECT_EQ(c.beeps, 1) << "a second command waits for no check";
     c.m.session().close();
-    EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.m.sync().partnerChecking(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.checkHoldsTheWindow(); }, 10000));
     QApplication::processEvents();
     EXPECT_EQ(windows, 0) << "the answer for a closed archive opened the window";
     EXPECT_TRUE(c.messages.shown.isEmpty());
