@@ -27,9 +27,10 @@ inline bool waitForSettled(int milliseconds = 10000)
     return QTest::qWaitFor([&quiet] { return (quiet = Worker::unsettled() == 0 ? quiet + 1 : 0) >= 4; }, milliseconds);
 }
 
-// The list's reloads and the navigation counts come from worker threads:
-// waits (running the event loop) until the newest reload's first page and
-// its counts are shown. False when they did not come within ten seconds.
+// The list's reloads, its batches, the navigation counts and the tag names
+// come from worker threads: waits (running the event loop) until the writes
+// aside and every read they and the reload started have ended and been
+// handled. False when they did not come within ten seconds.
 template <class Window>
 bool waitForWrites(Window &m);
 
@@ -40,7 +41,7 @@ bool waitForList(Window &m)
 }
 
 // The preview panel's record is read off the window's thread: waits until
-// the panel shows the newest one asked.
+// the panel shows the newest one asked, or its late answer was dropped.
 template <class Window>
 bool waitForPreview(Window &)
 {
