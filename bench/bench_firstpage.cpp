@@ -284,7 +284,7 @@ static void BM_FirstPage(benchmark::State &state)
         for (const QFileInfo &file : QDir(App::CachesPath).entryInfoList({QStringLiteral("File_*")}, QDir::Files))
             QFile::remove(file.filePath());
         // Every worker idle, the view's program started ahead where it is.
-        runUntil([&] { return !m->viewer().previewPending() && !m->viewer().pageFilesPending(); }, 10000);
+        runUntil(Stalls::Settled(), 10000);
         runUntil([] { return false; }, 300);
 
         const QPoint at = rowPoint(m, row).second;

@@ -98,6 +98,7 @@
 
 #include "common/navclicks.h"
 #include "median.h"
+#include "stallprobe.h"
 #include "kit/menubutton.h"
 #include "kit/button.h"
 #include "app/app.h"
@@ -221,20 +222,6 @@ void drawPending(Main *m)
     onScreen(m);
 }
 
-// The newest reload's first page and the navigation counts are in (the
-// batches after the first page go on being read while the user works).
-bool resultIn(Main *m)
-{
-    return !m->docList().listReload().listReadPending() && !m->navigation().countsPending() && !m->editor().tagsPending();
-}
-
-// Runs the event loop until `last` holds (a step the window ran at a first
-// page it showed set it), then until its counts are in too.
-void waitForShown(Main *m, const std::function<bool()> &last)
-{
-    waitUntil(last);
-    waitUntil([m] { return resultIn(m); });
-}
 
 // The host's stops of the processors this process may use, watched as
 // bench/xping watches them: a thread on each, at the first real-time
@@ -454,7 +441,7 @@ public:
 private:
     void reopen()
     {
-        waitUntil([this] { return !m_main->docList().listWorkPending(); });
+        waitUntil([settled = Stalls::Settled()]() mutable { return settled(); });
         m_main->docList().dropReaders();
         m_main->navigation().dropReaders();
         m_main->editor().dropReaders();
@@ -680,11 +667,32 @@ private:
 };
 
 // Whether the window's list holds every row of its reload, the batch loader
-// stopped.
+// stopped, and the reads that followed it (the counts, the tag names) ended.
 bool listComplete(Main *m)
 {
-    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listWorkPending() && m->docList().listReload().listState().SearchOffset == 0
-           && m->controls().BVListItems->ListCount() == m->docList().listReload().listState().SearchIDs.size();
+    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().rowsComing() && Worker::unsettled() == 0;
+}
+
+// The same, held over a few turns of the event loop: nothing is left that
+// starts another read.
+bool waitForListComplete(Main *m)
+{
+    return waitUntil([m, settled = Stalls::Settled()]() mutable { return listComplete(m) && settled(); });
+}
+
+// The list query of the window's filters, search text and default sort, as
+// its reader reads it (no heading was clicked).
+ListQuery::Input windowListInput(Main *m)
+{
+    ListQuery::Input in;
+    in.filters.record = m->navigation().activeRecordCondition();
+    in.filters.trash = m->navigation().activeRecordCode().compare(QLatin1String("TR"), Qt::CaseInsensitive) == 0;
+    in.filters.date = m->navigation().activeDateCondition();
+    in.searchText = m->search().searchText();
+    in.fullText = m->search().settings().SearchAll;
+    const PreferencesSettings choices = m->preferences().settings();
+    in.sort = ListQuery::defaultSort(choices.DefaultSort, choices.InverseSortDirection);
+    return in;
 }
 
 bool writeSettings(bool passDone)
@@ -721,7 +729,7 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
     // while the window's start ends below.
     bool armed = false;
     const auto watchFirstRows = [&] {
-        if (armed || firstRows >= 0 || !m->docList().listReload().listReadPending())
+        if (armed || firstRows >= 0 || !m->docList().rowsComing())
             return;
         armed = true;
         m->docList().afterListShown([&firstRows, &m, &armed, start] {
@@ -748,7 +756,7 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
                 complete = settled;
         }
         wasComplete = isComplete;
-        return m->app().TimerOpenMode() == 0 && complete >= 0 && !m->docList().listWorkPending() && !m->archive().maintenancePassRunning();
+        return m->app().TimerOpenMode() == 0 && complete >= 0 && Worker::unsettled() == 0 && !m->archive().maintenancePassRunning();
     });
     const double stall = probe.stop();
     if (!started || m->archive().settings().LastOpenDB != kArchive)
@@ -849,7 +857,7 @@ struct Shown
 // it: the moment it is on screen.
 double drawnComplete(Main *m)
 {
-    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
+    waitUntil([m] { return listComplete(m); });
     drawPending(m);
     return nowMs();
 }
@@ -910,7 +918,7 @@ Shown typeWord(Main *m, bool fullText, const QString &word, StatementRecorder *r
 {
     useFullTextSearch(m, fullText);
     m->controls().BVSearchField1->Text(QString());
-    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
+    waitForListComplete(m);
     int typed = 0;
     Shown times;
     for (int k = 0; k < word.size(); ++k) {
@@ -929,7 +937,7 @@ Shown typeWord(Main *m, bool fullText, const QString &word, StatementRecorder *r
                 m->docList().afterListShown([&] { drawnNow(m, recorder, times); });
         });
     }
-    waitForShown(m, [&] { return times.drawn >= 0; });
+    waitUntil([&] { return times.drawn >= 0; });
     times.complete = drawnComplete(m);
     if (recorder)
         recorder->stop();
@@ -983,7 +991,7 @@ void typing(benchmark::State &state, bool fullText, const QString &word)
         return;
     report(state, stalls, results, bares.drawn, bares.plainDrawn);
     reportComplete(state, completes, bares.complete, bares.plainComplete);
-    state.counters["rows"] = double(m->docList().listReload().listState().SearchIDs.size());
+    state.counters["rows"] = double(m->controls().BVListItems->ListCount());
     state.counters["statements"] = double(statements.complete.size());
 }
 
@@ -1005,7 +1013,7 @@ void memoryOfRun(benchmark::State &state, Main *m, const std::function<void()> &
 {
     std::vector<double> befores, peaks, ends, stalls, endStalls, seconds, ownBefores, ownPeaks, ownEnds;
     for (auto _ : state) {
-        waitUntil([m] { return !m->docList().listWorkPending(); });
+        waitUntil(Stalls::Settled());
         const double before = OwnMemory::statusMb("VmRSS");
         const double ownBefore = OwnMemory::nowMb();
         resetPeak();
@@ -1016,7 +1024,7 @@ void memoryOfRun(benchmark::State &state, Main *m, const std::function<void()> &
         const double began = nowMs();
         start();
         started = true;
-        const bool done = waitUntil([&] { return ended() && !m->docList().listWorkPending(); }, 1800000, 10);
+        const bool done = waitUntil([&, settled = Stalls::Settled()]() mutable { return ended() && settled(); }, 1800000, 10);
         const double took = nowMs() - began;
         stalls.push_back(probe.stop());
         endStalls.push_back(probe.longestAfter());
@@ -1139,7 +1147,7 @@ static int startChild(int argc, char **argv)
     figures.ended = nowMs() - launched;
     if (!m)
         return 1;
-    waitUntil([&m] { return !m->archive().archiveBusy() && !m->docList().listWorkPending(); });
+    waitUntil([&m, settled = Stalls::Settled()]() mutable { return !m->archive().archiveBusy() && settled(); });
     figures.launchStall = whole.stop();
     // A start that waited past a cap gives no figures.
     if (g_gaveUp > 0)
@@ -1240,14 +1248,14 @@ BENCHMARK(BM_Typing_FullText)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 Shown clickFolder(Main *m, const QString &code, StatementRecorder *recorder = nullptr)
 {
     const int row = NavControls::navList(*m).findRow(NavRows::CellCode, code);
-    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
+    waitForListComplete(m);
     Shown times;
     if (recorder)
         recorder->start();
     times.acted = nowMs();
     NavControls::click(*m, row);
     m->docList().afterListShown([&] { drawnNow(m, recorder, times); });
-    waitForShown(m, [&] { return times.drawn >= 0; });
+    waitUntil([&] { return times.drawn >= 0; });
     times.complete = drawnComplete(m);
     if (recorder)
         recorder->stop();
@@ -1268,7 +1276,7 @@ static void BM_FolderClick(benchmark::State &state)
     }
     useFullTextSearch(m, false);
     m->controls().BVSearchField1->Text(QString());
-    waitUntil([m] { return !m->docList().listWorkPending(); });
+    waitUntil(Stalls::Settled());
     const QStringList codes{QStringLiteral("IN"), QStringLiteral("RE")};
     const QString code = codes[int(state.range(0))];
     const QString other = codes[1 - int(state.range(0))];
@@ -1299,7 +1307,7 @@ static void BM_FolderClick(benchmark::State &state)
     report(state, stalls, results, bares.drawn, bares.plainDrawn);
     reportComplete(state, completes, bares.complete, bares.plainComplete);
     batches.report(state);
-    state.counters["rows"] = double(m->docList().listReload().listState().SearchIDs.size());
+    state.counters["rows"] = double(m->controls().BVListItems->ListCount());
     state.counters["statements"] = double(statements.complete.size());
 }
 BENCHMARK(BM_FolderClick)->ArgName("documents")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
@@ -1327,14 +1335,14 @@ static Main *wholeListWindow(benchmark::State &state, bool fullText)
 // reload up to each.
 Shown reloadWhole(Main *m, StatementRecorder *recorder = nullptr)
 {
-    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
+    waitForListComplete(m);
     Shown times;
     if (recorder)
         recorder->start();
     times.acted = nowMs();
     m->docList().SubReadItem();
     m->docList().afterListShown([&] { drawnNow(m, recorder, times); });
-    waitForShown(m, [&] { return times.drawn >= 0; });
+    waitUntil([&] { return times.drawn >= 0; });
     times.complete = drawnComplete(m);
     if (recorder)
         recorder->stop();
@@ -1403,24 +1411,26 @@ static void BM_FullTextEmptyField(benchmark::State &state)
     BatchTimes batches;
     m->docList().dropReaders();
     m->docList().SubReadItem();
-    waitUntil([m] { return listComplete(m) && !m->docList().listWorkPending(); });
-    bareRead(mapped, m->docList().listReload().listQueryInput());
-    bareRead(plain, m->docList().listReload().listQueryInput());
+    waitForListComplete(m);
+    bareRead(mapped, windowListInput(m));
+    bareRead(plain, windowListInput(m));
     std::vector<double> stalls, results, bares, plains;
     for (auto _ : state) {
         StallProbe probe;
         probe.start();
         batches.start();
         const double start = nowMs();
+        bool firstPage = false;
         m->docList().SubReadItem();
-        waitForShown(m, [] { return true; });
+        m->docList().afterListShown([&firstPage] { firstPage = true; });
+        waitUntil([&firstPage] { return firstPage; });
         drawPending(m);
         const double shown = nowMs() - start;
         stalls.push_back(probe.stop());
         results.push_back(shown);
         state.SetIterationTime(shown / 1000.0);
         waitUntil([m] { return listComplete(m); });
-        const ListQuery::Input input = m->docList().listReload().listQueryInput();
+        const ListQuery::Input input = windowListInput(m);
         const OnProcessor on(batches.listProcessor());
         bares.push_back(bareRead(mapped, input));
         plains.push_back(bareRead(plain, input));
@@ -1431,7 +1441,7 @@ static void BM_FullTextEmptyField(benchmark::State &state)
     if (caseFailed(state, gaveUp))
         return;
     report(state, stalls, results, bares, plains);
-    state.counters["rows"] = double(m->docList().listReload().listState().SearchIDs.size());
+    state.counters["rows"] = double(m->controls().BVListItems->ListCount());
 }
 BENCHMARK(BM_FullTextEmptyField)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -1469,7 +1479,7 @@ Shown saveEdit(Main *m, qint64 row, const QString &reference, StatementRecorder 
         recorder->stop();
     drawPending(m);
     times.drawn = nowMs();
-    waitUntil([m] { return !m->docList().listWorkPending(); });
+    waitUntil([] { return Worker::unsettled() == 0; });
     if (counted)
         *counted = nowMs();
     return times;
@@ -1502,7 +1512,7 @@ static void BM_Save(benchmark::State &state)
     // The default sort (document date): an edited reference keeps the row in place.
     m->docList().SubClearUserSort();
     NavControls::click(*m, NavControls::navList(*m).findRow(NavRows::CellCode, QStringLiteral("DB")));
-    waitUntil([m] { return !m->docList().listWorkPending(); });
+    waitForListComplete(m);
     constexpr qint64 row = 3;
     int n = 0;
     const QStringList statements = statementsOf(m, [&](StatementRecorder *recorder) {
@@ -1555,7 +1565,7 @@ static void BM_SearchMenu_TenArchives(benchmark::State &state)
     const bool fullText = state.range(0) == 1;
     useFullTextSearch(m, fullText);
     m->controls().BVSearchField1->Text(typed);
-    waitUntil([m] { return !m->docList().listWorkPending(); });
+    waitUntil(Stalls::Settled());
 
     std::vector<double> stalls, shownTimes, filledTimes, bares;
     for (auto _ : state) {
@@ -1622,7 +1632,7 @@ static void BM_SearchMenu_TenArchives(benchmark::State &state)
     for (const QString &link : std::as_const(links))
         QFile::remove(link);
     m->controls().BVSearchField1->Text(QString());
-    waitUntil([m] { return !m->docList().listWorkPending(); });
+    waitUntil(Stalls::Settled());
     if (caseFailed(state, gaveUp))
         return;
     report(state, stalls, filledTimes, bares);
@@ -1658,7 +1668,7 @@ static void BM_Reindex_Memory(benchmark::State &state)
             state.SkipWithError("no KARTOVEX_BENCH_PAGES folder of PDF files");
             return;
         }
-        waitUntil([m] { return !m->archive().archiveBusy() && !m->docList().listWorkPending(); }, 1800000, 10);
+        waitUntil([m, settled = Stalls::Settled()]() mutable { return !m->archive().archiveBusy() && settled(); }, 1800000, 10);
         TestSql::Connection archive(QDir(App::DBPath).filePath(kArchive));
         bool written = TestSql::connect(archive);
         for (qsizetype i = 0; written && i < files.size(); ++i) {
@@ -1677,7 +1687,7 @@ static void BM_Reindex_Memory(benchmark::State &state)
         // The pages of the first 5,000 records become letters the toolkit
         // wrote, its font embedded: the PDF library reads them, in the text
         // program.
-        waitUntil([m] { return !m->archive().archiveBusy() && !m->docList().listWorkPending(); }, 1800000, 10);
+        waitUntil([m, settled = Stalls::Settled()]() mutable { return !m->archive().archiveBusy() && settled(); }, 1800000, 10);
         TestSql::Connection archive(QDir(App::DBPath).filePath(kArchive));
         const QByteArray letter = TestBytes::pdf({QStringLiteral("Facture 2024-118\nGarage du Lac\nVidange et "
                                                                  "pneumatiques\nMontant 412,50 EUR")});

@@ -75,6 +75,7 @@ namespace {
 using Stalls::clockMs;
 using Stalls::LatenessProbe;
 using Stalls::runUntil;
+using Stalls::Settled;
 
 using BenchFigures::median;
 
@@ -102,11 +103,11 @@ void setCounters(benchmark::State &state, const std::vector<double> &stalls, con
     state.counters[name] = median(times);
 }
 
-// The list of every record, all its rows in, nothing read any more.
-bool wholeListShown(Main *m)
+// The list of every record, all its rows in, nothing read any more (asked
+// between turns of the event loop, through `settled`).
+bool wholeListShown(Main *m, Settled &settled)
 {
-    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listWorkPending()
-           && m->controls().BVListItems->ListCount() == m->docList().listReload().listState().SearchIDs.size();
+    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().rowsComing() && settled();
 }
 
 } // namespace
@@ -121,7 +122,7 @@ static void BM_Stall_PreviewRowsScrolledToTheEnd(benchmark::State &state)
     }
     m->controls().BVSearchField1->Text(QString());
     NavControls::click(*m, NavControls::navList(*m).findRow(NavRows::CellCode, QStringLiteral("DB")));
-    runUntil([m] { return wholeListShown(m); });
+    runUntil([m, settled = Settled()]() mutable { return wholeListShown(m, settled); });
     BVListBox *list = m->controls().BVListItems;
     emit m->controls().ButtonViewTable->Action();
     list->setListIndex(-1);
@@ -180,7 +181,7 @@ static void BM_Stall_SearchMenuOverTenArchives(benchmark::State &state)
     const QString typed = lastReference(other);
     useFullTextSearch(m, false);
     m->controls().BVSearchField1->Text(typed);
-    runUntil([m] { return !m->docList().listWorkPending(); });
+    runUntil(Settled());
 
     std::vector<double> stalls, filledTimes;
     for (auto _ : state) {
@@ -216,7 +217,7 @@ static void BM_Stall_SearchMenuOverTenArchives(benchmark::State &state)
     for (const QString &link : std::as_const(links))
         QFile::remove(link);
     m->controls().BVSearchField1->Text(QString());
-    runUntil([m] { return !m->docList().listWorkPending(); });
+    runUntil(Settled());
     setCounters(state, stalls, "menu_filled_ms", filledTimes);
 }
 BENCHMARK(BM_Stall_SearchMenuOverTenArchives)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -234,7 +235,6 @@ int navRow(Main *m, const QString &code, const QString &caption = {})
     return -1;
 }
 
-bool navigationQuiet(Main *m) { return !m->navigation().countsPending() && !m->docList().listWorkPending(); }
 
 // Another archive as large as the open one, in the archive folder (made
 // once): the target of a copy or the partner of a synchronisation.
@@ -258,10 +258,10 @@ static void BM_Stall_BranchRebuiltAfterSave(benchmark::State &state)
         state.SkipWithError("the archive did not open");
         return;
     }
-    runUntil([m] { return !m->archive().archiveBusy() && navigationQuiet(m); });
+    runUntil([m, quiet = Settled()]() mutable { return !m->archive().archiveBusy() && quiet(); });
     NavList *nav = &NavControls::navList(*m);
     nav->setExpanded(navRow(m, QStringLiteral("CAT")), true);
-    runUntil([m] { return navigationQuiet(m); });
+    runUntil(Settled());
     std::vector<double> stalls, shown;
     int round = 0;
     for (auto _ : state) {
@@ -277,10 +277,9 @@ static void BM_Stall_BranchRebuiltAfterSave(benchmark::State &state)
                 return QList<qint64>{1};
             },
             m, [](const Result<void> &) {});
-        const bool in = runUntil([&] {
+        const bool in = runUntil([&, quiet = Settled()]() mutable {
             const int row = navRow(m, QStringLiteral("SCAT"), category);
-            return !m->session().writingAside() && row >= 0 && !nav->cell(row, NavRows::CellCount).isEmpty()
-                   && navigationQuiet(m);
+            return !m->session().writingAside() && row >= 0 && !nav->cell(row, NavRows::CellCount).isEmpty() && quiet();
         }, 120000);
         const double end = clockMs();
         stalls.push_back(stopped(probe));
@@ -304,7 +303,7 @@ static void BM_Stall_FolderOpened(benchmark::State &state)
         state.SkipWithError("the archive did not open");
         return;
     }
-    runUntil([m] { return !m->archive().archiveBusy() && navigationQuiet(m); });
+    runUntil([m, quiet = Settled()]() mutable { return !m->archive().archiveBusy() && quiet(); });
     NavList *nav = &NavControls::navList(*m);
     const QString folder = QStringLiteral("IN");
     // Grouped, the folder's row opens on its companies: it shows a triangle.
@@ -315,14 +314,14 @@ static void BM_Stall_FolderOpened(benchmark::State &state)
     std::vector<double> stalls, shown;
     for (auto _ : state) {
         nav->setExpanded(navRow(m, folder), false);
-        runUntil([m] { return navigationQuiet(m); });
+        runUntil(Settled());
         LatenessProbe probe;
         probe.start();
         const double start = clockMs();
         nav->setExpanded(navRow(m, folder), true);
-        const bool in = runUntil([&] {
+        const bool in = runUntil([&, quiet = Settled()]() mutable {
             const int row = navRow(m, folder);
-            return row >= 0 && nav->parentRow(row + 1) == row && navigationQuiet(m);
+            return row >= 0 && nav->parentRow(row + 1) == row && quiet();
         }, 120000);
         const double end = clockMs();
         stalls.push_back(stopped(probe));
@@ -348,7 +347,7 @@ static void BM_Stall_CopyTargetCheck(benchmark::State &state)
         state.SkipWithError("no archives");
         return;
     }
-    runUntil([m] { return !m->archive().archiveBusy() && navigationQuiet(m); });
+    runUntil([m, quiet = Settled()]() mutable { return !m->archive().archiveBusy() && quiet(); });
     BVListBox *list = m->controls().BVListItems;
     std::vector<double> stalls, told;
     for (auto _ : state) {
@@ -388,7 +387,7 @@ static void BM_Stall_SyncPartnerCheck(benchmark::State &state)
         state.SkipWithError("no archives");
         return;
     }
-    runUntil([m] { return !m->archive().archiveBusy() && navigationQuiet(m); });
+    runUntil([m, quiet = Settled()]() mutable { return !m->archive().archiveBusy() && quiet(); });
     Dialogs::setScript([partner](const Dialogs::Request &) { return QStringList{partner}; });
     std::vector<double> stalls, shown;
     for (auto _ : state) {

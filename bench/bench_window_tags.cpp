@@ -63,6 +63,7 @@ namespace {
 using Stalls::clockMs;
 using Stalls::LatenessProbe;
 using Stalls::runUntil;
+using Stalls::Settled;
 
 using BenchFigures::median;
 
@@ -78,13 +79,13 @@ double stallOf(LatenessProbe &probe)
     return hostStopsWatched() ? probe.longestWithout(hostStoppedWithin) : stall;
 }
 
-// Every record listed, every row in and selected, nothing read any more.
-bool allShownAndSelected(Main *m)
+// Every record listed, every row in and selected, nothing read any more
+// (asked between turns of the event loop, through `settled`).
+bool allShownAndSelected(Main *m, Settled &settled)
 {
     BVListBox *list = m->controls().BVListItems;
-    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listWorkPending()
-           && !m->session().writingAside() && list->ListCount() == m->docList().listReload().listState().SearchIDs.size()
-           && list->SelCount() == list->ListCount();
+    return !m->controls().TimerUpdateSearch->isActive() && !m->docList().rowsComing() && !m->session().writingAside()
+           && list->SelCount() == list->ListCount() && settled();
 }
 
 // The list of every record with all of its rows selected, as Ctrl+A selects them.
@@ -96,14 +97,13 @@ bool selectEveryRecord(Main *m)
     m->controls().BVSearchField1->Text(QString());
     NavList *nav = &NavControls::navList(*m);
     NavControls::click(*m, nav->findRow(NavRows::CellCode, QStringLiteral("DB")));
-    if (!runUntil([m] {
-            return !m->controls().TimerUpdateSearch->isActive() && !m->docList().listWorkPending()
-                   && m->controls().BVListItems->ListCount() == m->docList().listReload().listState().SearchIDs.size();
+    if (!runUntil([m, settled = Settled()]() mutable {
+            return !m->controls().TimerUpdateSearch->isActive() && !m->docList().rowsComing() && settled();
         }, 120000))
         return false;
     QKeyEvent keys(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("a"));
     QApplication::sendEvent(m->controls().BVListItems->focusProxy(), &keys);
-    return runUntil([m] { return allShownAndSelected(m); }, 120000);
+    return runUntil([m, settled = Settled()]() mutable { return allShownAndSelected(m, settled); }, 120000);
 }
 
 // How many records carry each of the generated tags, counted straight
@@ -262,8 +262,8 @@ static void BM_Stall_TagWindow_AllSelected(benchmark::State &state)
         window->ButtonApply_Action();
         runUntil([m] { return !m->session().writingAside(); }, 60000);
         const double wrote = clockMs();
-        const bool back = runUntil([m] { return allShownAndSelected(m) && tagWindowShown() && !m->editor().tagsPending(); },
-                                   120000);
+        const bool back = runUntil(
+            [m, settled = Settled()]() mutable { return tagWindowShown() && allShownAndSelected(m, settled); }, 120000);
         const double end = clockMs();
         reloadStalls.push_back(stallOf(reload));
         reloadBusy.push_back(reload.longestBusy());
@@ -324,7 +324,7 @@ static void BM_Stall_Category_AllSelected(benchmark::State &state)
         m->editor().SubUpdateCategory(category);
         runUntil([m] { return !m->session().writingAside(); }, 60000);
         const double wrote = clockMs();
-        const bool back = runUntil([m] { return allShownAndSelected(m); }, 120000);
+        const bool back = runUntil([m, settled = Settled()]() mutable { return allShownAndSelected(m, settled); }, 120000);
         const double end = clockMs();
         stalls.push_back(stallOf(probe));
         busy.push_back(probe.longestBusy());

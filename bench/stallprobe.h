@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+#include "archive/worker.h"
+
 #include <sched.h>
 #include <time.h>
 
@@ -33,6 +35,23 @@ inline double threadCpuMs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
+
+// Asked between turns of the event loop: every job started off the window's
+// thread has ended and handed its answer over (Worker::unsettled), and that
+// held over a few turns (a step held behind a paint, or a delivery, may
+// start the next one).
+class Settled
+{
+public:
+    bool operator()()
+    {
+        m_quiet = Worker::unsettled() == 0 ? m_quiet + 1 : 0;
+        return m_quiet >= 4;
+    }
+
+private:
+    int m_quiet = 0;
+};
 
 // Runs the event loop until `done` holds; false after `ms` milliseconds.
 inline bool runUntil(const std::function<bool()> &done, int ms = 600000)

@@ -217,5 +217,3 @@ void ReadWorker::warm(Job touch)
         },
         [](bool) {});
 }
-
-bool ReadWorker::warming() const { return m_warming && m_worker->busy(); }

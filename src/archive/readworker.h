@@ -89,8 +89,6 @@ public:
     // last job read no page the touch does not (the job would read its
     // pages twice).
     void warm(Job touch = {});
-    // From warm() until that run ended (pending() stays false meanwhile).
-    bool warming() const;
 
 private:
     struct Connection;

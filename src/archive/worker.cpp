@@ -107,6 +107,20 @@ private:
 constexpr int PassNice = 10;
 
 std::atomic<int> g_running{0};
+// The jobs started whose delivery has neither run nor been dropped
+// (Worker::unsettled).
+std::atomic<int> g_unsettled{0};
+
+// Held by a job and then by its queued delivery: it counts down when the
+// last of them goes, also when Qt drops the delivery with its receiver.
+struct Unsettled
+{
+    Unsettled() { ++g_unsettled; }
+    ~Unsettled() { --g_unsettled; }
+    Unsettled(const Unsettled &) = delete;
+    Unsettled &operator=(const Unsettled &) = delete;
+};
+
 // What Worker::release is still letting go of.
 std::atomic<int> g_releasing{0};
 
@@ -150,6 +164,8 @@ bool Worker::busy() const
     return false;
 }
 
+int Worker::unsettled() { return g_unsettled.load(); }
+
 int Worker::running() { return g_running.load(); }
 
 void Worker::yieldToReaders() { ::setpriority(PRIO_PROCESS, id_t(::gettid()), PassNice); }
@@ -180,20 +196,22 @@ void Worker::launch(std::function<Delivery(const Cancel &)> body)
     reap(false);
     cancel();
     auto job = std::make_shared<Job>();
+    auto unsettled = std::make_shared<Unsettled>();
     ++g_running;
     // The job may name `this`: the destructor waits for its end first. The
     // delivery is queued to this object, so Qt drops it if the object goes
     // before it runs; the flag is read again there, on the owner's thread,
     // where cancel() sets it.
-    Threads::pool().run([this, job, body = std::move(body)]() mutable {
+    Threads::pool().run([this, job, body = std::move(body), unsettled = std::move(unsettled)]() mutable {
         {
             // What the job holds is gone before it counts as ended.
             const auto work = std::move(body);
+            const auto held = std::move(unsettled);
             Delivery delivery = work(job->cancel);
             if (!job->cancel.load()) {
                 QMetaObject::invokeMethod(
                     this,
-                    [job, delivery = std::move(delivery)] {
+                    [job, delivery = std::move(delivery), held] {
                         if (job->cancel.load())
                             return;
                         job->delivered = true;

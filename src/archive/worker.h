@@ -65,8 +65,8 @@ public:
     bool busy() const;
     // Lets go of `held` on a thread of the pool: for what takes long to end,
     // reports to no one and that nothing waits for (a connection whose file
-    // is mapped unmaps it as it closes). No job: running() leaves it out;
-    // the program's end waits for it.
+    // is mapped unmaps it as it closes). No job: running() and unsettled()
+    // leave it out; the program's end waits for it.
     static void release(std::shared_ptr<void> held);
     // Called by a job that passes over the whole archive in the background
     // (the maintenance pass, the page check at opening): its thread runs
@@ -76,7 +76,16 @@ public:
     static void yieldToReaders();
     // Waits until what release() let go of is gone.
     static void waitForReleases();
-    // The jobs of every Worker that were started and have not ended.
+    // The jobs of every Worker that were started and whose result has not
+    // been handed over or dropped yet (the job still runs, or its result
+    // waits in the owner's queue): 0 once nothing started off the window's
+    // thread is on its way to it. A delivery that starts the next job keeps
+    // it above 0. A watch for tests and benchmarks, which wait for the work
+    // a step started to be over, a late answer that changes nothing on
+    // screen included; the program never asks.
+    static int unsettled();
+    // The jobs of every Worker that were started and have not ended (a
+    // result handed over may still be queued).
     static int running();
 
 private:

@@ -223,7 +223,6 @@ void DocListController::SubRecordsChanged(const QList<qint64> &ids)
 void DocListController::afterListShown(std::function<void()> step) { m_reload->afterListShown(std::move(step)); }
 void DocListController::afterListComplete(std::function<void()> step) { m_reload->afterListComplete(std::move(step)); }
 void DocListController::afterRowsDrawn(std::function<void()> step) { m_reload->afterRowsDrawn(std::move(step)); }
-bool DocListController::listWorkPending() const { return m_reload->listWorkPending(); }
 
 void DocListController::dropReaders()
 {

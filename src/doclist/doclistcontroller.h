@@ -49,9 +49,6 @@ public:
     // Stops the list's reads and waits for their threads: nothing of them
     // arrives after this.
     void stopWorkers();
-    // The list's reload, its batches, or the counts, tags and paint that
-    // follow it, are under way.
-    bool listWorkPending() const;
     // The list's readers are let go once idle: the next reads connect anew
     // (the benchmark traces what a fresh connection runs).
     void dropReaders();
@@ -101,8 +98,6 @@ public:
     void startListDrag(QMimeData *data, const QPixmap &picture) override;
     void SubDragEnded() override;
     void SubHideRename() override;
-    // The reload, its batches and the totals that follow them, to read.
-    const ListReload &listReload() const { return *m_reload; }
 
 signals:
     void categoriesRead();

@@ -477,15 +477,6 @@ void ListReload::sessionClosed()
     cancelBatches(*m_state);
 }
 
-bool ListReload::listWorkPending() const
-{
-    std::vector<std::shared_ptr<ReadWorker>> warmed = listReads();
-    warmed.insert(warmed.end(), m_state->BatchReads.begin(), m_state->BatchReads.end());
-    return RowsDrawn->pending() || listReadPending() || ports.navigation->countsPending() || ports.editor->tagsPending()
-           || batchesPending(*m_state)
-           || std::any_of(warmed.begin(), warmed.end(), [](const std::shared_ptr<ReadWorker> &reads) { return reads->warming(); });
-}
-
 void ListReload::TimerUpdateSearch_Action()
 {
     DocListState &state = *m_state;

@@ -75,10 +75,6 @@ public:
 
     // The ID list's read is on its way.
     bool listReadPending() const;
-    // A reload's first page, the navigation counts, the tag names, a step
-    // held behind the rows' paint or the loader's next batch are on their way,
-    // or the list's reader warms its mapping.
-    bool listWorkPending() const;
     // A reload's rows are still coming in (its first page or its batches).
     bool rowsComing() const;
 

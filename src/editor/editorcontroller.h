@@ -88,7 +88,6 @@ public:
     bool Var_TagsReady() const override { return m_TagsHeld == m_TagsAsked; }
     bool SubCloseAfterSave() override;
     bool closingAfterSave() const override;
-    bool tagsPending() const override;
     void SubSaveCheckEnable() override;
     void SubRecordEdit(const QString &id) override;
     void SubPopupType() override;

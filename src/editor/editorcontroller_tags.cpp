@@ -191,8 +191,6 @@ void EditorController::SubTagsChanged()
 // goes on after a save or a tag run while the names come. Until they are in
 // (Var_TagsReady), the tag window applies nothing and a save decides by its
 // record's own names whether names came or went.
-bool EditorController::tagsPending() const { return m_TagReads && m_TagReads->pending(); }
-
 void EditorController::SubDBReadTags()
 {
     const quint64 read = ++m_TagsAsked;

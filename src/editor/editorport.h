@@ -68,8 +68,6 @@ public:
     virtual bool SubCloseAfterSave() = 0;
     // A close waits for the end of a save.
     virtual bool closingAfterSave() const = 0;
-    // A read of the tag names (SubDBReadTags) is on its way.
-    virtual bool tagsPending() const = 0;
     // Enables Save (and its picture) exactly while the form may be saved.
     virtual void SubSaveCheckEnable() = 0;
     // Loads the record `id` into the form, its pages as intake rows.

@@ -24,11 +24,7 @@ void queue(QObject *to, std::function<void()> step, int queued)
 
 AfterPaint::AfterPaint(QObject *parent) : QObject(parent) {}
 
-void AfterPaint::post(std::function<void()> step)
-{
-    ++m_waiting;
-    queue(this, std::move(step), 1);
-}
+void AfterPaint::post(std::function<void()> step) { queue(this, std::move(step), 1); }
 
 bool AfterPaint::event(QEvent *event)
 {
@@ -39,7 +35,6 @@ bool AfterPaint::event(QEvent *event)
         queue(this, std::move(posted->step), posted->queued + 1);
         return true;
     }
-    --m_waiting;
     posted->step();
     return true;
 }

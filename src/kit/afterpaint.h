@@ -20,12 +20,7 @@ public:
     explicit AfterPaint(QObject *parent);
 
     void post(std::function<void()> step);
-    // A step was posted that has not run yet.
-    bool pending() const { return m_waiting > 0; }
 
 protected:
     bool event(QEvent *event) override;
-
-private:
-    int m_waiting = 0;
 };

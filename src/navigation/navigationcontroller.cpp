@@ -242,15 +242,6 @@ void NavigationController::SubCategoriesCaption(const QString &caption)
         nav->setCell(categories, NavRows::CellCaption, NavRows::categoriesCaption(caption));
 }
 
-
-bool NavigationController::countsPending() const
-{
-    if ((m_CountReads && m_CountReads->pending()) || (m_MenuReads && m_MenuReads->pending()))
-        return true;
-    return std::any_of(m_BranchReads.begin(), m_BranchReads.end(),
-                       [](const auto &reads) { return reads.second->pending(); });
-}
-
 void NavigationController::stopWorkers()
 {
     if (m_CountReads)

@@ -69,9 +69,6 @@ public:
     // are written when they arrive. Counts that nothing changed since are
     // kept in CountCache (used on that worker's thread only).
     void SubListTotalItems() override;
-    // The counts, a branch's rows, or the count a folder's menu waits for,
-    // are on their way.
-    bool countsPending() const override;
     // Stops the counts' worker and waits for its thread.
     void stopWorkers();
     // The counts' reader is let go once idle: the next counts connect anew.

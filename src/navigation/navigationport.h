@@ -39,9 +39,6 @@ public:
     // are written when they arrive. Counts that nothing changed since are
     // kept in CountCache (used on that worker's thread only).
     virtual void SubListTotalItems() = 0;
-    // Those counts, or the rows of a branch being opened or rebuilt, are on
-    // their way.
-    virtual bool countsPending() const = 0;
     // Redraws the navigation rows and the window.
     virtual void SubRefresh() = 0;
     // The trash commands: the document list's selection moved to the trash,

@@ -228,12 +228,6 @@ void ViewerController::showViewPages()
     ui.ButtonPRight->update();
 }
 
-bool ViewerController::pageFilesPending() const
-{
-    return (m_PageReads && m_PageReads->pending()) || (m_OpenReads && m_OpenReads->pending())
-        || ui.HTMLScan->looking() || (!m_ViewAfterPreview.isEmpty() && previewPending());
-}
-
 bool ViewerController::previewPending() const { return m_PreviewReads && m_PreviewReads->pending(); }
 
 void ViewerController::HTMLScan_PagesOverBound(const QString &path)

@@ -62,10 +62,6 @@ public:
     // thread, while the archive's opening lasts and nothing else was shown
     // meanwhile.
     void SubReadView(const QString &id) override;
-    // A page file of the viewer is being written (SubReadView,
-    // SubOpenInPreview) or looked at by the view, and has not been shown or
-    // opened yet.
-    bool pageFilesPending() const;
     // Shows a file of no record (the user guide) on the document page under
     // `title`; false, showing nothing, while the add page is open.
     bool SubReadFileView(const QString &path, const QString &title);
@@ -75,14 +71,14 @@ public:
     // Fills the preview panel with the selected record (page ActualPage):
     // at once without one, else once its read off the window's thread came.
     void SubReadPreview() override;
-    // The preview panel's read is under way (not shown yet).
-    bool previewPending() const;
     // Writes every page of the record `id` into the caches folder off the
     // window's thread, then opens each in its default application.
     void SubOpenInPreview(const QString &id) override;
 
 
 private:
+    // The preview panel's read is under way (not shown yet).
+    bool previewPending() const;
     // The page of the selected record shown (from 1) and its page count: 0
     // until the preview panel has counted the record's pages.
     qint64 ActualPage() const { return m_ActualPage; }

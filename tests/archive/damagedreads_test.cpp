@@ -156,7 +156,7 @@ TEST_F(DamagedReads, EveryReadThatMeetsDamageToldByTheDamageMessage)
              main->viewer().SubReadView("1");
              // The page is read off the window's thread, on the document
              // page; the status line is the list page's.
-             EXPECT_TRUE(QTest::qWaitFor([this] { return !main->viewer().pageFilesPending(); }, 10000));
+             EXPECT_TRUE(waitForSettled());
              emit main->controls().BouttonViewClose->Action();
          }},
         {"the preview panel",
@@ -168,7 +168,7 @@ TEST_F(DamagedReads, EveryReadThatMeetsDamageToldByTheDamageMessage)
         {"the pages opened outside", "Scan",
          [this] {
              main->viewer().SubOpenInPreview("1");
-             EXPECT_TRUE(QTest::qWaitFor([this] { return !main->viewer().pageFilesPending(); }, 10000));
+             EXPECT_TRUE(waitForSettled());
          }},
         {"the preferences' counts",
          "Scan",

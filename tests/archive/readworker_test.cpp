@@ -188,7 +188,7 @@ TEST_F(Workers, OnlyAReaderOfTheSamePagesMapsTheFile)
                     });
                 }
                 EXPECT_FALSE(reader.pending()) << qPrintable(where);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return !reader.warming(); }, 10000));
+                ASSERT_TRUE(QTest::qWaitFor([] { return Worker::unsettled() == 0; }, 10000));
                 if (*step == 't') {
                     EXPECT_EQ(touchedMapped.load() > 0, c.reads == Reads::SamePagesOnceWarm) << qPrintable(where);
                 }
@@ -245,7 +245,7 @@ TEST_F(Workers, AWarmingTouchRunsInsteadOfTheLastJob)
             });
         else
             reader.warm();
-        return QTest::qWaitFor([&] { return !reader.warming(); }, 10000);
+        return QTest::qWaitFor([] { return Worker::unsettled() == 0; }, 10000);
     };
     ASSERT_TRUE(read());
     ASSERT_TRUE(warm(true));
@@ -290,7 +290,7 @@ TEST_F(Workers, AReadersConnectionIsClosedOffTheThreadThatLetsItGo)
         ASSERT_TRUE(read);
         if (reads == Reads::SamePagesOnceWarm) {
             reader->warm();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !reader->warming(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([] { return Worker::unsettled() == 0; }, 10000));
         }
         reader.reset();
         // The warmed reader has its mapped connection beside its plain one.

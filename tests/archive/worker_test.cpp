@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTest>
@@ -210,6 +211,53 @@ TEST(Worker, AJobDoesNotWaitForAnotherOnesEnd)
     EXPECT_FALSE(endless.ended->load());
     EXPECT_NE(otherThread, owner.thread());
     busy->stop();
+}
+
+// A job counts as unsettled from its start until its result is handed over
+// or dropped: past the job's end while the result waits in the owner's
+// queue, until a cancelled job has ended, and down when the owner goes with
+// the result still queued. A result that starts the next job keeps the
+// count up between the two.
+TEST(Worker, AJobIsUnsettledUntilItsResultIsHandedOverOrDropped)
+{
+    ASSERT_TRUE(QTest::qWaitFor([] { return Worker::unsettled() == 0 && Worker::running() == 0; }, 10000));
+    bool delivered = false;
+    {
+        QObject owner;
+        auto *worker = new Worker(&owner);
+        worker->start([](const Worker::Cancel &) { return 1; }, [&delivered](int) { delivered = true; });
+        EXPECT_EQ(Worker::unsettled(), 1);
+        // No event runs here: the job ends and its result stays queued.
+        QElapsedTimer t;
+        t.start();
+        while (Worker::running() > 0 && t.elapsed() < 10000)
+            QThread::yieldCurrentThread();
+        ASSERT_EQ(Worker::running(), 0);
+        EXPECT_EQ(Worker::unsettled(), 1) << "the result is still on its way";
+    }
+    EXPECT_EQ(Worker::unsettled(), 0) << "the result went with its owner";
+    QTest::qWait(0);
+    EXPECT_FALSE(delivered);
+
+    QObject owner;
+    auto *worker = new Worker(&owner);
+    Endless endless;
+    worker->start(endless.job(), [&delivered](int) { delivered = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return endless.started->load(); }, 10000));
+    worker->cancel();
+    EXPECT_TRUE(QTest::qWaitFor([] { return Worker::unsettled() == 0; }, 10000)) << "a cancelled job, once ended";
+    EXPECT_TRUE(endless.ended->load());
+    EXPECT_FALSE(delivered);
+
+    int duringFirst = -1;
+    int second = 0;
+    worker->start([](const Worker::Cancel &) { return 1; }, [&](int) {
+        worker->start([](const Worker::Cancel &) { return 2; }, [&second](int value) { second = value; });
+        duringFirst = Worker::unsettled();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second != 0; }, 10000));
+    EXPECT_EQ(duringFirst, 2) << "the first result until it is handed over, the second job from its start";
+    EXPECT_EQ(Worker::unsettled(), 0);
 }
 
 // What a job holds is let go of before the owner's end returns, as its

@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "common/testwait.h"
+#include "doclist/bvinfolist.h"
 #include "doclist/bvlistbox.h"
 #include "doclist/bvrename.h"
+#include "kit/retinacanvas.h"
 #include "kit/windowcontrols.h"
 
 // The document list's controls as the user drives them, in the window or the
@@ -21,6 +23,20 @@
 // events (a heading pressed, the selection changed, a header menu asked);
 // these raise them as the list does, with the rows the test set up.
 namespace ListControls {
+
+// The sums per currency that the pop-over shows while the pointer rests on
+// the currency icon beside the totals line: the selection's when rows are
+// selected, else the list's ("CODE|amount" lines, ListTotals::infoLines).
+template <class Window>
+QString shownSums(Window &m)
+{
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(m.controls().PopupCurrencyInfo, &enter);
+    const QString lines = m.controls().BVInfoList1->myInfo;
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(m.controls().PopupCurrencyInfo, &leave);
+    return lines;
+}
 
 // A tick of the batch loader's timer.
 template <class Window>

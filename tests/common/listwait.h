@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "archive/archivesession.h"
+#include "archive/worker.h"
 #include "editor/editorstate.h"
 #include "archive/archivecontroller.h"
 #include "doclist/doclistcontroller.h"
@@ -13,24 +14,38 @@
 
 // Each wait takes the window or the tests' stand-in for it.
 
-// The list's reloads and the navigation counts come from worker threads:
-// waits (running the event loop) until the newest reload's first page and
-// its counts are shown. False when they did not come within ten seconds.
+// Work started off the window's thread (reads, counts, writes aside):
+// waits until every job has ended and its answer has been handled or
+// dropped on the window's thread, also when it changes nothing on screen,
+// and the window stayed so over a few turns of its event loop (the steps
+// held behind a paint, the batch loader's ticks, a delivery that starts
+// the next read). False when that did not come within the time given.
+// A test that holds a reader on purpose waits for what it needs instead.
+inline bool waitForSettled(int milliseconds = 10000)
+{
+    int quiet = 0;
+    return QTest::qWaitFor([&quiet] { return (quiet = Worker::unsettled() == 0 ? quiet + 1 : 0) >= 4; }, milliseconds);
+}
+
+// The list's reloads, its batches, the navigation counts and the tag names
+// come from worker threads: waits (running the event loop) until the writes
+// aside and every read they and the reload started have ended and been
+// handled. False when they did not come within ten seconds.
 template <class Window>
 bool waitForWrites(Window &m);
 
 template <class Window>
 bool waitForList(Window &m)
 {
-    return waitForWrites(m) && QTest::qWaitFor([&m] { return !m.docList().listWorkPending(); }, 10000);
+    return waitForWrites(m) && waitForSettled();
 }
 
 // The preview panel's record is read off the window's thread: waits until
-// the panel shows the newest one asked.
+// the panel shows the newest one asked, or its late answer was dropped.
 template <class Window>
-bool waitForPreview(Window &m)
+bool waitForPreview(Window &)
 {
-    return QTest::qWaitFor([&m] { return !m.viewer().previewPending(); }, 10000);
+    return waitForSettled();
 }
 
 // The writes the session runs off the window's thread (the trash runs):

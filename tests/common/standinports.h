@@ -163,7 +163,6 @@ public:
     const QMap<QString, QImage> &Var_Icon() const override { return icon; }
     const QStringList &BookOrder() const override { return order; }
     void SubListTotalItems() override {}
-    bool countsPending() const override { return false; }
     void SubRefresh() override {}
     void SubConfirmDel() override {}
     void SubRecoverTrash() override {}

@@ -65,7 +65,7 @@ inline void holdStaleTag(TestWindow &m, const QString &name)
                               {name, name}));
     ASSERT_TRUE(TestSql::commit(db));
     m.editor().SubDBReadTags();
-    ASSERT_TRUE(QTest::qWaitFor([&m] { return !m.editor().tagsPending() && m.editor().Var_TagsReady(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&m] { return m.editor().Var_TagsReady(); }, 10000) && waitForSettled());
     ASSERT_TRUE(TestSql::exec(db, QStringLiteral("DELETE FROM Item WHERE Name=? AND Tags=?"), {name, name}));
     ASSERT_TRUE(TestSql::commit(db));
     ASSERT_TRUE(m.editor().Var_Tags().contains(name));

@@ -631,7 +631,9 @@ TEST_F(CategoryMenus, TheFirstMenusAfterTheStartOfferTheCategories)
     holdCategoryReads(gate);
     m.archive().SubDBOpen(QStringLiteral("Home.kartovexdb"));
     ASSERT_TRUE(QTest::qWaitFor([&gate] { return gate.reached() > 0; })) << "read ahead, before any menu asks";
-    ASSERT_TRUE(waitForList(m));
+    // The list shows the archive's rows, all of them in; the categories'
+    // read stays held, so nothing waits for every read to end.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m.controls().BVListItems->ListCount() == 2 && !m.docList().rowsComing(); }, 10000));
     list({{1}, {2, false}});
 
     m.menu().enableItems(&m.widget());

@@ -130,13 +130,15 @@ TEST(DocListMain, BatchesLoadEveryRecordOnceWithTotalsOfCountedFolders)
         clickHeading(d.m, 1, false);
         ASSERT_TRUE(QTest::qWaitFor([&] { return d.m.controls().BVListItems->ListCount() > 0; }, 10000));
         EXPECT_EQ(d.m.controls().BVListItems->ListCount(), std::min(count, 1250)) << count;
-        EXPECT_EQ(d.m.docList().listReload().listState().SearchOffset, 1250);
         EXPECT_TRUE(d.m.controls().TimerUpdateSearch->isActive());
+        QStringList firstPage;
+        for (qint64 r = 0; r < d.m.controls().BVListItems->ListCount(); ++r)
+            firstPage << d.m.controls().BVListItems->Cell(r, DocRow::CellID);
 
         d.m.controls().BVListItems->setNewWidth(false);
         d.loadAll();
         EXPECT_FALSE(d.m.controls().TimerUpdateSearch->isActive());
-        EXPECT_EQ(d.m.docList().listReload().listState().SearchOffset, 0);
+        EXPECT_FALSE(d.m.docList().rowsComing());
         EXPECT_TRUE(d.m.controls().BVListItems->NewWidth()) << "the widths follow the whole list";
 
         QSet<QString> ids;
@@ -148,7 +150,12 @@ TEST(DocListMain, BatchesLoadEveryRecordOnceWithTotalsOfCountedFolders)
         }
         EXPECT_EQ(ids.size(), count) << "every record exactly once";
         EXPECT_EQ(d.m.controls().BVListItems->ListCount(), count);
-        EXPECT_DOUBLE_EQ(d.m.docList().listReload().CurrencyTotal().value("EUR"), expected) << count;
+        // The batches went on after the first page's 1250 rows, which stayed.
+        QStringList kept;
+        for (qint64 r = 0; r < firstPage.size(); ++r)
+            kept << d.m.controls().BVListItems->Cell(r, DocRow::CellID);
+        EXPECT_EQ(kept, firstPage) << count;
+        EXPECT_EQ(shownSums(d.m), ListTotals::infoLines({{"EUR", expected}})) << count;
     }
 }
 
@@ -304,7 +311,8 @@ TEST(DocListMain, SelectionSumsAddTheStoredAmounts)
     r.currency = "CHF";
     r.amount = 1234.567;
     const qint64 first = d.a.add(r);
-    r.amount = 0.004;
+    // Shown as 0,01: a sum of the rows' texts would show 1 234,58.
+    r.amount = 0.006;
     const qint64 second = d.a.add(r);
     r.currency = "USD";
     r.amount = 7;
@@ -314,16 +322,17 @@ TEST(DocListMain, SelectionSumsAddTheStoredAmounts)
     ASSERT_TRUE(waitForList(d.m));
 
     d.m.controls().BVListItems->setListIndex(d.rowOf(first));
-    EXPECT_EQ(d.m.docList().listReload().CurrencySel(), (QMap<QString, double>{{"CHF", 1234.567}}));
+    EXPECT_EQ(shownSums(d.m), ListTotals::infoLines({{"CHF", 1234.567}}));
     d.m.controls().BVListItems->setSelected(d.rowOf(second), true);
     d.m.controls().BVListItems->setSelected(d.rowOf(third), true);
     selectionChanged(d.m);
-    ASSERT_EQ(d.m.docList().listReload().CurrencySel().size(), 2);
-    EXPECT_DOUBLE_EQ(d.m.docList().listReload().CurrencySel().value("CHF"), 1234.571);
-    EXPECT_DOUBLE_EQ(d.m.docList().listReload().CurrencySel().value("USD"), 7);
+    EXPECT_EQ(shownSums(d.m), ListTotals::infoLines({{"CHF", 1234.573}, {"USD", 7}}));
     EXPECT_TRUE(d.m.controls().ButtonDelete->isEnabled());
     EXPECT_FALSE(d.m.controls().ButtonEdit->isEnabled());
-    EXPECT_EQ(d.m.docList().listReload().CurrencyTotal(), (QMap<QString, double>{{"CHF", 1234.571}}));
+    d.m.docList().clearSelection();
+    selectionChanged(d.m);
+    ASSERT_EQ(d.m.controls().BVListItems->SelCount(), 0);
+    EXPECT_EQ(shownSums(d.m), ListTotals::infoLines({{"CHF", 1234.573}})) << "the list's total";
 }
 
 // A saved record's row rewritten in place takes its new amount into the
@@ -340,7 +349,7 @@ TEST(DocListMain, SavedRowInPlaceCarriesItsNewAmountIntoTheSums)
     }
     d.m.docList().SubReadItem();
     ASSERT_TRUE(waitForList(d.m));
-    ASSERT_DOUBLE_EQ(d.m.docList().listReload().CurrencyTotal().value("EUR"), 70.0);
+    ASSERT_EQ(shownSums(d.m), ListTotals::infoLines({{"EUR", 70.0}}));
     const qint64 middle = ids.at(1);
     const int row = d.rowOf(middle);
     ASSERT_NE(row, -1);
@@ -350,20 +359,23 @@ TEST(DocListMain, SavedRowInPlaceCarriesItsNewAmountIntoTheSums)
     ASSERT_TRUE(TestSql::commit(d.a.db));
     d.m.session().announce(ArchiveSession::Records, {middle});
     ASSERT_EQ(d.rowOf(middle), row); // rewritten where it was, not reloaded
-    EXPECT_DOUBLE_EQ(d.m.docList().listReload().CurrencyTotal().value("EUR"), 75.0);
-    EXPECT_EQ(d.m.docList().listReload().CurrencySel(), (QMap<QString, double>{{"EUR", 25.0}}));
+    EXPECT_EQ(shownSums(d.m), ListTotals::infoLines({{"EUR", 25.0}}));
+    d.m.docList().clearSelection();
+    selectionChanged(d.m);
+    ASSERT_EQ(d.m.controls().BVListItems->SelCount(), 0);
+    EXPECT_EQ(shownSums(d.m), ListTotals::infoLines({{"EUR", 75.0}})) << "the list's total";
 
     for (qint64 r = 0; r < d.m.controls().BVListItems->ListCount(); ++r)
         d.m.controls().BVListItems->setSelected(r, true);
     selectionChanged(d.m);
-    EXPECT_EQ(d.m.docList().listReload().CurrencySel(), (QMap<QString, double>{{"EUR", 75.0}}));
+    EXPECT_EQ(shownSums(d.m), ListTotals::infoLines({{"EUR", 75.0}}));
 }
 
 // The count and the totals of the status line, as the list's selection
-// says they should read.
-QString selectionLine(TestWindow &m)
+// says they should read with the sums `listed` and `selected`.
+QString selectionLine(TestWindow &m, const QMap<QString, double> &listed, const QMap<QString, double> &selected)
 {
-    return ListTotals::line(m.controls().BVListItems->SelCount(), m.controls().BVListItems->ListCount(), m.docList().listReload().CurrencyTotal(), m.docList().listReload().CurrencySel(),
+    return ListTotals::line(m.controls().BVListItems->SelCount(), m.controls().BVListItems->ListCount(), listed, selected,
                             m.controls().PopupCurrency->itemText(0), std::nullopt)
         .text;
 }
@@ -394,8 +406,8 @@ TEST(DocListMain, PlainClickInsideAMultipleSelectionLeavesThatRowAndSaysSo)
 
     click(1, {});
     EXPECT_EQ(d.selectedIDs(), QStringList{QString::number(ids[1])});
-    EXPECT_EQ(d.m.docList().listReload().CurrencySel(), (QMap<QString, double>{{"EUR", 20.0}}));
-    EXPECT_EQ(d.m.controls().LabelInfo->text(), selectionLine(d.m));
+    EXPECT_EQ(shownSums(d.m), ListTotals::infoLines({{"EUR", 20.0}}));
+    EXPECT_EQ(d.m.controls().LabelInfo->text(), selectionLine(d.m, {{"EUR", 70.0}}, {{"EUR", 20.0}}));
     EXPECT_TRUE(d.m.controls().LabelInfo->text().contains(Languages::totalsCaption(1, 1))) << d.m.controls().LabelInfo->text();
     EXPECT_TRUE(d.m.controls().ButtonEdit->isEnabled());
     ASSERT_TRUE(waitForPreview(d.m));
@@ -424,14 +436,14 @@ TEST(DocListMain, ReloadKeepsTheSumsOfASelectionInTwoCurrencies)
         d.m.docList().SubReadItem();
         d.loadAll();
         d.m.controls().BVListItems->model().keyDown("a", false, true);
-        ASSERT_EQ(d.m.docList().listReload().CurrencySel(), sums) << count;
+        ASSERT_EQ(shownSums(d.m), ListTotals::infoLines(sums)) << count;
         const QString before = d.m.controls().LabelInfo->text();
 
         d.m.controls().BVSearchField1->Text("garage");
         d.m.docList().SubReadItem();
         d.loadAll();
         ASSERT_EQ(d.m.controls().BVListItems->SelCount(), count);
-        EXPECT_EQ(d.m.docList().listReload().CurrencySel(), sums) << count;
+        EXPECT_EQ(shownSums(d.m), ListTotals::infoLines(sums)) << count;
         EXPECT_EQ(d.m.controls().LabelInfo->text(), before) << count;
         EXPECT_FALSE(d.m.controls().PopupCurrencyInfo->isHidden()) << count;
         EXPECT_TRUE(d.m.controls().ButtonDelete->isEnabled());
@@ -441,14 +453,18 @@ TEST(DocListMain, ReloadKeepsTheSumsOfASelectionInTwoCurrencies)
 
 // Holds the first statement that reads the rows of a slice of IDs starting
 // with `firstId` (a batch of the list) until released; every other
-// statement runs. Set before the list's readers connect.
+// statement runs, and one of the slice starting with `nextId` is seen.
+// Set before the list's readers connect.
 class BatchHold
 {
 public:
-    explicit BatchHold(qint64 firstId) : m_state(std::make_shared<State>())
+    BatchHold(qint64 firstId, qint64 nextId) : m_state(std::make_shared<State>())
     {
         const QString slice = QStringLiteral("json_each('[%1,").arg(firstId);
-        TestSql::setStatementObserver([state = m_state, slice](const QString &sql) {
+        const QString next = QStringLiteral("json_each('[%1,").arg(nextId);
+        TestSql::setStatementObserver([state = m_state, slice, next](const QString &sql) {
+            if (sql.contains(next))
+                state->nextRead = true;
             if (!sql.contains(slice) || state->held.exchange(true))
                 return;
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -462,6 +478,8 @@ public:
         TestSql::setStatementObserver({});
     }
     bool held() const { return m_state->held; }
+    // The next slice's read has started.
+    bool nextRead() const { return m_state->nextRead; }
     void release() { m_state->released = true; }
 
 private:
@@ -469,6 +487,7 @@ private:
     {
         std::atomic<bool> held{false};
         std::atomic<bool> released{false};
+        std::atomic<bool> nextRead{false};
     };
     std::shared_ptr<State> m_state;
 };
@@ -499,7 +518,8 @@ struct BatchedMain : DocMain
     QStringList reloadHoldingFirstBatch(qint64 column, bool descending)
     {
         const QStringList ids = idsBy(ListQuery::headerSort(column, descending));
-        hold.emplace(ids.value(int(ListQuery::FirstPage)).toLongLong());
+        hold.emplace(ids.value(int(ListQuery::FirstPage)).toLongLong(),
+                     ids.value(int(ListQuery::FirstPage + ListQuery::BatchSize)).toLongLong());
         clickHeading(m, column, descending);
         return ids;
     }
@@ -522,8 +542,12 @@ TEST(DocListMain, BatchesReadSideBySideAreListedInTheirOrder)
     BatchedMain d;
     const QStringList expected = d.reloadHoldingFirstBatch(1, false);
     ASSERT_EQ(expected.size(), BatchedMain::Count);
-    const auto &batches = d.m.docList().listReload().listState().Batches;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return d.hold->held() && batches.size() >= 2 && batches[1]; }, 10000))
+    // The second batch's read started, then every job but the held one ended
+    // and handed its answer over (over a few turns of the event loop).
+    int quiet = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (quiet = d.hold->held() && d.hold->nextRead() && Worker::unsettled() == 1 ? quiet + 1 : 0) >= 4; },
+        10000))
         << "the second batch is read while the first is held";
     tick(d.m);
     EXPECT_EQ(d.m.controls().BVListItems->ListCount(), ListQuery::FirstPage) << "nothing listed before its turn";
@@ -590,7 +614,7 @@ TEST(DocListMain, ListEndsAsSoonAsItsLastBatchesAreRead)
             d.loadAll();
         }
         EXPECT_FALSE(d.m.controls().TimerUpdateSearch->isActive()) << batches;
-        EXPECT_EQ(d.m.docList().listReload().listState().SearchOffset, 0) << batches;
+        EXPECT_FALSE(d.m.docList().rowsComing()) << batches;
         EXPECT_EQ(d.m.controls().BVListItems->ListCount(), count) << batches;
     }
 }
@@ -654,16 +678,16 @@ TEST(DocListMain, AnAmountThatIsNoFiniteNumberCountsAsNone)
         d.m.docList().SubReadItem();
         ASSERT_TRUE(waitForList(d.m));
         ASSERT_EQ(d.m.controls().BVListItems->ListCount(), 3);
-        EXPECT_EQ(d.m.docList().listReload().CurrencyTotal(), (QMap<QString, double>{{"EUR", 7}}));
+        EXPECT_EQ(shownSums(d.m), ListTotals::infoLines({{"EUR", 7}}));
         EXPECT_EQ(d.m.controls().LabelInfo->text(),
                   Languages::totalsCaption(0, 3) + " " + Forms::amountDisplay(7) + " EUR");
         EXPECT_EQ(d.m.controls().BVListItems->Cell(d.rowOf(odd), DocRow::CellAmount), Forms::amountDisplay(0));
         for (qint64 row = 0; row < 3; ++row)
             d.m.controls().BVListItems->setSelected(row, true);
         selectionChanged(d.m);
-        EXPECT_EQ(d.m.docList().listReload().CurrencySel(), (QMap<QString, double>{{"EUR", 7}}));
+        EXPECT_EQ(shownSums(d.m), ListTotals::infoLines({{"EUR", 7}}));
         d.m.controls().BVListItems->setListIndex(d.rowOf(odd));
-        EXPECT_EQ(d.m.docList().listReload().CurrencySel(), (QMap<QString, double>{{"EUR", 0}}));
+        EXPECT_EQ(shownSums(d.m), ListTotals::infoLines({{"EUR", 0}}));
     }
 }
 

@@ -18,6 +18,7 @@
 #include "search/bvsearchfield.h"
 #include "doclist/doclistcontroller.h"
 #include "doclist/listreload.h"
+#include "kit/languages.h"
 #include "kit/windowcontrols.h"
 
 namespace {
@@ -102,7 +103,7 @@ TEST(ListReload, ANewerReloadStopsTheRunningOneWhoseRowsAreNeverShown)
     d.reload();
     ASSERT_TRUE(held(d));
     // The window answers while the query runs.
-    EXPECT_TRUE(d.m.docList().listWorkPending());
+    EXPECT_GT(Worker::unsettled(), 0);
     d.m.controls().BVSearchField1->Text("beta");
     d.reload();
     released = true;
@@ -112,7 +113,8 @@ TEST(ListReload, ANewerReloadStopsTheRunningOneWhoseRowsAreNeverShown)
     for (const QStringList &shown : std::as_const(d.companies))
         EXPECT_EQ(shown, QStringList({"beta"})) << "only the newest reload reached the list";
     EXPECT_EQ(d.m.controls().BVListItems->ListCount(), 300);
-    EXPECT_EQ(d.m.docList().listReload().listState().SearchIDs.size(), 300);
+    EXPECT_FALSE(d.m.docList().rowsComing()) << "no more rows than those listed";
+    EXPECT_TRUE(d.m.controls().LabelInfo->text().contains(Languages::totalsCaption(0, 300))) << d.m.controls().LabelInfo->text().toStdString();
 }
 
 TEST(ListReload, ABurstOfReloadsShowsOnlyTheLastText)

@@ -319,7 +319,7 @@ TEST_F(EditorWindow, ARefusedSaveShowsTheRowsFileInTheViewAgain)
         m.controls().MainPage->setValue(2);
         m.viewer().SubReadScanView();
         const QString notice = c.said.key.isEmpty() ? QString() : Languages::text(DocView::Cons_FileEmpty);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m.viewer().pageFilesPending(); }, 10000));
+        ASSERT_TRUE(waitForSettled());
         ASSERT_EQ(view->file(), c.file);
         ASSERT_EQ(view->notice(), notice);
 
@@ -330,7 +330,7 @@ TEST_F(EditorWindow, ARefusedSaveShowsTheRowsFileInTheViewAgain)
         EXPECT_EQ(messages.shown.at(0).operation, QStringLiteral("Error"));
         EXPECT_EQ(m.controls().ListScan->topLevelItemCount(), 1);
         EXPECT_EQ(view->file(), c.file) << "the view shows the row's file again";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m.viewer().pageFilesPending(); }, 10000));
+        ASSERT_TRUE(waitForSettled());
         EXPECT_NE(view->kind(), DocView::Kind::Blank);
         EXPECT_EQ(view->notice(), notice);
         if (c.said.key.isEmpty())

@@ -45,9 +45,8 @@ TEST(AfterPaint, StepRunsAfterThePaintAskedForInTheSameHandler)
             post();
             window.update();
         }
-        EXPECT_TRUE(after.pending());
+        EXPECT_FALSE(log.contains(QStringLiteral("step"))) << "the step waits for the event loop";
         ASSERT_TRUE(TestWait::until([&] { return log.contains(QStringLiteral("step")); }, 5000));
-        EXPECT_FALSE(after.pending());
         EXPECT_EQ(log, (QStringList{QStringLiteral("paint"), QStringLiteral("step")}));
     }
 }
@@ -60,7 +59,8 @@ TEST(AfterPaint, StepsRunInOrderAndDieWithTheirObject)
     AfterPaint after(nullptr);
     after.post([&] { log << QStringLiteral("1"); });
     after.post([&] { log << QStringLiteral("2"); });
-    ASSERT_TRUE(TestWait::until([&] { return !after.pending(); }, 5000));
+    ASSERT_TRUE(TestWait::until([&] { return log.size() >= 2; }, 5000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(log, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 
     bool ran = false;

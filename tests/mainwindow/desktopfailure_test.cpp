@@ -152,7 +152,7 @@ TEST(DesktopFailure, AnOpeningTheDesktopTookSaysNothing)
         });
         d.m.viewer().SubOpenInPreview(QStringLiteral("1"));
         // The pages are written off the window's thread first.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !d.m.viewer().pageFilesPending(); }, 10000));
+        ASSERT_TRUE(waitForSettled());
         mailTheRecord(d);
         // The answers come from the event loop.
         ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() == 2; }, 10000)) << calls.join(u' ').toStdString();
@@ -174,7 +174,7 @@ TEST(DesktopFailure, UserGuideShowsInTheDocumentPageWhenNoViewerOpensIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return d.m.controls().MainPage->Value() == 1; }, 10000));
     EXPECT_EQ(desktop.calls(), 1);
     EXPECT_EQ(d.m.controls().HTMLScan->file(), guide);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.m.viewer().pageFilesPending(); }, 10000));
+    ASSERT_TRUE(waitForSettled());
     EXPECT_EQ(d.m.controls().HTMLScan->kind(), DocView::Kind::Pdf);
     // The bar titles the guide as it titles a record of that name, and
     // another name otherwise.

@@ -143,7 +143,7 @@ constexpr PortList portLists[] = {
                  &EditorPort::scanFileTaken, &EditorPort::scanRowsChanged, &EditorPort::newRecordStarted,
                  &EditorPort::newRecordListed, &EditorPort::SubEditMerge, &EditorPort::SubDropMerge, &EditorPort::DocColor,
                  &EditorPort::Var_Tags, &EditorPort::Var_TagsReady, &EditorPort::SubCloseAfterSave,
-                 &EditorPort::closingAfterSave, &EditorPort::tagsPending, &EditorPort::SubSaveCheckEnable,
+                 &EditorPort::closingAfterSave, &EditorPort::SubSaveCheckEnable,
                  &EditorPort::SubRecordEdit, &EditorPort::SubPopupType, &EditorPort::SubUpdateTypeAll,
                  &EditorPort::SubUpdateCategory, &EditorPort::SubAddCancel, &EditorPort::SubDBReadTags,
                  &EditorPort::SubSearchForSupplier, &EditorPort::SubDBTagRename, &EditorPort::SubDeleteTAG,
@@ -166,7 +166,7 @@ constexpr PortList portLists[] = {
                  &NavigationPort::SubCategoriesCaption, &NavigationPort::SubClearRows,
                  &NavigationPort::activeRecordCondition, &NavigationPort::activeDateCondition,
                  &NavigationPort::activeRecordCode, &NavigationPort::Var_Color, &NavigationPort::Var_Icon,
-                 &NavigationPort::BookOrder, &NavigationPort::SubListTotalItems, &NavigationPort::countsPending,
+                 &NavigationPort::BookOrder, &NavigationPort::SubListTotalItems,
                  &NavigationPort::SubRefresh, &NavigationPort::SubConfirmDel, &NavigationPort::SubRecoverTrash,
                  &NavigationPort::SubConfirmDelFromTrash, &NavigationPort::SubConfirmEmptyTrash,
                  &NavigationPort::SubRemoveSelection, &NavigationPort::SubFolderText, &NavigationPort::SubRefreshBranch,
@@ -218,7 +218,6 @@ READ_ONLY(ListReload, CurrencyTotal);
 READ_ONLY(ListReload, CurrencySel);
 READ_ONLY(ListReload, UserItemsSort);
 READ_ONLY(ListReload, listState);
-READ_ONLY(DocListController, listReload);
 READ_ONLY(DocListController, Var_Company);
 READ_ONLY(DocListController, Var_Reference);
 READ_ONLY(DocListController, Var_Category);

@@ -147,10 +147,13 @@ bool tagWindowShown()
 // list, the counts and the tag names read again after it.
 bool commandEnded(TestWindow &m)
 {
+    // Still so over a few turns of the event loop: a step held behind a
+    // paint or a tick of the batch loader may start the next read.
+    int quiet = 0;
     return QTest::qWaitFor(
-        [&m] {
-            return !m.session().writingAside() && Worker::running() == 0 && !m.docList().listWorkPending()
-                   && tagWindowShown();
+        [&m, &quiet] {
+            const bool ended = !m.session().writingAside() && Worker::unsettled() == 0 && tagWindowShown();
+            return (quiet = ended ? quiet + 1 : 0) >= 4;
         },
         60000);
 }

@@ -328,7 +328,7 @@ TEST(NavigationBranches, RowsReadForAnOpeningThatEndedAreDropped)
     t.nav()->setExpanded(in, true);
     // The archive closes before the rows arrive.
     t.m.session().close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !t.m.navigation().countsPending(); }, 10000));
+    EXPECT_TRUE(waitForSettled());
     QCoreApplication::processEvents();
     EXPECT_TRUE(t.nav()->expanded(in));
     EXPECT_EQ(t.nav()->parentRow(in + 1), -1) << "no row of the closed archive is added";

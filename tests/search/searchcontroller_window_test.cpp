@@ -165,8 +165,7 @@ TEST_F(SearchWindow, EveryKeystrokeReloadsTheListFromItsFirstPage)
             QTest::keyClick(field->FieldSearch, key.toLatin1());
             main->docList().afterListShown([&] {
                 firstPages << main->controls().BVListItems->ListCount();
-                loading << (main->controls().TimerUpdateSearch->isActive()
-                            && main->docList().listReload().listState().SearchOffset == 1250);
+                loading << (main->controls().TimerUpdateSearch->isActive() && main->docList().rowsComing());
             });
         }
     };
@@ -218,7 +217,7 @@ TEST_F(SearchWindow, ClearButtonEmptiesTheTextAndResetsSelectionAndSort)
 
     QTest::mouseClick(field->CanvasDelete, Qt::LeftButton, {}, QPoint(8, 8));
     EXPECT_EQ(field->Text(), "");
-    EXPECT_TRUE(main->docList().listReload().UserItemsSort().isEmpty());
+    EXPECT_EQ(main->controls().BVListItems->SortedColumn(), -1) << "the heading's sort mark is gone";
     ASSERT_TRUE(waitForList(*main));
     ASSERT_TRUE(waitFor([this] { return !main->controls().TimerUpdateSearch->isActive(); }));
     // Both records listed again by the default sort, and none selected.

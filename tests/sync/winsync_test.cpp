@@ -18,6 +18,8 @@
 #include <optional>
 
 #include "app/forms.h"
+#include "common/listcontrols.h"
+#include "doclist/listtotals.h"
 #include "common/navcontrols.h"
 #include "common/archivebuilder.h"
 #include "archive/quickcheck.h"
@@ -393,7 +395,7 @@ TEST(WinSync, ARunIntoTheOpenArchiveIsToldAndTheWindowFollows)
     s.m.editor().SubDBReadTags();
     ASSERT_TRUE(waitForList(s.m));
     ASSERT_EQ(s.m.controls().BVListItems->ListCount(), 2);
-    ASSERT_EQ(s.m.docList().listReload().CurrencyTotal(), (QMap<QString, double>{{"EUR", 25}}));
+    ASSERT_EQ(ListControls::shownSums(s.m), ListTotals::infoLines({{"EUR", 25}}));
     QStringList news;
     ArchiveSession &session = s.m.session();
     QObject::connect(&session, &ArchiveSession::recordsChanged, &session, [&news] { news << "records"; });
@@ -412,7 +414,7 @@ TEST(WinSync, ARunIntoTheOpenArchiveIsToldAndTheWindowFollows)
     EXPECT_EQ(news, (QStringList{"categories", "folders", "records", "tags"}));
 
     EXPECT_EQ(s.m.controls().BVListItems->ListCount(), 3);
-    EXPECT_EQ(s.m.docList().listReload().CurrencyTotal(), (QMap<QString, double>{{"EUR", 37.5}}));
+    EXPECT_EQ(ListControls::shownSums(s.m), ListTotals::infoLines({{"EUR", 37.5}}));
     EXPECT_TRUE(s.m.controls().BVListItems->dicIcon().contains("AV")) << "the new folder's records have its picture";
     NavList *nav = &NavControls::navList(s.m);
     const int folder = nav->findRow(NavRows::CellCode, "AV");

@@ -151,11 +151,8 @@ struct ViewerFixture
     QStringList cachesFiles() const { return QDir(caches).entryList(QDir::Files, QDir::Name); }
 
     // Waits until the page files asked of the viewer were shown or opened
-    // (they are written off the window's thread).
-    void settle()
-    {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !m.viewer().pageFilesPending(); }, 10000));
-    }
+    // (they are written off the window's thread), or dropped.
+    void settle() { EXPECT_TRUE(waitForSettled()); }
 
     QStringList messages;
     QStringList opened;
@@ -502,7 +499,7 @@ TEST(ReadView, IntakeFileViewAndNewWindow)
     EXPECT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Blank);
     list->setListIndex(0);
     f.m.viewer().SubReadScanView();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.m.viewer().pageFilesPending(); }, 10000));
+    ASSERT_TRUE(waitForSettled());
     EXPECT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Picture);
     EXPECT_EQ(f.m.shell().windowRect(f.m.controls().HTMLScan).top(), f.m.shell().windowRect(f.m.controls().CanvasFondAdd).bottom() + 1);
 
@@ -578,7 +575,7 @@ TEST(ReadView, ThePageFileIsWrittenOffTheWindowsThreadForTheShowingThatAskedIt)
     // The call returns before the page's bytes are read and written: the
     // document page is shown blank, its file follows.
     f.m.viewer().SubReadView(QString::number(id));
-    EXPECT_TRUE(f.m.viewer().pageFilesPending());
+    EXPECT_GT(Worker::unsettled(), 0) << "the page's file is still on its way";
     EXPECT_TRUE(f.m.controls().HTMLScan->file().isEmpty());
     EXPECT_EQ(f.m.controls().HTMLScan->kind(), DocView::Kind::Blank);
     EXPECT_EQ(f.m.controls().MainPage->Value(), 1);
@@ -608,7 +605,7 @@ TEST(OpenInPreview, PagesAreWrittenOffTheWindowsThreadForTheOpeningThatAskedThem
                                                         {pictureOf(Qt::red, "PNG"), QStringLiteral("image/png")}});
     f.m.viewer().SubOpenInPreview(QString::number(id));
     EXPECT_TRUE(f.opened.isEmpty()) << "nothing is opened before the files are written";
-    EXPECT_TRUE(f.m.viewer().pageFilesPending());
+    EXPECT_GT(Worker::unsettled(), 0) << "the files are still on their way";
     f.settle();
     EXPECT_EQ(f.openedNames(), "Preview_1.jpg|Preview_2.png");
 
@@ -761,7 +758,7 @@ TEST(ReadView, EachPageThatCannotBeShownSaysWhyInTheRecordsViewAndTheAddView)
     const auto shown = [&](const char *where, const auto &c) {
         SCOPED_TRACE(where);
         SCOPED_TRACE(c.why);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !f.m.viewer().pageFilesPending() && !view->notice().isEmpty(); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->notice().isEmpty(); }, 30000) && waitForSettled(30000));
         EXPECT_EQ(view->notice(), Languages::text(c.words));
         EXPECT_NE(view->kind(), DocView::Kind::Blank);
         return view->picture().convertToFormat(QImage::Format_ARGB32);
@@ -812,7 +809,8 @@ TEST(ReadView, ThePreviewIsReadOffTheWindowsThreadForTheRowThatAskedIt)
     // The selection moved on before the answer, on the document page (where
     // the list's selection leaves the panel as it is): the answer is dropped.
     f.select(0); // the list's selection asks the panel
-    ASSERT_TRUE(f.m.viewer().previewPending());
+    ASSERT_GT(Worker::unsettled(), 0) << "the panel's read is on its way";
+    ASSERT_TRUE(panel->myTitle.isEmpty()) << "the answer has not come yet";
     f.m.controls().MainPage->setValue(1);
     f.select(1);
     ASSERT_TRUE(waitForPreview(f.m));
@@ -873,7 +871,7 @@ TEST(ReadView, TheStoredPreviewIsDecodedOffTheWindowsThread)
     ASSERT_FALSE(gate.onWindow()) << "the stored preview was decoded on the window's thread";
     const int held = ticks;
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= held + 3; }, 10000)) << "the window answers while it is decoded";
-    EXPECT_TRUE(f.m.viewer().previewPending());
+    EXPECT_GT(Worker::unsettled(), 0) << "the picture is still being decoded";
     EXPECT_TRUE(shows(QStringLiteral("Blue"), qRgb(0, 0, 255))) << "the panel keeps what it showed";
 
     f.select(2);
@@ -908,7 +906,8 @@ TEST(ReadView, ARecordNotCountedYetShowsItsFirstPageAtOnceAndNeverUnderAnother)
 
     f.select(0);
     f.m.viewer().SubReadPreview();
-    ASSERT_TRUE(f.m.viewer().previewPending());
+    ASSERT_GT(Worker::unsettled(), 0) << "the panel's count is on its way";
+    ASSERT_EQ(ViewerDrive::shownPages(f.m).second, 0) << "no count shown yet";
     f.m.viewer().SubReadView(QString::number(two));
     // The document page comes at once, not once the count came.
     EXPECT_EQ(f.m.shell().currentPage(), 1);
