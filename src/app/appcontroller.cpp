@@ -105,16 +105,6 @@ QString settingsFile()
 
 } // namespace
 
-QString AppController::Check(bool value)
-{
-    return Settings::checkText(value);
-}
-
-bool AppController::Check(const QString &value)
-{
-    return Settings::checkBool(value);
-}
-
 void AppController::Event_Open()
 {
     shell.MoveByBackground(false);

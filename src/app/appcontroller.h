@@ -41,10 +41,6 @@ public:
     // The settings file written from the parts the folders hold.
     void SubConfigWrite() override;
     void SubOpenArchiveChanged() override;
-    // The one conversion of stored Booleans: true -> "true"; "1" or "true"
-    // in any letter case -> true, any other text -> false.
-    static QString Check(bool value);
-    static bool Check(const QString &value);
     void SubDelKartovexFiles(bool withZipFiles) override;
     void SubDelRebuildCaches() override;
     // The application became frontmost or left the front: the window's
