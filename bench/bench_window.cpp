@@ -63,6 +63,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -386,12 +387,54 @@ qint64 bareStatement(sqlite3 *db, const ListQuery::Statement &st, QVector<qint64
     return BenchData::bareStatement(db, st.sql, st.values, ids);
 }
 
+// The archive's second name (a hard link to the same file).
+const QString kTraced = QStringLiteral("BenchTraced.kartovexdb");
+
+// Opens the archive `name` as the user does, and waits until its opening,
+// with its check of the file's pages, and its reads have ended; then shows
+// again the navigation row and the search text shown before.
+void openAs(Main *m, const QString &name)
+{
+    waitUntil([settled = Stalls::Settled()]() mutable { return settled(); });
+    NavList &nav = NavControls::navList(*m);
+    const QString code = nav.selectedRow() >= 0 ? nav.cell(nav.selectedRow(), NavRows::CellCode) : QString();
+    const QString search = m->controls().BVSearchField1->Text();
+    m->archive().SubDBOpen(name);
+    if (!waitUntil([m, name, settled = Stalls::Settled()]() mutable {
+            return QFileInfo(m->session().file()).fileName() == name && !m->archive().archiveBusy() && settled();
+        }, 1800000, 10))
+        std::fprintf(stderr, "the archive did not open as %s\n", qPrintable(name));
+    if (m->controls().BVSearchField1->Text() != search)
+        m->controls().BVSearchField1->Text(search);
+    if (!code.isEmpty() && (nav.selectedRow() < 0 || nav.cell(nav.selectedRow(), NavRows::CellCode) != code))
+        NavControls::click(*m, nav.findRow(NavRows::CellCode, code));
+    waitUntil([settled = Stalls::Settled()]() mutable { return settled(); });
+}
+
+// The window's connection and every reader connected anew, as the
+// statement observers set now see them: the window opens the archive under
+// its second name, which each reader's next read finds to be another path
+// than its connection's, then under its own name again.
+void connectAnew(Main *m)
+{
+    const QString second = QDir(App::DBPath).filePath(kTraced);
+    if (::link(QFile::encodeName(QDir(App::DBPath).filePath(kArchive)).constData(),
+               QFile::encodeName(second).constData())
+        != 0) {
+        std::fprintf(stderr, "the archive's second name could not be made\n");
+        return;
+    }
+    openAs(m, kTraced);
+    openAs(m, kArchive);
+    QFile::remove(second);
+}
+
 // Records the statements the window runs for a user's action, in the order
 // they start, bound values written in: those of the window's connection, of
 // the list's readers (first page, batches), the counts' and tags' readers
 // and of a save's write connection. A connection reports only when it was
-// opened with the observer set, so the window's connection and every reader
-// are opened anew, and again once the recorder goes.
+// opened with the observer set, so every connection is opened anew, and
+// again once the recorder goes.
 class StatementRecorder
 {
 public:
@@ -403,12 +446,12 @@ public:
             std::lock_guard lock(m_mutex);
             m_statements << sql;
         });
-        reopen();
+        connectAnew(m_main);
     }
     ~StatementRecorder()
     {
         TestSql::setStatementObserver({});
-        reopen();
+        connectAnew(m_main);
     }
     void start()
     {
@@ -439,16 +482,6 @@ public:
     }
 
 private:
-    void reopen()
-    {
-        waitUntil([settled = Stalls::Settled()]() mutable { return settled(); });
-        m_main->docList().dropReaders();
-        m_main->navigation().dropReaders();
-        m_main->editor().dropReaders();
-        TestSql::close(m_main->session().connection());
-        TestSql::connect(m_main->session().connection());
-    }
-
     Main *m_main;
     std::atomic<bool> m_on{false};
     std::mutex m_mutex;
@@ -756,7 +789,7 @@ std::unique_ptr<Main> startWindow(double *firstRowsMs = nullptr, double *madeMs 
                 complete = settled;
         }
         wasComplete = isComplete;
-        return m->app().TimerOpenMode() == 0 && complete >= 0 && Worker::unsettled() == 0 && !m->archive().maintenancePassRunning();
+        return m->app().TimerOpenMode() == 0 && complete >= 0 && Worker::unsettled() == 0;
     });
     const double stall = probe.stop();
     if (!started || m->archive().settings().LastOpenDB != kArchive)
@@ -1008,7 +1041,7 @@ void resetPeak()
 // the program's own memory as own_*), beside the longest stall of the
 // window's thread, the longest once the run's own thread has ended
 // (`workerEnded`, asked on another thread) and the time the run took.
-void memoryOfRun(benchmark::State &state, Main *m, const std::function<void()> &start,
+void memoryOfRun(benchmark::State &state, const std::function<void()> &start,
                  const std::function<bool()> &ended, const std::function<bool()> &workerEnded)
 {
     std::vector<double> befores, peaks, ends, stalls, endStalls, seconds, ownBefores, ownPeaks, ownEnds;
@@ -1409,7 +1442,7 @@ static void BM_FullTextEmptyField(benchmark::State &state)
     // The list's readers opened again to report where they ran, and warm
     // after one untimed reload, as the bare side is.
     BatchTimes batches;
-    m->docList().dropReaders();
+    connectAnew(m);
     m->docList().SubReadItem();
     waitForListComplete(m);
     bareRead(mapped, windowListInput(m));
@@ -1459,12 +1492,12 @@ Shown saveEdit(Main *m, qint64 row, const QString &reference, StatementRecorder 
     const QString id = m->controls().BVListItems->Cell(row, DocRow::CellID);
     m->controls().BVListItems->setListIndex(row);
     emit m->controls().ButtonEdit->Action();
-    waitUntil([m] { return !m->editor().work().pagesListing && m->controls().FieldReference->isEnabled(); });
+    waitUntil([m] { return m->controls().FieldReference->isEnabled(); });
     m->controls().FieldReference->setText(reference);
     if (!tag.isEmpty())
         m->controls().BVTags1->setValue(tag);
     // The form's suggestions, read as its fields were filled, are no part of the save.
-    waitUntil([m] { return !m->editor().work().suggestions; });
+    waitUntil([settled = Stalls::Settled()]() mutable { return settled(); });
     Shown times;
     if (recorder)
         recorder->start();
@@ -1735,7 +1768,7 @@ static void BM_Reindex_Memory(benchmark::State &state)
     waitUntil([m] { return !m->archive().archiveBusy(); }, 1800000, 10);
     if (prefs)
         prefs->CheckDocIndex->setChecked(true);
-    memoryOfRun(state, m, [m, atOpening, runFolder, runFolders, prefs, &maintaining, &refused] {
+    memoryOfRun(state, [m, atOpening, runFolder, runFolders, prefs, &maintaining, &refused] {
         {
             const QStringList folders = runFolders();
             std::lock_guard lock(runFolder->mutex);
@@ -1791,9 +1824,10 @@ static void BM_MaintenancePass_Memory(benchmark::State &state)
     // The runs wait for, or are refused during, the opening's check of the file.
     waitUntil([m] { return !m->archive().archiveBusy(); }, 1800000, 10);
     if (state.range(0) == 0) {
-        memoryOfRun(state, m, [m] { m->archive().SubUpdateDBIndex(); },
-                    [m] { return !m->archive().maintenancePassRunning(); },
-                    [m] { return !m->archive().maintenancePassWorking(); });
+        // The pass is the one job off the window's thread until its end
+        // step reloads the list.
+        memoryOfRun(state, [m] { m->archive().SubUpdateDBIndex(); }, [] { return Worker::unsettled() == 0; },
+                    [] { return Worker::running() == 0; });
         return;
     }
     BVMsg::setScript([](const BVMsg::Shown &) { return QStringLiteral("ok"); });
@@ -1801,7 +1835,7 @@ static void BM_MaintenancePass_Memory(benchmark::State &state)
     prefs->CheckDocIndex->setChecked(false);
     std::atomic<bool> running{false};
     bool refused = false;
-    memoryOfRun(state, m, [prefs, &running, &refused] {
+    memoryOfRun(state, [prefs, &running, &refused] {
         prefs->ButtonVacuum_Action();
         running = prefs->maintenanceRunning();
         refused = !running;

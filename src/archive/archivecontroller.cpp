@@ -413,8 +413,6 @@ void ArchiveController::stopWorkers()
 
 bool ArchiveController::maintenancePassRunning() const { return MaintenancePassUnderWay; }
 
-bool ArchiveController::maintenancePassWorking() const { return MaintenancePass && MaintenancePass->running(); }
-
 void ArchiveController::tellRefusal(const Error &error)
 {
     if (m_OpeningHeard)

@@ -104,10 +104,6 @@ public:
     // the list and then runs `then`. A call while a pass runs does nothing;
     // one during the page check starts when the check finds the file sound.
     void SubUpdateDBIndex(std::function<void()> then = {}) override;
-    // From the start of a pass until its end step ran.
-    bool maintenancePassRunning() const;
-    // The pass's own thread is at work (its end step comes after).
-    bool maintenancePassWorking() const;
     // Stops a pass under way and waits for its thread: nothing of it
     // arrives after this.
     void stopWorkers();
@@ -138,6 +134,8 @@ private:
     // refusals of the reopening.
     friend struct RestoreEnd;
     bool fileWorkRunning() const { return m_FileWorkRunning; }
+    // From the start of a pass until its end step ran.
+    bool maintenancePassRunning() const;
     void SubDBCreateBook();
     void SubAddToFirstDB();
     // SubDBOpen, the messages of a refused opening handed to `then` instead

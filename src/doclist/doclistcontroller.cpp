@@ -224,13 +224,6 @@ void DocListController::afterListShown(std::function<void()> step) { m_reload->a
 void DocListController::afterListComplete(std::function<void()> step) { m_reload->afterListComplete(std::move(step)); }
 void DocListController::afterRowsDrawn(std::function<void()> step) { m_reload->afterRowsDrawn(std::move(step)); }
 
-void DocListController::dropReaders()
-{
-    m_reload->dropReaders();
-    if (auto *host = findChild<DocListHost *>(QStringLiteral("DocListHost"), Qt::FindDirectChildrenOnly))
-        host->dropRowReader();
-}
-
 void DocListController::stopWorkers() { m_reload->stopWorkers(); }
 
 void DocListController::sessionClosed()

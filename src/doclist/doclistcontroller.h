@@ -49,9 +49,6 @@ public:
     // Stops the list's reads and waits for their threads: nothing of them
     // arrives after this.
     void stopWorkers();
-    // The list's readers are let go once idle: the next reads connect anew
-    // (the benchmark traces what a fresh connection runs).
-    void dropReaders();
     void SubClearUserSort() override;
     // The five field captions of the open archive.
     const QString &Var_Company() const override { return m_Var_Company; }

@@ -450,13 +450,6 @@ bool ListReload::rowsComing() const
     return listReadPending() || batchesPending(*m_state) || ui.TimerUpdateSearch->isActive();
 }
 
-void ListReload::dropReaders()
-{
-    ListReads.reset();
-    HalfReads.reset();
-    m_state->BatchReads.clear();
-}
-
 void ListReload::stopWorkers()
 {
     std::vector<std::shared_ptr<ReadWorker>> reads = m_state->BatchReads;

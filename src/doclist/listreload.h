@@ -70,8 +70,6 @@ public:
     // Stops the reads and waits for their threads: nothing of them arrives
     // after this.
     void stopWorkers();
-    // The readers are let go once idle: the next reads connect anew.
-    void dropReaders();
 
     // The ID list's read is on its way.
     bool listReadPending() const;

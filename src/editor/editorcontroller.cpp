@@ -913,16 +913,6 @@ EditorController::EditorController(WindowShell &shell, EditorControls &ui, Archi
 
 EditorController::~EditorController() { m_ending = true; }
 
-EditorController::Work EditorController::work() const
-{
-    Work work;
-    work.saving = m_save->running();
-    work.pagesListing = pagesListing();
-    work.suggestions = SuggestReads->busy() || CategoryMenuRead->busy();
-    work.company = CompanyReads->busy();
-    return work;
-}
-
 const QString &EditorController::RecordID() const { return m_editorState->RecordID; }
 
 bool EditorController::RecordGroup() const { return m_editorState->RecordGroup; }

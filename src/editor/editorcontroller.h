@@ -45,23 +45,12 @@ public:
     // The form's working state (editor/editorstate.h), to read: the record
     // it holds, its unsaved mark, the dates its fields hold, ...
     const EditorState &editorState() const { return *m_editorState; }
-    // The editor's work under way off the window's thread.
-    struct Work
-    {
-        bool saving = false;       // a save writes (the window takes no input)
-        bool pagesListing = false; // the edited record is read, or its pages written into the caches folder
-        bool suggestions = false;  // the suggestions' rows or the category menu's are read
-        bool company = false;      // a company's records or detection are read
-    };
-    Work work() const;
     // The form is left for another page: it holds no stored record, no
     // unsaved change and no analysed intake file any more.
     void SubLeaveForm();
     // Stops the editor's reads and waits for the save under way: nothing of
     // them arrives after this.
     void stopWorkers();
-    // The tag names' reader is let go once idle: the next read connects anew.
-    void dropReaders() { m_TagReads.reset(); }
     // What the tag window applies: adds `change.added` to every record
     // selected in the document list and removes `change.removed` from them,
     // their other tags kept, in one write run off the window's thread;

@@ -71,8 +71,6 @@ public:
     void SubListTotalItems() override;
     // Stops the counts' worker and waits for its thread.
     void stopWorkers();
-    // The counts' reader is let go once idle: the next counts connect anew.
-    void dropReaders() { m_CountReads.reset(); }
     void SubRefresh() override;
     // Trash.
     void ButtonDelete_Action() override;

@@ -246,7 +246,7 @@ protected:
         ASSERT_TRUE(TestSql::exec(holder, QStringLiteral("UPDATE Config SET Value=Value")));
 
         emit window->controls().ButtonSave->clicked();
-        ASSERT_TRUE(window->editor().work().saving);
+        ASSERT_TRUE(saveUnderWay(*window));
     }
 
     // Once the holder lets the save write: the window closes through its
@@ -868,17 +868,23 @@ TEST_F(BusyArchive, DestroyingTheWindowStopsARunningReadPassAndRebuildFirst)
     // The workers' reads are held inside their statements until the window goes.
     HeldReads reads;
     reads.hold();
+    // The pass's first statement, which nothing else runs.
+    const TestSql::StatementCount passStatements(QStringLiteral("SELECT count(*) FROM Item WHERE Warranty"));
     window->archive().SubDBOpen(QStringLiteral("KartovexDB"));
     ASSERT_TRUE(window->intake().ThreadDocIndex_Running()) << "the opening starts the rebuild the archive waits for";
+    const int started = Worker::unsettled();
     window->archive().SubUpdateDBIndex();
-    ASSERT_TRUE(window->archive().maintenancePassRunning());
+    ASSERT_GT(Worker::unsettled(), started) << "the pass runs beside the window";
     window->docList().SubReadItem();
     // No event runs here: every result stays on its way to the window.
     for (int i = 0; i < 20000 && reads.reached() == 0; ++i)
         QThread::msleep(1);
     ASSERT_GT(reads.reached(), 0);
     ASSERT_TRUE(window->intake().ThreadDocIndex_Running());
-    ASSERT_TRUE(window->archive().maintenancePassRunning());
+    // The pass is at work, and its end has not come to the window.
+    for (int i = 0; i < 20000 && passStatements.all() == 0; ++i)
+        QThread::msleep(1);
+    ASSERT_GT(passStatements.all(), 0);
 
     reads.open();
     window.reset();

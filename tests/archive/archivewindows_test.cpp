@@ -23,6 +23,7 @@
 #include "common/controllerhost.h"
 #include "common/desktopcalls.h"
 #include "common/heldindexrebuild.h"
+#include "common/listwait.h"
 #include "app/app.h"
 #include "archive/archivenames.h"
 #include "archive/archivesession.h"
@@ -599,7 +600,7 @@ TEST_F(ArchiveWindows, AChangeOfFolderRefusedWithItsArchiveBringsTheFolderAndIts
 {
     const QString refused = QDir(mine()).filePath("Alpha.kartovexdb");
     ASSERT_EQ(FileOps::writeFile(refused, "plain text, no archive"), FileOps::NoError);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !main->archive().maintenancePassRunning(); }, 10000));
+    ASSERT_TRUE(waitForPass(*main));
     chooserAnswer = {mine()};
     main->preferences().SubOpenWinPrefs();
     WinPrefs *prefs = shownWindow<WinPrefs>();

@@ -386,8 +386,10 @@ TEST_F(Opening, FailuresOfThePassAndOfTheFolderTableAreShownUnderTheirTitles)
 
     // The pass runs on its own thread; its end shows what went wrong.
     main->archive().SubUpdateDBIndex();
-    EXPECT_TRUE(main->archive().maintenancePassRunning());
+    // No text index is rebuilt: the rebuild under way is the pass's.
+    EXPECT_FALSE(main->intake().ThreadDocIndex_Running());
     EXPECT_TRUE(main->archive().indexRebuildRunning()) << "the open archive stays as it is meanwhile";
+    EXPECT_GT(Worker::unsettled(), 0) << "the pass runs beside the window";
     ASSERT_TRUE(waitForPass(*main));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].operation, "Error");
@@ -1185,7 +1187,7 @@ TEST_F(Opening, WritesWaitForThePageCheckOfAFileOpenedBeforeIt)
     EXPECT_EQ(WriteFailure::message(refused.error()), Languages::text(QuickCheck::Cons_CheckUnderWay));
     bool passEnded = false;
     main->archive().SubUpdateDBIndex([&passEnded] { passEnded = true; });
-    EXPECT_FALSE(main->archive().maintenancePassRunning()) << "the pass started under the check";
+    EXPECT_FALSE(main->archive().indexRebuildRunning()) << "the pass started under the check";
     EXPECT_TRUE(main->archive().archiveBusy());
     main->preferences().SubOpenWinPrefs();
     WinPrefs *prefs = shownWindow<WinPrefs>();
@@ -1831,7 +1833,7 @@ TEST_F(Opening, AReadOnlyArchiveSaysSoOnceAndRefusesEveryWriteInThoseWords)
         // The pass a start runs unasked is not started.
         main->changeSettings([&](SettingsValues &s) { s.LastIndexUpdate.clear(); });
         main->archive().SubUpdateDBIndex();
-        EXPECT_FALSE(main->archive().maintenancePassRunning());
+        EXPECT_FALSE(main->archive().indexRebuildRunning());
         EXPECT_TRUE(main->settings().LastIndexUpdate.isEmpty());
 
         const std::pair<const char *, std::function<void()>> commands[] = {

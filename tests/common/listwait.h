@@ -2,10 +2,12 @@
 
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include "archive/archivesession.h"
 #include "archive/worker.h"
 #include "editor/editorstate.h"
+#include "editor/formtexts.h"
 #include "archive/archivecontroller.h"
 #include "doclist/doclistcontroller.h"
 #include "doclist/listreload.h"
@@ -60,27 +62,62 @@ bool waitForWrites(Window &m)
         return true;
 }
 
-// Waits until a maintenance pass has ended and its end step has run.
+// A maintenance pass runs off the window's thread: waits until it has
+// ended, its end step has run and the reload that step started is done.
 template <class Window>
 bool waitForPass(Window &m)
 {
-    return QTest::qWaitFor([&m] { return !m.archive().maintenancePassRunning(); }, 30000) && waitForList(m);
+    return waitForWrites(m) && waitForSettled(30000);
 }
 
 // A save writes off the window's thread: waits until it has ended and its
-// end step has run on the window's thread.
+// end step has run on the window's thread, with the reads it started.
 template <class Window>
 bool waitForSave(Window &m, int milliseconds = 30000)
 {
-    return QTest::qWaitFor([&m] { return !m.editor().work().saving; }, milliseconds);
+    return waitForWrites(m) && waitForSettled(milliseconds);
 }
 
-// The form's pages are listed off the window's thread: waits until the
-// form shows them.
+// The widget of the window or of its stand-in.
 template <class Window>
-bool waitForPages(Window &m)
+const QWidget &windowWidget(Window &m)
 {
-    return QTest::qWaitFor([&m] { return !m.editor().work().pagesListing; }, 10000);
+    if constexpr (requires { m.widget(); })
+        return m.widget();
+    else
+        return m;
+}
+
+// A save under way, as the user sees it: its write on its way off the
+// window's thread, the Save button saying that it saves and the window
+// showing the busy pointer.
+template <class Window>
+bool saveUnderWay(Window &m)
+{
+    return Worker::unsettled() > 0 && m.controls().ButtonSave->text() == Languages::text(FormTexts::Cons_Saving)
+        && windowWidget(m).cursor().shape() == Qt::BusyCursor;
+}
+
+// For a test that holds a read the save's end starts: waits until the
+// window shows the save ended (the Save button's own words back, the busy
+// pointer gone), its end step having run.
+template <class Window>
+bool waitForSaveShownEnded(Window &m, int milliseconds = 30000)
+{
+    return QTest::qWaitFor(
+        [&m] {
+            return m.controls().ButtonSave->text() != Languages::text(FormTexts::Cons_Saving)
+                && windowWidget(m).cursor().shape() != Qt::BusyCursor;
+        },
+        milliseconds);
+}
+
+// The form's record and pages are read off the window's thread: waits until
+// the form shows them.
+template <class Window>
+bool waitForPages(Window &)
+{
+    return waitForSettled();
 }
 
 // The form's record is read, and its pages listed, off the window's thread
@@ -89,7 +126,7 @@ bool waitForPages(Window &m)
 template <class Window>
 bool waitForForm(Window &m)
 {
-    return QTest::qWaitFor([&m] { return !m.editor().work().pagesListing && !m.session().writingAside(); }, 20000);
+    return waitForWrites(m) && waitForSettled(20000);
 }
 
 // The window's thread goes on while work runs beside it: a 1 ms timer on it

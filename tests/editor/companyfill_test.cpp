@@ -17,6 +17,7 @@
 #include "common/archivebuilder.h"
 #include "common/controllerhost.h"
 #include "common/heldstep.h"
+#include "common/listwait.h"
 #include "common/standinports.h"
 #include "common/testsql.h"
 #include "common/testwait.h"
@@ -93,10 +94,7 @@ protected:
         });
     }
 
-    bool readsEnded()
-    {
-        return QTest::qWaitFor([this] { return !editor.work().company && !editor.work().suggestions; });
-    }
+    bool readsEnded() { return waitForSettled(); }
 
     QWidget *focused() const { return QApplication::focusWidget(); }
 

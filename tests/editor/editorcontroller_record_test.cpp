@@ -162,7 +162,7 @@ protected:
         messages.shown.clear();
         emit m.controls().ButtonSave->clicked();
         if (!QTest::qWaitFor(
-                [&] { return gate.reached() > 0 || gate.onWindow() || !m.editor().work().saving; }, 10000))
+                [&] { return gate.reached() > 0 || gate.onWindow() || Worker::unsettled() == 0; }, 10000))
             return testing::AssertionFailure() << "the save never came to the file";
         if (gate.onWindow())
             return testing::AssertionFailure() << "the file's work ran on the window's thread";
@@ -1035,18 +1035,18 @@ TEST_F(EditorWindow, TheSaveWritesOffTheWindowsThreadAndTheWindowShowsIt)
     ASSERT_TRUE(TestSql::inTransaction(holder));
 
     emit m.controls().ButtonSave->clicked();
-    ASSERT_TRUE(m.editor().work().saving);
+    ASSERT_TRUE(saveUnderWay(m));
     bool windowThreadRan = false;
     QTimer::singleShot(0, &m.widget(), [&] { windowThreadRan = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return windowThreadRan; }, 2000));
-    EXPECT_TRUE(m.editor().work().saving);
+    EXPECT_TRUE(saveUnderWay(m));
     EXPECT_TRUE(m.widget().isEnabled());
     const QString company = m.controls().FieldCompany->text();
     QTest::keyClicks(m.controls().FieldCompany, QStringLiteral("xyz"));
     EXPECT_EQ(m.controls().FieldCompany->text(), company);
     QTest::mouseClick(m.controls().ButtonCancel, Qt::LeftButton);
     EXPECT_EQ(m.controls().MainPage->Value(), 2);
-    EXPECT_TRUE(m.editor().work().saving);
+    EXPECT_TRUE(saveUnderWay(m));
     EXPECT_EQ(m.controls().ButtonSave->text(), QStringLiteral("Enregistrement…"));
     EXPECT_EQ(m.widget().cursor().shape(), Qt::BusyCursor);
     TestWait::keepShot(m.widget().grab().toImage(), QStringLiteral("editor_saving.png"));
@@ -1462,16 +1462,23 @@ TEST_F(EditorWindow, TheStoredPagesAreWrittenOffTheWindowsThreadForTheFormThatAs
         return n;
     };
 
+    const QString savedAt = text(QStringLiteral("SELECT SaveDate FROM Item WHERE ID=?"), {id});
     m.editor().SubRecordEdit(id);
     EXPECT_EQ(m.controls().MainPage->Value(), 2) << "the form shows at once";
-    EXPECT_TRUE(m.editor().work().pagesListing);
+    // No event ran since: the record and its pages are still being read.
+    EXPECT_GT(Worker::unsettled(), 0);
+    EXPECT_FALSE(m.controls().FieldCompany->isEnabled());
     EXPECT_EQ(cachedRows(), 0);
     m.editor().formEdited();
-    // Save's click, whatever the button shows meanwhile.
+    // Save's click, whatever the button shows meanwhile: a save would have
+    // started its write at once.
+    const int reads = Worker::unsettled();
     emit m.controls().ButtonSave->clicked();
-    EXPECT_FALSE(m.editor().work().saving) << "no save without the stored pages";
+    EXPECT_EQ(Worker::unsettled(), reads) << "no save without the stored pages";
+    EXPECT_NE(m.controls().ButtonSave->text(), Languages::text(FormTexts::Cons_Saving));
     EXPECT_TRUE(waitForPages(m));
     EXPECT_EQ(cachedRows(), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT SaveDate FROM Item WHERE ID=?"), {id}), savedAt) << "the record was not saved";
 
     // Left meanwhile: nothing is listed on a form that went on.
     m.editor().SubRecordEdit(id);
@@ -1597,7 +1604,7 @@ TEST_F(EditorWindow, NothingTypedBeforeTheRecordArrivesIsLostOrSavedOverIt)
 
     m.editor().SubRecordEdit(garage);
     // No event ran since: the record is still being read.
-    ASSERT_TRUE(m.editor().work().pagesListing);
+    ASSERT_GT(Worker::unsettled(), 0);
     EXPECT_FALSE(m.controls().FieldCompany->isEnabled());
     QTest::keyClicks(m.controls().FieldCompany, QStringLiteral("typed"));
     QTest::keyClicks(m.controls().TextAreaDetail, QStringLiteral("typed"));

@@ -186,10 +186,7 @@ protected:
     }
 
     // The suggestions and company reads run off the window's thread.
-    void readsEnded()
-    {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !m.editor().work().suggestions && !m.editor().work().company; }));
-    }
+    void readsEnded() { ASSERT_TRUE(waitForSettled()); }
 
     // Enough records that a read over them reaches its connection's checks.
     void addCompanies(int count)
@@ -655,7 +652,9 @@ TEST_F(TagsWindow, TypingACompanyOffersItAndTakingItFillsTheForm)
     readsEnded();
     QTest::keyClick(m.controls().FieldCompany, Qt::Key_Down);
     QTest::keyClick(m.controls().FieldCompany, Qt::Key_Return);
-    ASSERT_TRUE(m.editor().work().company);
+    // No event ran since the reads settled: the company's read, started by
+    // the key, has not answered yet.
+    ASSERT_GT(Worker::unsettled(), 0);
     m.controls().PopupType->setCurrentIndex(m.controls().PopupType->findData(QStringLiteral("SelFolder|IN")));
     readsEnded();
     EXPECT_EQ(m.editor().editorState().DocType, "IN");
@@ -880,8 +879,9 @@ TEST_F(TagsWindow, CompanyDetectionIsNotReplacedByTheSuggestionsOfTheFieldsFocus
     }
     ASSERT_TRUE(m.menu().choose(&m.widget(), QStringLiteral("FichierAdd")));
     ASSERT_TRUE(QTest::qWaitFor([this] { return held.load(); }));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !m.editor().work().company; }));
-    EXPECT_EQ(popupRows(), (QStringList{"Garage du Lac", "Boulangerie"}));
+    // The detection's candidates are offered while the focus's read is held.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return popupRows() == QStringList{"Garage du Lac", "Boulangerie"}; }));
+    EXPECT_GT(Worker::unsettled(), 0) << "the focus's suggestions are still read";
     released = true;
     readsEnded();
     EXPECT_EQ(popupRows(), (QStringList{"Garage du Lac", "Boulangerie"}));
@@ -1210,7 +1210,9 @@ TEST_F(TagsWindow, TheNamesAreReadAsideAndTheTagWindowWaitsForThem)
         m.controls().BVTags1->setValue(tags);
         m.controls().FieldReference->setText(reference);
         emit m.controls().ButtonSave->clicked();
-        ASSERT_TRUE(waitForSave(m));
+        // The names the save's end reads again are held.
+        ASSERT_TRUE(saveUnderWay(m));
+        ASSERT_TRUE(waitForSaveShownEnded(m));
     };
     struct Case
     {

@@ -229,7 +229,6 @@ READ_ONLY(EditorController, RecordID);
 READ_ONLY(EditorController, RecordGroup);
 READ_ONLY(EditorController, Var_Tags);
 READ_ONLY(EditorController, editorState);
-READ_ONLY(EditorController, work);
 READ_ONLY(IntakeController, ThreadIndexMax);
 READ_ONLY(IntakeController, ThreadIndexValue);
 READ_ONLY(NavigationController, Var_Book);
