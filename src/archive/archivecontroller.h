@@ -43,12 +43,6 @@ public:
     // command goes on, and ends, after the call returned.
     void SubBackupDB();
     void SubRestore();
-    // A backup's or a restore's work on whole files runs on m_FileWork, the
-    // wait pointer showing; its result goes on on the window's thread in the
-    // function `work` returns. Meanwhile the file is busy (fileBusy).
-    // Stopped (stopWorkers), the work runs to its end, whatever the cancel
-    // flag lets it leave, and nothing of it arrives.
-    void fileWork(std::function<std::function<void()>(const std::atomic<bool> &cancel)> work);
     bool fileStepRunning() const override { return fileWorkRunning(); }
     bool refuseWrite() override;
     bool closeAfterFileWork() override;
@@ -130,9 +124,15 @@ public:
     const QString &ArchiveReadError() const override { return m_ArchiveReadError; }
 
 private:
-    // The restore's last step (archivecontroller_backup.cpp) hears the
-    // refusals of the reopening.
-    friend struct RestoreEnd;
+    // The backup's and the restore's steps (archivecontroller_backup.cpp)
+    // run their file work and hear the refusals of the reopening.
+    friend struct FileSteps;
+    // A backup's or a restore's work on whole files runs on m_FileWork, the
+    // wait pointer showing; its result goes on on the window's thread in the
+    // function `work` returns. Meanwhile the file is busy (fileBusy).
+    // Stopped (stopWorkers), the work runs to its end, whatever the cancel
+    // flag lets it leave, and nothing of it arrives.
+    void fileWork(std::function<std::function<void()>(const std::atomic<bool> &cancel)> work);
     bool fileWorkRunning() const { return m_FileWorkRunning; }
     // From the start of a pass until its end step ran.
     bool maintenancePassRunning() const;

@@ -31,6 +31,23 @@
 #include "kit/windowcontrols.h"
 #include "kit/windowshell.h"
 
+// The backup's and the restore's steps below reach the controller's file
+// work, and the reopening after a restore, its refusals heard rather than
+// shown.
+struct FileSteps
+{
+    static void fileWork(ArchiveController &m,
+                         std::function<std::function<void()>(const std::atomic<bool> &cancel)> work)
+    {
+        m.fileWork(std::move(work));
+    }
+    static void reopen(ArchiveController &m, const QString &name,
+                       std::function<void(const QList<Error> &refusals)> then)
+    {
+        m.openHearing(name, std::move(then));
+    }
+};
+
 namespace {
 
 // Steps that belong to the list and the add page.
@@ -91,7 +108,7 @@ void copyChecked(ArchiveController &m, const QString &archive, const QString &de
     const QString name = QFileInfo(archive).fileName();
     m.session->close();
     // The copy runs beside the window; the archive opens again at its end.
-    m.fileWork([&m, archive, destination, name, ledger = Backup::ledgerIn(App::AppPath)](const std::atomic<bool> &) {
+    FileSteps::fileWork(m, [&m, archive, destination, name, ledger = Backup::ledgerIn(App::AppPath)](const std::atomic<bool> &) {
         const int code = Backup::backupFile(archive, destination, ledger);
         return std::function<void()>([&m, archive, destination, name, code] { reopenAfterBackup(m, archive, destination, name, code); });
     });
@@ -174,16 +191,6 @@ void ArchiveController::SubBackupDB()
     copyChecked(*this, archive, destination, OpeningCheck::run(archive));
 }
 
-// The reopening after a restore, its refusals heard rather than shown.
-struct RestoreEnd
-{
-    static void reopen(ArchiveController &m, const QString &name,
-                       std::function<void(const QList<Error> &refusals)> then)
-    {
-        m.openHearing(name, std::move(then));
-    }
-};
-
 namespace {
 
 void reopenAfterRestore(ArchiveController &m, const Backup::Restored &restored, const QString &chosen,
@@ -200,7 +207,7 @@ void restoreStaged(ArchiveController &m, const Backup::Staged &staged, const QSt
     m.session->close();
     // The renames run beside the window (the replaced archive's journal may
     // be rolled back, another program waited for).
-    m.fileWork([&m, staged, chosen, archive, name, replacedReadWhole](const std::atomic<bool> &) {
+    FileSteps::fileWork(m, [&m, staged, chosen, archive, name, replacedReadWhole](const std::atomic<bool> &) {
         const Backup::Restored restored = Backup::restoreFile(staged, archive, Backup::keptLedgerIn(App::AppPath));
         return std::function<void()>([&m, restored, chosen, archive, name, replacedReadWhole] {
             reopenAfterRestore(m, restored, chosen, archive, name, replacedReadWhole);
@@ -213,7 +220,7 @@ void restoreStaged(ArchiveController &m, const Backup::Staged &staged, const QSt
 void reopenAfterRestore(ArchiveController &m, const Backup::Restored &restored, const QString &chosen,
                         const QString &archive, const QString &name, bool replacedReadWhole)
 {
-    RestoreEnd::reopen(m, name, [&m, name, restored, chosen, archive, replacedReadWhole](const QList<Error> &refusals) {
+    FileSteps::reopen(m, name, [&m, name, restored, chosen, archive, replacedReadWhole](const QList<Error> &refusals) {
         if (restored.code == FileOps::NoError && !m.session->isOpen()) {
             // One message: the archive before is back, and why the restored
             // copy did not open; the words of a damaged archive would speak
