@@ -174,6 +174,17 @@ protected:
         return testing::AssertionSuccess();
     }
 
+    // Opens `gate`, waits for the save and removes the watcher `watch` set
+    // when the test leaves, however it leaves.
+    auto releaseOnLeave(HeldStep &gate, const FileWatch &watch)
+    {
+        return qScopeGuard([this, &gate, watch] {
+            gate.open();
+            waitForSave(m);
+            watch({});
+        });
+    }
+
     // A stored record of "Garage" with one page; its ID ("" when not stored).
     QString storeRecord()
     {
@@ -1575,11 +1586,7 @@ TEST_F(EditorWindow, TheViewShowsTheRecordsPageWhileTheSaveReadsItsFiles)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !view->picture().isNull(); }, 10000));
 
         HeldStep gate;
-        const auto release = qScopeGuard([&] {
-            gate.open();
-            waitForSave(m);
-            DocFiles::setReadWatcher({});
-        });
+        const auto release = releaseOnLeave(gate, DocFiles::setReadWatcher);
         ASSERT_TRUE(saveHeldAt(gate, DocFiles::setReadWatcher, file));
         EXPECT_EQ(view->file(), file);
         EXPECT_EQ(view->kind(), DocView::Kind::Picture);
@@ -1645,11 +1652,7 @@ TEST_F(EditorWindow, ASaveDeletesItsScanFilesOffTheWindowsThread)
         m.controls().MainPage->setValue(2);
 
         HeldStep gate;
-        const auto release = qScopeGuard([&] {
-            gate.open();
-            waitForSave(m);
-            RecordStore::setDeleteWatcher({});
-        });
+        const auto release = releaseOnLeave(gate, RecordStore::setDeleteWatcher);
         ASSERT_TRUE(saveHeldAt(gate, RecordStore::setDeleteWatcher, file));
         EXPECT_TRUE(QFileInfo::exists(file));
 
@@ -1695,11 +1698,7 @@ TEST_F(EditorWindow, ASaveDeletesExactlyItsOwnScanFilesWhereAllowed)
         messages.shown.clear();
         if (c.blocked) {
             HeldStep gate;
-            const auto release = qScopeGuard([&] {
-                gate.open();
-                waitForSave(m);
-                RecordStore::setDeleteWatcher({});
-            });
+            const auto release = releaseOnLeave(gate, RecordStore::setDeleteWatcher);
             ASSERT_TRUE(saveHeldAt(gate, RecordStore::setDeleteWatcher, file));
             ASSERT_TRUE(QFile::remove(file));
             ASSERT_TRUE(QDir(scan()).mkpath(name + QStringLiteral("/inner")));
