@@ -418,6 +418,8 @@ void openAs(Main *m, const QString &name)
 void connectAnew(Main *m)
 {
     const QString second = QDir(App::DBPath).filePath(kTraced);
+    // A run cut short may have left the second name behind.
+    QFile::remove(second);
     if (::link(QFile::encodeName(QDir(App::DBPath).filePath(kArchive)).constData(),
                QFile::encodeName(second).constData())
         != 0) {
